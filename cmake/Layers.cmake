@@ -1,0 +1,66 @@
+# Layers of the code base and the rules that keep them apart.
+#
+#   app -> system (one library per folder of src/) -> platform (one library per kind)
+#
+# game_platform_library(kind ...) makes platform_<kind>; game_system_library(folder ...) makes
+# system_<folder>. At configure time check_layer_includes() reads every source file and fails the
+# configuration when a file includes across the rules:
+#   - platform code never includes system or app code;
+#   - system code never includes a third-party header, only platform interfaces;
+#   - platform headers never include heavy third-party headers (they stay in .cpp files);
+#   - the template and kit folders never include gameplay, the one game-specific folder.
+
+set(GAME_SYSTEM_FOLDERS startup menus gameplay config diagnostics audio localization ads analytics services native)
+set(GAME_THIRD_PARTY_INCLUDE_REGEX "#include[ \t]*[<\"](nlohmann/|SDL|pugixml|sqlite3|curl/|jni\\.h|imgui|btBullet|bullet/|glm/|pcre2|CLI/|sndfile|epoxy/|httplib|benchmark/)")
+
+function(game_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+                                           -Wold-style-cast -Wcast-align -Woverloaded-virtual
+                                           -Wnull-dereference -Wimplicit-fallthrough)
+endfunction()
+
+function(game_platform_library kind)
+  add_library(platform_${kind} STATIC ${ARGN})
+  target_include_directories(platform_${kind} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_features(platform_${kind} PUBLIC cxx_std_20)
+  game_warnings(platform_${kind})
+endfunction()
+
+function(game_system_library folder)
+  add_library(system_${folder} STATIC ${ARGN})
+  target_include_directories(system_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_features(system_${folder} PUBLIC cxx_std_20)
+  game_warnings(system_${folder})
+endfunction()
+
+function(check_layer_includes)
+  file(GLOB_RECURSE platform_files ${PROJECT_SOURCE_DIR}/src/platform/*.h ${PROJECT_SOURCE_DIR}/src/platform/*.cpp)
+  list(JOIN GAME_SYSTEM_FOLDERS "|" system_alt)
+  foreach(file IN LISTS platform_files)
+    file(STRINGS ${file} lines REGEX "#include[ \t]*\"(${system_alt}|app)/")
+    if(lines)
+      message(FATAL_ERROR "${file}: platform code includes system code: ${lines}")
+    endif()
+    if(file MATCHES "\\.h$")
+      file(STRINGS ${file} lines REGEX "${GAME_THIRD_PARTY_INCLUDE_REGEX}")
+      if(lines)
+        message(FATAL_ERROR "${file}: a platform header includes a third-party header (keep it in the .cpp): ${lines}")
+      endif()
+    endif()
+  endforeach()
+  foreach(folder IN LISTS GAME_SYSTEM_FOLDERS)
+    file(GLOB_RECURSE system_files ${PROJECT_SOURCE_DIR}/src/${folder}/*.h ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
+    foreach(file IN LISTS system_files)
+      file(STRINGS ${file} lines REGEX "${GAME_THIRD_PARTY_INCLUDE_REGEX}|#include[ \t]*\"app/")
+      if(lines)
+        message(FATAL_ERROR "${file}: system code includes a third-party or app header: ${lines}")
+      endif()
+      if(NOT folder STREQUAL "gameplay")
+        file(STRINGS ${file} lines REGEX "#include[ \t]*\"gameplay/")
+        if(lines)
+          message(FATAL_ERROR "${file}: template and kit code must not include the game's own code: ${lines}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

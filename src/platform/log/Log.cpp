@@ -1,0 +1,280 @@
+#include "platform/log/Log.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <typeinfo>
+
+namespace engine {
+
+const char* logTypeName(LogType type) {
+    switch (type) {
+        case LogType::Error: return "error";
+        case LogType::Assert: return "assert";
+        case LogType::Warning: return "warning";
+        case LogType::Log: return "info";
+        case LogType::Exception: return "exception";
+    }
+    return "?";
+}
+
+namespace {
+
+std::string demangle(const char* name) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+    return status == 0 && out ? std::string(out.get()) : std::string(name);
+}
+
+// "binary(mangled+0x12) [0x...]" -> "demangled (binary)"
+std::string readableFrame(const char* symbol) {
+    std::string s(symbol);
+    auto open = s.find('(');
+    auto plus = s.find('+', open == std::string::npos ? 0 : open);
+    if (open != std::string::npos && plus != std::string::npos && plus > open + 1) {
+        std::string mangled = s.substr(open + 1, plus - open - 1);
+        return "  at " + demangle(mangled.c_str());
+    }
+    return "  at " + s;
+}
+
+}  // namespace
+
+std::string currentStackTrace(int skip) {
+    void* frames[64];
+    int count = backtrace(frames, 64);
+    std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(frames, count), std::free);
+    std::string out;
+    if (!symbols) return out;
+    for (int i = skip + 1; i < count; ++i) {
+        out += readableFrame(symbols.get()[i]);
+        out += '\n';
+    }
+    return out;
+}
+
+Exception::Exception(const std::string& message) : std::runtime_error(message), stackTrace_(currentStackTrace(1)) {}
+
+ExceptionInfo describe(const std::exception& ex) {
+    ExceptionInfo info;
+    info.type = demangle(typeid(ex).name());
+    info.message = ex.what();
+    if (auto* own = dynamic_cast<const Exception*>(&ex)) {
+        info.stackTrace = own->stackTrace();
+    } else {
+        info.stackTrace = currentStackTrace(2);
+    }
+    return info;
+}
+
+ExceptionInfo describe(std::exception_ptr ex) {
+    try {
+        if (ex) std::rethrow_exception(ex);
+    } catch (const std::exception& e) {
+        return describe(e);
+    } catch (...) {
+        return {"unknown exception", "", currentStackTrace(1)};
+    }
+    return {"no exception", "", ""};
+}
+
+namespace {
+
+class TerminalSink : public LogSink {
+public:
+    void write(const LogEntry& e) override {
+        std::FILE* out = stderr;
+        if (e.type == LogType::Log) {
+            std::fprintf(out, "%s\n", e.message.c_str());
+        } else {
+            std::fprintf(out, "[%s] %s\n", logTypeName(e.type), e.message.c_str());
+            if (e.type == LogType::Exception && !e.stackTrace.empty()) std::fprintf(out, "%s", e.stackTrace.c_str());
+        }
+        std::fflush(out);
+    }
+};
+
+class FileSink : public LogSink {
+public:
+    explicit FileSink(const std::string& path) {
+        std::filesystem::path p(path);
+        if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+        out_.open(path, std::ios::app);
+        if (!out_) throw Exception("cannot open log file " + path);
+    }
+    void write(const LogEntry& e) override {
+        auto now = std::chrono::system_clock::now();
+        std::time_t t = std::chrono::system_clock::to_time_t(now);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
+        char msbuf[8];
+        std::snprintf(msbuf, sizeof msbuf, ".%03d", static_cast<int>(ms));
+        out_ << stamp << msbuf << " [" << logTypeName(e.type) << "] " << e.message << '\n';
+        if (e.type == LogType::Exception && !e.stackTrace.empty()) out_ << e.stackTrace;
+        out_.flush();
+    }
+
+private:
+    std::ofstream out_;
+};
+
+struct LogState {
+    std::mutex mutex;  // guards everything below and serialises sink writes
+    std::vector<std::shared_ptr<LogSink>> sinks;
+    std::shared_ptr<LogSink> terminal = std::make_shared<TerminalSink>();
+    std::shared_ptr<LogSink> file;
+    log::Callback mainCallback;
+    log::Callback anyCallback;
+    std::deque<LogEntry> pendingForMain;
+    std::thread::id mainThread = std::this_thread::get_id();
+};
+
+LogState& state() {
+    static LogState* s = new LogState();  // lives until exit, also for logging from static destructors
+    return *s;
+}
+
+}  // namespace
+
+namespace log {
+
+void setMainThread() {
+    std::lock_guard lock(state().mutex);
+    state().mainThread = std::this_thread::get_id();
+}
+
+bool onMainThread() {
+    std::lock_guard lock(state().mutex);
+    return state().mainThread == std::this_thread::get_id();
+}
+
+void write(LogType type, std::string_view message, std::string_view stackTrace) {
+    LogEntry entry{type, std::string(message), std::string(stackTrace)};
+    auto& s = state();
+    Callback main, any;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.terminal) s.terminal->write(entry);
+        if (s.file) s.file->write(entry);
+        for (auto& sink : s.sinks) sink->write(entry);
+        any = s.anyCallback;
+        if (s.mainThread == std::this_thread::get_id()) {
+            main = s.mainCallback;
+        } else if (s.mainCallback) {
+            s.pendingForMain.push_back(entry);
+        }
+    }
+    // Callbacks run outside the lock so that they may log themselves.
+    if (any) any(entry.message, entry.stackTrace, entry.type);
+    if (main) main(entry.message, entry.stackTrace, entry.type);
+}
+
+void info(std::string_view m) { write(LogType::Log, m); }
+void warning(std::string_view m) { write(LogType::Warning, m); }
+void error(std::string_view m) { write(LogType::Error, m); }
+void assertion(std::string_view m) { write(LogType::Assert, m); }
+void exception(const ExceptionInfo& info) {
+    write(LogType::Exception, info.message.empty() ? info.type : info.type + ": " + info.message, info.stackTrace);
+}
+void exception(const std::exception& ex) { exception(describe(ex)); }
+void exception(std::exception_ptr ex) { exception(describe(ex)); }
+
+void setMainThreadCallback(Callback callback) {
+    std::lock_guard lock(state().mutex);
+    state().mainCallback = std::move(callback);
+    if (!state().mainCallback) state().pendingForMain.clear();
+}
+
+void setAnyThreadCallback(Callback callback) {
+    std::lock_guard lock(state().mutex);
+    state().anyCallback = std::move(callback);
+}
+
+void deliverPending() {
+    std::deque<LogEntry> pending;
+    Callback main;
+    {
+        std::lock_guard lock(state().mutex);
+        pending.swap(state().pendingForMain);
+        main = state().mainCallback;
+    }
+    if (!main) return;
+    for (const auto& e : pending) main(e.message, e.stackTrace, e.type);
+}
+
+void addSink(std::shared_ptr<LogSink> sink) {
+    std::lock_guard lock(state().mutex);
+    state().sinks.push_back(std::move(sink));
+}
+
+void removeSink(const std::shared_ptr<LogSink>& sink) {
+    std::lock_guard lock(state().mutex);
+    auto& v = state().sinks;
+    v.erase(std::remove(v.begin(), v.end(), sink), v.end());
+}
+
+void setTerminal(bool on) {
+    std::lock_guard lock(state().mutex);
+    state().terminal = on ? std::make_shared<TerminalSink>() : nullptr;
+}
+
+void openFile(const std::string& path) {
+    auto sink = std::make_shared<FileSink>(path);
+    std::lock_guard lock(state().mutex);
+    state().file = std::move(sink);
+}
+
+void closeFile() {
+    std::lock_guard lock(state().mutex);
+    state().file.reset();
+}
+
+}  // namespace log
+
+struct MemoryLogSink::State {
+    mutable std::mutex mutex;
+    std::vector<LogEntry> entries;
+};
+
+void MemoryLogSink::write(const LogEntry& entry) {
+    std::lock_guard lock(state_->mutex);
+    state_->entries.push_back(entry);
+}
+
+std::vector<LogEntry> MemoryLogSink::entries() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->entries;
+}
+
+std::vector<std::string> MemoryLogSink::messages() const {
+    std::lock_guard lock(state_->mutex);
+    std::vector<std::string> out;
+    for (const auto& e : state_->entries) out.push_back(e.message);
+    return out;
+}
+
+bool MemoryLogSink::contains(std::string_view text) const {
+    std::lock_guard lock(state_->mutex);
+    for (const auto& e : state_->entries)
+        if (e.message.find(text) != std::string::npos) return true;
+    return false;
+}
+
+void MemoryLogSink::clear() {
+    std::lock_guard lock(state_->mutex);
+    state_->entries.clear();
+}
+
+}  // namespace engine
