@@ -87,8 +87,8 @@ private:
 };
 
 struct ParseError : std::runtime_error {
-    ParseError(const std::string& message, std::size_t line, std::size_t column)
-        : std::runtime_error(message), line(line), column(column) {}
+    ParseError(const std::string& message, std::size_t atLine, std::size_t atColumn)
+        : std::runtime_error(message), line(atLine), column(atColumn) {}
     std::size_t line;
     std::size_t column;
 };

@@ -248,6 +248,8 @@ struct MemoryLogSink::State {
     std::vector<LogEntry> entries;
 };
 
+MemoryLogSink::MemoryLogSink() : state_(std::make_shared<State>()) {}
+
 void MemoryLogSink::write(const LogEntry& entry) {
     std::lock_guard lock(state_->mutex);
     state_->entries.push_back(entry);

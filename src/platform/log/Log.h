@@ -99,6 +99,7 @@ void closeFile();
 // A sink that keeps every entry in memory, for tests and tools.
 class MemoryLogSink : public LogSink {
 public:
+    MemoryLogSink();
     void write(const LogEntry& entry) override;
     std::vector<LogEntry> entries() const;
     std::vector<std::string> messages() const;
@@ -107,7 +108,7 @@ public:
 
 private:
     struct State;
-    std::shared_ptr<State> state_ = std::make_shared<State>();
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace engine

@@ -1,0 +1,892 @@
+#include "platform/core/Engine.h"
+
+#include "platform/core/SceneFile.h"
+#include "platform/log/Log.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <unordered_set>
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+constexpr double kMaxFrameGameTime = 1.0 / 3.0;
+constexpr double kTimeEpsilon = 1e-6;
+
+std::int64_t nowNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+template <class T>
+void eraseValue(std::vector<T>& v, const T& value) {
+    v.erase(std::remove(v.begin(), v.end(), value), v.end());
+}
+}  // namespace
+
+struct Engine::RoutineRecord {
+    RoutineId id = 0;
+    Component* owner = nullptr;
+    Routine::Handle handle;
+    bool finished = false;
+    bool cancelled = false;
+    bool running = false;
+};
+
+struct Engine::TimerRecord {
+    TimerId id = 0;
+    Component* owner = nullptr;
+    double due = 0;
+    float interval = -1;  // negative: call once
+    std::function<void()> fn;
+    bool cancelled = false;
+};
+
+struct Engine::StagedScene {
+    SceneInfo info;
+    std::vector<std::unique_ptr<Object>> objects;  // creation order: parents before children
+};
+
+Time& time() { return Engine::current().time(); }
+
+std::vector<Object*> Scene::rootObjects() const {
+    std::vector<Object*> out;
+    if (!engine_) return out;
+    for (const auto& o : engine_->objects_)
+        if (o->scene_ == this && !o->parent_ && !o->destroyed_) out.push_back(o.get());
+    return out;
+}
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+    previous_ = g_current;
+    g_current = this;
+    clockStart_ = nowNanos();
+    active_.engine_ = this;
+    persistent_.engine_ = this;
+    persistent_.name_ = "DontDestroyOnLoad";
+}
+
+Engine::~Engine() {
+    try {
+        shutdown();
+    } catch (...) {
+        log::exception(std::current_exception());
+    }
+    for (auto& r : routines_)
+        if (r->handle) r->handle.destroy();
+    routines_.clear();
+    templates_.clear();
+    if (g_current == this) g_current = previous_;
+}
+
+Engine& Engine::current() {
+    if (!g_current) throw Exception("no engine is running");
+    return *g_current;
+}
+
+Engine* Engine::currentOrNull() { return g_current; }
+
+// --- Hooks, guarded: a failing component is reported and the frame goes on ---
+
+template <class F>
+void Engine::guarded(Component&, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        log::exception(e);
+    } catch (...) {
+        log::exception(std::current_exception());
+    }
+}
+
+void Engine::callHook(Component& c, void (Component::*hook)()) {
+    guarded(c, [&] { (c.*hook)(); });
+}
+
+// --- Objects ---
+
+Object& Engine::newObject(std::string name) {
+    auto o = std::unique_ptr<Object>(new Object(*this, std::move(name), nextId_++));
+    Object* raw = o.get();
+    if (makingTemplate_) {
+        raw->template_ = true;
+        templates_.push_back(std::move(o));
+    } else if (staging_) {
+        raw->staged_ = true;
+        raw->scene_ = &active_;
+        staging_->objects.push_back(std::move(o));
+    } else {
+        raw->scene_ = &active_;
+        objects_.push_back(std::move(o));
+    }
+    return *raw;
+}
+
+Object& Engine::createObject(std::string name) { return newObject(std::move(name)); }
+
+void Engine::registerComponent(Component& c) {
+    components_.push_back(&c);
+    const HookMask& h = c.type_->hooks;
+    if (h.frame) frameList_.push_back(&c);
+    if (h.physics) physicsList_.push_back(&c);
+    if (h.overlay) overlayList_.push_back(&c);
+}
+
+void Engine::createComponent(Component& c) {
+    pendingStart_.push_back(&c);
+    if (!c.object_->activeInHierarchy()) return;  // created when its object is activated
+    c.created_ = true;
+    callHook(c, &Component::onCreated);
+    enableComponent(c);
+}
+
+void Engine::enableComponent(Component& c) {
+    if (c.enabledCalled_ || !c.created_ || !c.enabled_ || c.destroyed_ || !c.object_->activeInHierarchy()) return;
+    c.enabledCalled_ = true;
+    callHook(c, &Component::onEnabled);
+}
+
+void Engine::disableComponent(Component& c) {
+    if (!c.enabledCalled_) return;
+    c.enabledCalled_ = false;
+    callHook(c, &Component::onDisabled);
+}
+
+void Engine::activateHierarchy(Object& o) {
+    std::vector<Component*> comps;
+    for (auto& c : o.components_) comps.push_back(c.get());
+    for (Component* c : comps) {
+        if (c->destroyed_) continue;
+        if (!c->created_) {
+            c->created_ = true;
+            callHook(*c, &Component::onCreated);
+        }
+        enableComponent(*c);
+    }
+    std::vector<Object*> children = o.children_;
+    for (Object* child : children)
+        if (child->active_) activateHierarchy(*child);
+}
+
+void Engine::deactivateHierarchy(Object& o) {
+    std::vector<Component*> comps;
+    for (auto& c : o.components_) comps.push_back(c.get());
+    for (Component* c : comps) {
+        stopRoutines(*c);
+        disableComponent(*c);
+    }
+    std::vector<Object*> children = o.children_;
+    for (Object* child : children)
+        if (child->active_) deactivateHierarchy(*child);
+}
+
+Object& Engine::instantiate(const Object& original, std::optional<Vec3> position, std::optional<Quat> rotation,
+                            Object* parent) {
+    CopyMap map;
+    std::vector<std::pair<Component*, Component*>> copies;
+    std::vector<Object*> made;
+
+    // The hierarchy first, so that every reference inside it can be mapped.
+    auto copyTree = [&](auto& self, const Object& src, Object* dstParent) -> Object& {
+        Object& dst = newObject(dstParent ? src.name_ : src.name_ + "(Clone)");
+        made.push_back(&dst);
+        dst.tag_ = src.tag_;
+        dst.active_ = src.active_;
+        dst.transform_.localPosition = src.transform_.localPosition;
+        dst.transform_.localRotation = src.transform_.localRotation;
+        dst.transform_.localScale = src.transform_.localScale;
+        if (dstParent) {
+            dst.parent_ = dstParent;
+            dst.scene_ = dstParent->scene_;
+            dstParent->children_.push_back(&dst);
+        }
+        map.objects[&src] = &dst;
+        for (Object* child : src.children_)
+            if (!child->destroyed_) self(self, *child, &dst);
+        return dst;
+    };
+    Object& root = copyTree(copyTree, original, nullptr);
+
+    if (parent) {
+        root.parent_ = parent;
+        parent->children_.push_back(&root);
+        for (Object* o : made) o->scene_ = parent->scene_;
+    } else {
+        root.transform_.localPosition = original.transform_.position();
+        root.transform_.localRotation = original.transform_.rotation();
+    }
+    if (position) root.transform_.setPosition(*position);
+    if (rotation) root.transform_.setRotation(*rotation);
+
+    // Then the components, attached without hooks until every field is copied.
+    for (Object* dst : made) {
+        const Object* src = nullptr;
+        for (auto& [from, to] : map.objects)
+            if (to == dst) src = from;
+        for (const auto& c : src->components_) {
+            if (c->destroyed_) continue;
+            const ComponentType& type = *c->type_;
+            if (!type.create) throw Exception("cannot copy a component of type " + type.name + ": it has no default constructor");
+            std::unique_ptr<Component> nc = type.create();
+            nc->object_ = dst;
+            nc->type_ = &type;
+            nc->enabled_ = c->enabled_;
+            map.components[c.get()] = nc.get();
+            copies.emplace_back(c.get(), nc.get());
+            dst->components_.push_back(std::move(nc));
+        }
+    }
+    for (auto& [from, to] : copies)
+        for (const FieldInfo& f : from->type_->fields) f.copy(*from, *to, map);
+
+    if (!root.staged_ && !root.template_) {
+        for (auto& [from, to] : copies) registerComponent(*to);
+        for (auto& [from, to] : copies)
+            if (!to->destroyed_) createComponent(*to);
+    }
+    return root;
+}
+
+void Engine::markForRemoval(Object& o) {
+    if (o.destroyed_) return;
+    std::vector<Object*> stack{&o};
+    while (!stack.empty()) {
+        Object* x = stack.back();
+        stack.pop_back();
+        x->destroyed_ = true;
+        for (auto& c : x->components_) c->destroyed_ = true;
+        stack.insert(stack.end(), x->children_.begin(), x->children_.end());
+    }
+    pendingRemovals_.push_back(&o);
+}
+
+void Engine::destroy(Object& object, float delay) {
+    if (object.template_) throw Exception("templates are not removed: \"" + object.name_ + "\"");
+    if (delay > 0) {
+        delayedRemovals_.push_back({&object, nullptr, time_.time + delay});
+        return;
+    }
+    markForRemoval(object);
+}
+
+void Engine::destroy(Component& component, float delay) {
+    if (delay > 0) {
+        delayedRemovals_.push_back({nullptr, &component, time_.time + delay});
+        return;
+    }
+    if (component.destroyed_) return;
+    component.destroyed_ = true;
+    pendingComponentRemovals_.push_back(&component);
+}
+
+void Engine::keepAcrossLoads(Object& object) {
+    Object& root = object.root();
+    std::vector<Object*> stack{&root};
+    while (!stack.empty()) {
+        Object* x = stack.back();
+        stack.pop_back();
+        x->scene_ = &persistent_;
+        stack.insert(stack.end(), x->children_.begin(), x->children_.end());
+    }
+}
+
+Object* Engine::find(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->name_ == name && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+Object* Engine::findWithTag(std::string_view tag) const {
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->tag_ == tag && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+std::vector<Object*> Engine::findAllWithTag(std::string_view tag) const {
+    std::vector<Object*> out;
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && o->tag_ == tag && o->activeInHierarchy()) out.push_back(o.get());
+    return out;
+}
+
+std::vector<Object*> Engine::allObjects() const {
+    std::vector<Object*> out;
+    for (const auto& o : objects_)
+        if (!o->destroyed_) out.push_back(o.get());
+    return out;
+}
+
+// --- Removal at the end of the frame ---
+
+void Engine::sweepRemovals() {
+    while (!pendingRemovals_.empty() || !pendingComponentRemovals_.empty()) {
+        std::vector<Object*> objects;
+        objects.swap(pendingRemovals_);
+        std::vector<Component*> comps;
+        comps.swap(pendingComponentRemovals_);
+
+        // Every object of the removed hierarchies, parents first.
+        std::vector<Object*> gone;
+        std::unordered_set<const Object*> seen;
+        for (Object* o : objects) {
+            std::vector<Object*> stack{o};
+            while (!stack.empty()) {
+                Object* x = stack.back();
+                stack.pop_back();
+                if (!seen.insert(x).second) continue;
+                gone.push_back(x);
+                for (auto it = x->children_.rbegin(); it != x->children_.rend(); ++it) stack.push_back(*it);
+            }
+        }
+        for (Object* o : gone)
+            for (auto& c : o->components_) comps.push_back(c.get());
+
+        // Hooks first, while everything still exists; they may remove more (next round).
+        for (Component* c : comps) {
+            stopRoutines(*c);
+            cancelTimers(*c);
+            disableComponent(*c);
+            if (c->created_) {
+                c->created_ = false;
+                callHook(*c, &Component::onDestroyed);
+            }
+            stopRoutines(*c);
+            cancelTimers(*c);
+        }
+        if (physics_)
+            for (Object* o : gone) physics_->forget(*o);
+
+        std::unordered_set<const Component*> deadComps(comps.begin(), comps.end());
+        std::unordered_set<const Object*> deadObjects(gone.begin(), gone.end());
+        auto isDead = [&](Component* c) { return deadComps.count(c) > 0; };
+        for (auto* list : {&components_, &frameList_, &physicsList_, &overlayList_, &pendingStart_})
+            list->erase(std::remove_if(list->begin(), list->end(), isDead), list->end());
+        std::erase_if(delayedRemovals_, [&](const DelayedRemoval& d) {
+            return (d.object && deadObjects.count(d.object)) || (d.component && deadComps.count(d.component));
+        });
+
+        // Components removed on their own, from objects that stay.
+        for (Component* c : comps) {
+            Object* o = c->object_;
+            if (deadObjects.count(o)) continue;
+            std::erase_if(o->components_, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        }
+        // Whole hierarchies: unlink the roots from surviving parents, then free.
+        for (Object* o : objects)
+            if (o->parent_ && !deadObjects.count(o->parent_)) eraseValue(o->parent_->children_, o);
+        std::erase_if(objects_, [&](const std::unique_ptr<Object>& p) { return deadObjects.count(p.get()) > 0; });
+    }
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineRecord>& r) {
+        if ((r->finished || r->cancelled) && !r->running) {
+            if (r->handle) r->handle.destroy();
+            return true;
+        }
+        return false;
+    });
+}
+
+// --- Scenes ---
+
+void Engine::setBuildList(std::vector<SceneInfo> scenes) {
+    for (std::size_t i = 0; i < scenes.size(); ++i) scenes[i].index = static_cast<int>(i);
+    buildList_ = std::move(scenes);
+}
+
+void Engine::loadBuildList() { setBuildList(readBuildList(options_.contentDir)); }
+
+void Engine::setSceneBuilder(std::string sceneName, std::function<void(Engine&)> builder) {
+    sceneBuilders_[std::move(sceneName)] = std::move(builder);
+}
+
+const SceneInfo* Engine::sceneInfo(std::string_view name) const {
+    for (const auto& s : buildList_)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+bool Engine::canLoadScene(int index) const { return index >= 0 && index < sceneCount(); }
+bool Engine::canLoadScene(std::string_view name) const { return sceneInfo(name) != nullptr; }
+
+void Engine::loadScene(int index) {
+    if (!canLoadScene(index)) {
+        log::error("Scene with build index " + std::to_string(index) + " couldn't be loaded: it is not in the build list");
+        return;
+    }
+    requestedScene_ = index;
+}
+
+void Engine::loadScene(std::string_view name) {
+    const SceneInfo* info = sceneInfo(name);
+    if (!info) {
+        log::error("Scene '" + std::string(name) + "' couldn't be loaded: it is not in the build list");
+        return;
+    }
+    requestedScene_ = info->index;
+}
+
+std::shared_ptr<SceneLoad> Engine::loadSceneAsync(int index) {
+    auto load = std::make_shared<SceneLoad>();
+    load->index_ = index;
+    if (!canLoadScene(index)) {
+        log::error("Scene with build index " + std::to_string(index) + " couldn't be loaded: it is not in the build list");
+        load->failed_ = true;
+        load->done_ = true;
+        return load;
+    }
+    if (asyncLoad_) asyncLoad_->failed_ = asyncLoad_->done_ = true;  // superseded
+    asyncLoad_ = load;
+    asyncStaged_.reset();
+    return load;
+}
+
+std::shared_ptr<SceneLoad> Engine::loadSceneAsync(std::string_view name) {
+    const SceneInfo* info = sceneInfo(name);
+    return loadSceneAsync(info ? info->index : -1);
+}
+
+Object& Engine::templateObject(std::string_view name) {
+    if (auto it = templateByName_.find(name); it != templateByName_.end()) return *it->second;
+    std::filesystem::path file = std::filesystem::path(options_.contentDir) / "templates" / (std::string(name) + ".json");
+    if (!std::filesystem::exists(file)) throw FieldError("template \"" + std::string(name) + "\" not found (" + file.string() + ")");
+    std::size_t before = templates_.size();
+    bool wasMaking = makingTemplate_;
+    makingTemplate_ = true;
+    try {
+        SceneFileLoader loader(*this, file.string());
+        Object& root = loader.loadTemplate(std::string(name), templateByName_);
+        makingTemplate_ = wasMaking;
+        return root;
+    } catch (...) {
+        makingTemplate_ = wasMaking;
+        for (std::size_t i = before; i < templates_.size(); ++i)
+            std::erase_if(templateByName_, [&](const auto& kv) { return kv.second == templates_[i].get(); });
+        templates_.resize(before);
+        throw;
+    }
+}
+
+std::unique_ptr<Engine::StagedScene> Engine::stageScene(int index) {
+    auto staged = std::make_unique<StagedScene>();
+    staged->info = buildList_.at(static_cast<std::size_t>(index));
+    StagedScene* previous = staging_;
+    staging_ = staged.get();
+    try {
+        if (auto it = sceneBuilders_.find(staged->info.name); it != sceneBuilders_.end()) {
+            it->second(*this);
+        } else if (!staged->info.file.empty()) {
+            SceneFileLoader(*this, staged->info.file).loadScene();
+        }
+    } catch (...) {
+        staging_ = previous;
+        throw;
+    }
+    staging_ = previous;
+    return staged;
+}
+
+void Engine::commitScene(std::unique_ptr<StagedScene> staged) {
+    active_.buildIndex_ = staged->info.index;
+    active_.name_ = staged->info.name;
+    sceneLoadTime_ = time_.time;
+    std::vector<Component*> comps;
+    for (auto& o : staged->objects) {
+        o->staged_ = false;
+        o->scene_ = o->parent_ ? o->parent_->scene_ : &active_;
+        for (auto& c : o->components_) comps.push_back(c.get());
+        objects_.push_back(std::move(o));
+    }
+    for (Component* c : comps) registerComponent(*c);
+    for (Component* c : comps)
+        if (!c->destroyed_) createComponent(*c);
+}
+
+void Engine::loadFirstScene() {
+    if (buildList_.empty()) throw Exception("the build list has no scenes");
+    commitScene(stageScene(0));
+}
+
+void Engine::performSceneSwitch() {
+    std::unique_ptr<StagedScene> staged;
+    std::shared_ptr<SceneLoad> asyncDone;
+    if (requestedScene_) {
+        int index = *requestedScene_;
+        requestedScene_.reset();
+        try {
+            staged = stageScene(index);
+        } catch (const std::exception& e) {
+            log::error(std::string("Scene '") + buildList_[static_cast<std::size_t>(index)].name + "' failed to load: " + e.what());
+            return;
+        }
+    } else if (asyncLoad_) {
+        if (!asyncStaged_) {
+            // First frame of an asynchronous load: read the scene; switch at the end of the next frame.
+            try {
+                asyncStaged_ = stageScene(asyncLoad_->index_);
+                asyncLoad_->staged_ = true;
+            } catch (const std::exception& e) {
+                log::error(std::string("Scene '") + buildList_[static_cast<std::size_t>(asyncLoad_->index_)].name +
+                           "' failed to load: " + e.what());
+                asyncLoad_->failed_ = asyncLoad_->done_ = true;
+                asyncLoad_.reset();
+            }
+            return;
+        }
+        staged = std::move(asyncStaged_);
+        asyncDone = std::move(asyncLoad_);
+    } else {
+        return;
+    }
+    for (const auto& o : objects_)
+        if (o->scene_ == &active_ && !o->parent_) markForRemoval(*o);
+    sweepRemovals();
+    commitScene(std::move(staged));
+    if (asyncDone) asyncDone->done_ = true;
+}
+
+// --- Routines and delayed calls ---
+
+RoutineId Engine::startRoutine(Component& owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return 0;
+    auto record = std::make_unique<RoutineRecord>();
+    record->id = nextId_++;
+    record->owner = &owner;
+    record->handle = h;
+    RoutineRecord& r = *record;
+    routines_.push_back(std::move(record));
+    resumeRoutine(r);
+    return r.id;
+}
+
+bool Engine::startChildRoutine(Routine::Handle child, Routine::Handle waiting) {
+    auto record = std::make_unique<RoutineRecord>();
+    record->id = nextId_++;
+    record->owner = runningOwner_;
+    record->handle = child;
+    RoutineRecord& r = *record;
+    routines_.push_back(std::move(record));
+    resumeRoutine(r);
+    if (r.finished || r.cancelled) return false;  // the child ended at once: carry on
+    RoutineWait w;
+    w.kind = RoutineWait::Kind::Child;
+    w.child = r.id;
+    waiting.promise().wait = std::move(w);
+    return true;
+}
+
+void Engine::resumeRoutine(RoutineRecord& r) {
+    Component* previousOwner = runningOwner_;
+    runningOwner_ = r.owner;
+    r.running = true;
+    r.handle.promise().wait = {};
+    r.handle.resume();
+    r.running = false;
+    runningOwner_ = previousOwner;
+    if (r.handle.done()) {
+        r.finished = true;
+        if (auto failure = r.handle.promise().failure) log::exception(failure);
+        // A routine that awaited this one goes on at once, in the same phase.
+        for (std::size_t i = 0; i < routines_.size(); ++i) {
+            RoutineRecord& parent = *routines_[i];
+            const RoutineWait& w = parent.handle.promise().wait;
+            if (!parent.finished && !parent.cancelled && !parent.running && w.kind == RoutineWait::Kind::Child && w.child == r.id) {
+                resumeRoutine(parent);
+                break;
+            }
+        }
+    }
+}
+
+void Engine::stopRoutine(RoutineId id) {
+    for (auto& r : routines_)
+        if (r->id == id) r->cancelled = true;
+}
+
+void Engine::stopRoutines(const Component& owner) {
+    for (auto& r : routines_)
+        if (r->owner == &owner) r->cancelled = true;
+}
+
+TimerId Engine::addTimer(Component& owner, float delay, float interval, std::function<void()> fn) {
+    auto t = std::make_unique<TimerRecord>();
+    t->id = nextId_++;
+    t->owner = &owner;
+    t->due = time_.time + std::max(0.0f, delay);
+    t->interval = interval;
+    t->fn = std::move(fn);
+    TimerId id = t->id;
+    timers_.push_back(std::move(t));
+    return id;
+}
+
+void Engine::cancelTimer(TimerId id) {
+    for (auto& t : timers_)
+        if (t->id == id) t->cancelled = true;
+}
+
+void Engine::cancelTimers(const Component& owner) {
+    for (auto& t : timers_)
+        if (t->owner == &owner) t->cancelled = true;
+}
+
+bool Engine::hasTimers(const Component& owner) const {
+    for (const auto& t : timers_)
+        if (t->owner == &owner && !t->cancelled) return true;
+    return false;
+}
+
+void Engine::runRoutines() {
+    auto byId = [&](RoutineId id) -> RoutineRecord* {
+        for (auto& r : routines_)
+            if (r->id == id) return r.get();
+        return nullptr;
+    };
+    for (std::size_t i = 0; i < routines_.size(); ++i) {
+        RoutineRecord& r = *routines_[i];
+        if (r.finished || r.cancelled || r.running) continue;
+        const RoutineWait& w = r.handle.promise().wait;
+        bool over = false;
+        switch (w.kind) {
+            case RoutineWait::Kind::None: over = true; break;
+            case RoutineWait::Kind::Frame: over = time_.frameCount > w.frame; break;
+            case RoutineWait::Kind::GameTime: over = time_.time + kTimeEpsilon >= w.until; break;
+            case RoutineWait::Kind::RealTime: over = time_.realtimeSinceStartup + kTimeEpsilon >= w.until; break;
+            case RoutineWait::Kind::Operation: over = !w.operation || w.operation->isDone(); break;
+            case RoutineWait::Kind::Condition: {
+                bool holds = true;
+                try {
+                    holds = !w.condition || w.condition();
+                } catch (...) {
+                    log::exception(std::current_exception());
+                    r.cancelled = true;
+                    continue;
+                }
+                over = holds;
+                break;
+            }
+            case RoutineWait::Kind::Child: {
+                RoutineRecord* child = byId(w.child);
+                over = !child || child->finished || child->cancelled;
+                break;
+            }
+        }
+        if (over) resumeRoutine(r);
+    }
+    std::erase_if(routines_, [](const std::unique_ptr<RoutineRecord>& r) {
+        if ((r->finished || r->cancelled) && !r->running) {
+            r->handle.destroy();
+            return true;
+        }
+        return false;
+    });
+}
+
+void Engine::runTimers() {
+    std::size_t count = timers_.size();
+    for (std::size_t i = 0; i < count && i < timers_.size(); ++i) {
+        TimerRecord& t = *timers_[i];
+        if (t.cancelled || time_.time + kTimeEpsilon < t.due) continue;
+        if (t.interval < 0)
+            t.cancelled = true;
+        else
+            t.due += t.interval > 0 ? t.interval : time_.time - t.due + kTimeEpsilon * 2;
+        auto fn = t.fn;  // the call may add timers and move the records
+        guarded(*t.owner, fn);
+    }
+    std::erase_if(timers_, [](const std::unique_ptr<TimerRecord>& t) { return t->cancelled; });
+
+    std::vector<DelayedRemoval> due;
+    std::erase_if(delayedRemovals_, [&](const DelayedRemoval& d) {
+        if (time_.time + kTimeEpsilon < d.due) return false;
+        due.push_back(d);
+        return true;
+    });
+    for (const auto& d : due) {
+        if (d.object) markForRemoval(*d.object);
+        if (d.component) destroy(*d.component);
+    }
+}
+
+// --- The frame ---
+
+void Engine::addFrameStartHook(std::function<void()> hook) { frameStartHooks_.push_back(std::move(hook)); }
+
+void Engine::setOverlayHooks(std::function<void()> begin, std::function<void()> end) {
+    overlayBegin_ = std::move(begin);
+    overlayEnd_ = std::move(end);
+}
+
+void Engine::advanceClock() {
+    double dt = options_.frameStep;
+    if (options_.realClock) {
+        std::int64_t now = nowNanos();
+        dt = static_cast<double>(now - clockStart_) * 1e-9;
+        clockStart_ = now;
+    }
+    time_.timeScale = std::max(0.0f, time_.timeScale);
+    time_.unscaledDeltaTime = static_cast<float>(dt);
+    time_.realtimeSinceStartup += dt;
+    double gameDt = std::min(dt, kMaxFrameGameTime);
+    time_.unscaledTime += gameDt;
+    time_.deltaTime = static_cast<float>(gameDt * time_.timeScale);
+    time_.time += gameDt * time_.timeScale;
+    ++time_.frameCount;
+}
+
+void Engine::runStartSteps() {
+    for (;;) {
+        std::vector<Component*> batch;
+        batch.swap(pendingStart_);
+        if (batch.empty()) return;
+        std::vector<Component*> waiting;
+        bool ran = false;
+        for (Component* c : batch) {
+            if (c->destroyed_ || c->started_) continue;
+            if (!c->created_ || !c->isActiveAndEnabled()) {
+                waiting.push_back(c);
+                continue;
+            }
+            c->started_ = true;
+            ran = true;
+            callHook(*c, &Component::onStart);
+        }
+        pendingStart_.insert(pendingStart_.begin(), waiting.begin(), waiting.end());
+        if (!ran) return;
+    }
+}
+
+void Engine::deliverPhysicsEvent(Object& self, Object& other, bool trigger) {
+    if (self.destroyed_ && other.destroyed_) return;
+    Collision info{&other, other.name_, other.tag_};
+    std::vector<Component*> comps;
+    for (auto& c : self.components_) comps.push_back(c.get());
+    for (Component* c : comps) {
+        if (!c->started_ || !c->isActiveAndEnabled()) continue;
+        if (trigger && c->type_->hooks.trigger) guarded(*c, [&] { c->onTriggerEntered(info); });
+        if (!trigger && c->type_->hooks.contact) guarded(*c, [&] { c->onContactStarted(info); });
+    }
+}
+
+void Engine::runPhysicsSteps() {
+    physicsAccumulator_ += time_.deltaTime;
+    float frameDelta = time_.deltaTime;
+    std::vector<PhysicsWorld::Event> events;
+    while (physicsAccumulator_ + kTimeEpsilon >= time_.fixedDeltaTime && time_.fixedDeltaTime > 0) {
+        physicsAccumulator_ -= time_.fixedDeltaTime;
+        time_.deltaTime = time_.fixedDeltaTime;
+        for (std::size_t i = 0; i < physicsList_.size(); ++i) {
+            Component* c = physicsList_[i];
+            if (c->started_ && c->isActiveAndEnabled()) callHook(*c, &Component::onPhysicsStep);
+        }
+        if (physics_) {
+            events.clear();
+            physics_->step(time_.fixedDeltaTime, events);
+            for (const auto& e : events) {
+                bool trigger = e.kind == PhysicsWorld::Event::Kind::TriggerEntered;
+                deliverPhysicsEvent(*e.a, *e.b, trigger);
+                deliverPhysicsEvent(*e.b, *e.a, trigger);
+            }
+        }
+    }
+    time_.deltaTime = frameDelta;
+}
+
+void Engine::runFrameSteps() {
+    for (std::size_t i = 0; i < frameList_.size(); ++i) {
+        Component* c = frameList_[i];
+        if (c->started_ && c->isActiveAndEnabled()) callHook(*c, &Component::onFrame);
+    }
+}
+
+void Engine::runOverlay() {
+    if (overlayBegin_) overlayBegin_();
+    for (std::size_t i = 0; i < overlayList_.size(); ++i) {
+        Component* c = overlayList_[i];
+        if (c->started_ && c->isActiveAndEnabled()) callHook(*c, &Component::onOverlay);
+    }
+    if (overlayEnd_) overlayEnd_();
+}
+
+void Engine::endFrame() {
+    sweepRemovals();
+    if (requestedScene_ || asyncLoad_) {
+        runStartSteps();
+        sweepRemovals();
+        performSceneSwitch();
+    }
+}
+
+void Engine::runFrame() {
+    if (shutDown_) return;
+    advanceClock();
+    for (auto& hook : frameStartHooks_) {
+        try {
+            hook();
+        } catch (...) {
+            log::exception(std::current_exception());
+        }
+    }
+    runStartSteps();
+    runPhysicsSteps();
+    runFrameSteps();
+    runRoutines();
+    runTimers();
+    runOverlay();
+    endFrame();
+}
+
+void Engine::notifyApplicationPause(bool paused) {
+    std::vector<Component*> comps;
+    for (Component* c : components_)
+        if (c->type_->hooks.pause && c->created_ && !c->destroyed_) comps.push_back(c);
+    for (Component* c : comps) guarded(*c, [&] { c->onApplicationPause(paused); });
+}
+
+void Engine::shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    std::vector<Component*> comps;
+    for (Component* c : components_)
+        if (c->type_->hooks.quit && c->created_) comps.push_back(c);
+    for (Component* c : comps) callHook(*c, &Component::onQuit);
+    for (const auto& o : objects_)
+        if (!o->parent_) markForRemoval(*o);
+    sweepRemovals();
+    timers_.clear();
+}
+
+// --- Operations by name ---
+
+bool Engine::callOperation(Object& target, std::string_view operation, const std::optional<std::string>& text) {
+    std::vector<Component*> comps;
+    for (auto& c : target.components_) comps.push_back(c.get());
+    bool received = false;
+    for (Component* c : comps) {
+        if (const OperationInfo* op = c->type_->operation(operation)) {
+            received = true;
+            guarded(*c, [&] { op->call(*c, text); });
+        }
+    }
+    if (!received) log::warning("SendMessage " + std::string(operation) + " has no receiver on \"" + target.name_ + "\"!");
+    return received;
+}
+
+bool Engine::sendMessage(std::string_view objectName, std::string_view operation, const std::optional<std::string>& text) {
+    Object* target = find(objectName);
+    if (!target) {
+        log::warning("SendMessage: object " + std::string(objectName) + " not found!");
+        return false;
+    }
+    return callOperation(*target, operation, text);
+}
+
+void Engine::invoke(const OperationBinding& binding) {
+    if (!binding.target) {
+        log::warning("Binding of " + binding.operation + " has no target");
+        return;
+    }
+    callOperation(*binding.target, binding.operation, binding.argument);
+}
+
+}  // namespace engine

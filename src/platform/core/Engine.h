@@ -1,0 +1,310 @@
+#pragma once
+// The engine: owns the objects and scenes, the clock, and the main loop that calls components.
+//
+//   engine::Engine engine({.contentDir = "content"});
+//   engine.loadBuildList();            // content/scenes.json
+//   engine.loadFirstScene();           // scene 0, at once
+//   while (!engine.quitRequested()) engine.runFrame();
+//   engine.shutdown();
+//
+// One engine is current at a time (the last one constructed); components reach it through
+// Component::engine() or Engine::current(), and the clock through engine::time().
+//
+// THE FRAME, in order (runFrame):
+//   1. Clock: the frame's duration is added to real time; game time advances by it times the time
+//      scale (a frame counts at most 1/3 s of game time).
+//   2. Frame-start hooks of the platform: input and device events, pause and resume notices
+//      (onApplicationPause), messages from Java, log lines from other threads.
+//   3. Start steps: onStart of every component waiting for its first frame; repeated until none
+//      waits, so components created by a start step start in the same phase.
+//   4. Physics steps: as many fixed intervals (0.02 s of game time) as have accumulated; each runs
+//      onPhysicsStep, then the physics world, then onTriggerEntered / onContactStarted.
+//   5. Frame steps: onFrame of every started, active and enabled component.
+//   6. Routines and delayed calls whose wait is over, then delayed removals that are due.
+//   7. Overlay drawing: onOverlay.
+//   8. End of frame: removals (onDisabled, onDestroyed, then gone); then, when a scene switch was
+//      requested, the start steps of components created since phase 3, and the switch itself:
+//      the new scene is read first, the old one's objects (except those kept across loads) are
+//      removed, and the new scene's objects are created and enabled. A scene that fails to load
+//      is reported and the old scene stays.
+//
+// A component's start step runs before its first frame step; one added after phase 3 starts in
+// the next frame, or before a scene switch requested in the same frame, whichever comes first.
+
+#include "platform/core/AsyncOperation.h"
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Routine.h"
+#include "platform/log/Log.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct Time {
+    float timeScale = 1.0f;
+    float deltaTime = 0;           // game time of this frame (the fixed interval inside physics steps)
+    float unscaledDeltaTime = 0;   // real time of this frame
+    float fixedDeltaTime = 0.02f;  // the physics interval, in game time
+    double time = 0;               // game time since start-up
+    double unscaledTime = 0;       // unscaled time since start-up
+    double realtimeSinceStartup = 0;
+    std::int64_t frameCount = 0;
+};
+
+// The current engine's clock.
+Time& time();
+
+class Scene {
+public:
+    int buildIndex() const { return buildIndex_; }
+    const std::string& name() const { return name_; }
+    std::vector<Object*> rootObjects() const;
+
+private:
+    friend class Engine;
+    int buildIndex_ = -1;
+    std::string name_;
+    class Engine* engine_ = nullptr;
+};
+
+struct SceneInfo {
+    int index = 0;
+    std::string name;
+    std::string file;  // empty for scenes built by code
+};
+
+// A scene loading in the background; done once the switch has happened.
+class SceneLoad : public AsyncOperation {
+public:
+    bool isDone() const override { return done_; }
+    float progress() const override { return done_ ? 1.0f : staged_ ? 0.9f : 0.0f; }
+    int sceneIndex() const { return index_; }
+    bool failed() const { return failed_; }
+
+private:
+    friend class Engine;
+    int index_ = -1;
+    bool staged_ = false;
+    bool done_ = false;
+    bool failed_ = false;
+};
+
+// Reports triggers and contacts; provided by the physics kind.
+class PhysicsWorld {
+public:
+    struct Event {
+        enum class Kind { TriggerEntered, ContactStarted };
+        Kind kind;
+        Object* a;
+        Object* b;
+    };
+    virtual ~PhysicsWorld() = default;
+    virtual void step(float dt, std::vector<Event>& events) = 0;
+    virtual void forget(Object& object) = 0;  // the object is about to be removed
+};
+
+struct EngineOptions {
+    std::string contentDir;          // holds scenes.json, scenes/, templates/
+    double frameStep = 1.0 / 60.0;   // real seconds per frame when the clock is fixed (headless)
+    bool realClock = false;          // measure frames with the system clock instead
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static Engine* currentOrNull();
+
+    const EngineOptions& options() const { return options_; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+
+    // --- Objects ---
+    Object& createObject(std::string name = "Object");
+    // Copies an object (a template or a live object) with its children and components; fields are
+    // copied and references inside the copied hierarchy point at the copies.
+    Object& instantiate(const Object& original, std::optional<Vec3> position = {}, std::optional<Quat> rotation = {},
+                        Object* parent = nullptr);
+    // Removal takes effect at the end of the frame (or of the frame in which the delay runs out).
+    void destroy(Object& object, float delay = 0);
+    void destroy(Component& component, float delay = 0);
+    // Moves the object's hierarchy into the scene that survives loads.
+    void keepAcrossLoads(Object& object);
+
+    // Active objects of every loaded scene, in creation order.
+    Object* find(std::string_view name) const;
+    Object* findWithTag(std::string_view tag) const;
+    std::vector<Object*> findAllWithTag(std::string_view tag) const;
+    std::vector<Object*> allObjects() const;  // also inactive ones, not templates
+    template <class T>
+    T* findComponent() const;  // an active and enabled component of type T
+    template <class T>
+    std::vector<T*> findComponents() const;
+
+    // --- Scenes ---
+    void setBuildList(std::vector<SceneInfo> scenes);
+    // Reads the build list from <contentDir>/scenes.json; throws engine::Exception naming the file.
+    void loadBuildList();
+    const std::vector<SceneInfo>& buildList() const { return buildList_; }
+    int sceneCount() const { return static_cast<int>(buildList_.size()); }
+    // Scenes built by code instead of a file (tests, generated levels): builder makes the objects.
+    void setSceneBuilder(std::string sceneName, std::function<void(Engine&)> builder);
+    bool canLoadScene(int index) const;
+    bool canLoadScene(std::string_view name) const;
+    // Requests a switch at the end of this frame; a later request in the same frame wins.
+    void loadScene(int index);
+    void loadScene(std::string_view name);
+    std::shared_ptr<SceneLoad> loadSceneAsync(int index);
+    std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
+    // Loads scene 0 now (start-up), without waiting for a frame. Throws when it cannot be loaded.
+    void loadFirstScene();
+    Scene& activeScene() { return active_; }
+    int activeSceneIndex() const { return active_.buildIndex_; }
+    const std::string& activeSceneName() const { return active_.name_; }
+    float timeSinceSceneLoad() const { return static_cast<float>(time_.time - sceneLoadTime_); }
+    Scene& persistentScene() { return persistent_; }
+    // The prototype of a template from <contentDir>/templates/<name>.json, read once.
+    Object& templateObject(std::string_view name);
+
+    // --- Frames ---
+    void runFrame();
+    void addFrameStartHook(std::function<void()> hook);
+    // The debug overlay: called around the overlay phase (the GUI backend begins and ends its frame).
+    void setOverlayHooks(std::function<void()> begin, std::function<void()> end);
+    void setPhysics(std::shared_ptr<PhysicsWorld> physics) { physics_ = std::move(physics); }
+    PhysicsWorld* physics() const { return physics_.get(); }
+
+    // Application-wide notices, delivered to every component that listens.
+    void notifyApplicationPause(bool paused);
+    // Quits: onQuit for every component, then every object removed with its hooks.
+    void shutdown();
+    bool isShutDown() const { return shutDown_; }
+
+    // Calls a named operation on every component of the first active object with that name that
+    // has it; false (and a warning) when nothing received it. Messages from Java arrive this way.
+    bool sendMessage(std::string_view objectName, std::string_view operation, const std::optional<std::string>& text = {});
+    // Calls a named operation on the components of one object; false when none has it.
+    bool callOperation(Object& target, std::string_view operation, const std::optional<std::string>& text = {});
+    void invoke(const OperationBinding& binding);
+
+    // --- Used by components (see Component.h) ---
+    RoutineId startRoutine(Component& owner, Routine routine);
+    void stopRoutine(RoutineId id);
+    void stopRoutines(const Component& owner);
+    TimerId addTimer(Component& owner, float delay, float interval, std::function<void()> fn);
+    void cancelTimer(TimerId id);
+    void cancelTimers(const Component& owner);
+    bool hasTimers(const Component& owner) const;
+    // Called by routines awaiting another routine.
+    bool startChildRoutine(Routine::Handle child, Routine::Handle waiting);
+
+private:
+    friend class Object;
+    friend class Component;
+    friend class SceneFileLoader;
+    friend class Scene;
+    struct RoutineRecord;
+    struct TimerRecord;
+    struct StagedScene;
+
+    void advanceClock();
+    void runStartSteps();
+    void runPhysicsSteps();
+    void runFrameSteps();
+    void runRoutines();
+    void runTimers();
+    void runOverlay();
+    void endFrame();
+    void sweepRemovals();
+    void performSceneSwitch();
+
+    Object& newObject(std::string name);
+    void registerComponent(Component& c);
+    void createComponent(Component& c);   // onCreated (if active), onEnabled, queue start
+    void enableComponent(Component& c);
+    void disableComponent(Component& c);
+    void activateHierarchy(Object& o);
+    void deactivateHierarchy(Object& o);
+    void callHook(Component& c, void (Component::*hook)());
+    template <class F>
+    void guarded(Component& c, F&& f);
+    void markForRemoval(Object& o);
+    void resumeRoutine(RoutineRecord& r);
+    std::unique_ptr<StagedScene> stageScene(int index);
+    void commitScene(std::unique_ptr<StagedScene> staged);
+    const SceneInfo* sceneInfo(std::string_view name) const;
+    void deliverPhysicsEvent(Object& self, Object& other, bool trigger);
+
+    EngineOptions options_;
+    Time time_;
+    double physicsAccumulator_ = 0;
+    std::int64_t clockStart_ = 0;
+    std::uint64_t nextId_ = 1;
+
+    std::vector<std::unique_ptr<Object>> objects_;       // live objects, creation order
+    std::vector<std::unique_ptr<Object>> templates_;     // prototypes, never live
+    std::map<std::string, Object*, std::less<>> templateByName_;
+    std::vector<Component*> components_;                 // live components, creation order
+    std::vector<Component*> frameList_, physicsList_, overlayList_;
+    std::vector<Component*> pendingStart_;
+    std::vector<Object*> pendingRemovals_;
+    std::vector<Component*> pendingComponentRemovals_;
+    struct DelayedRemoval {
+        Object* object;
+        Component* component;
+        double due;
+    };
+    std::vector<DelayedRemoval> delayedRemovals_;
+
+    std::vector<std::unique_ptr<RoutineRecord>> routines_;
+    std::vector<std::unique_ptr<TimerRecord>> timers_;
+    Component* runningOwner_ = nullptr;
+
+    std::vector<SceneInfo> buildList_;
+    std::map<std::string, std::function<void(Engine&)>, std::less<>> sceneBuilders_;
+    Scene active_;
+    Scene persistent_;
+    double sceneLoadTime_ = 0;
+    std::optional<int> requestedScene_;
+    std::shared_ptr<SceneLoad> asyncLoad_;
+    std::unique_ptr<StagedScene> asyncStaged_;
+    // Where newly made objects go: live into the active scene, into a scene being read, or into
+    // the template store.
+    StagedScene* staging_ = nullptr;
+    bool makingTemplate_ = false;
+
+    std::vector<std::function<void()>> frameStartHooks_;
+    std::function<void()> overlayBegin_, overlayEnd_;
+    std::shared_ptr<PhysicsWorld> physics_;
+    bool shutDown_ = false;
+    Engine* previous_ = nullptr;
+};
+
+template <class T>
+T* Engine::findComponent() const {
+    for (Component* c : components_)
+        if (auto* t = dynamic_cast<T*>(c); t && !c->isDestroyed() && c->isActiveAndEnabled()) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::findComponents() const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+        if (auto* t = dynamic_cast<T*>(c); t && !c->isDestroyed() && c->isActiveAndEnabled()) out.push_back(t);
+    return out;
+}
+
+}  // namespace engine

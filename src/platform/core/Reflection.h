@@ -1,0 +1,423 @@
+#pragma once
+// The reflection registry: for each component type, its name, the fields a scene file may set and
+// the operations that buttons, animation events and messages from Java call by name.
+//
+//   void Door::Register(engine::Registry& r) {
+//       r.add<Door>("Door")
+//           .field("speed", &Door::speed)             // bool, int, float, text, vectors, colours,
+//           .field("target", &Door::target)           // enums, Object*, component pointers,
+//           .field("onOpen", &Door::onOpen)           // bindings and lists of these
+//           .operation("Open", &Door::Open)           // void(), void(std::string), ...
+//           .operation("Say", &Door::Say);
+//   }
+//
+// Field values come from JSON. An Object* field names another object of the same file by its id
+// (its name unless it has an "id"), or a template: {"template": "Bullet"}. A component pointer field
+// names an object the same way and takes that object's component of the field's type. Enumerations
+// are read by name when engine::EnumNames<E> is specialised, otherwise as integers.
+
+#include "platform/core/Math.h"
+#include "platform/json/Json.h"
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class Object;
+
+// A bad field value; the scene loader adds the file, the object and the field to the message.
+struct FieldError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Resolves references while a scene file or template is read.
+class ReferenceResolver {
+public:
+    virtual ~ReferenceResolver() = default;
+    virtual Object& object(std::string_view id) = 0;           // throws FieldError
+    virtual Object& templateObject(std::string_view name) = 0; // throws FieldError
+};
+
+// Maps originals to their copies while a hierarchy is copied.
+struct CopyMap {
+    std::unordered_map<const Object*, Object*> objects;
+    std::unordered_map<const Component*, Component*> components;
+    Object* map(Object* o) const {
+        auto it = objects.find(o);
+        return it == objects.end() ? o : it->second;
+    }
+    Component* map(Component* c) const {
+        auto it = components.find(c);
+        return it == components.end() ? c : it->second;
+    }
+};
+
+// A call of a named operation on an object, set in a scene file: what a button press or an
+// animation event does. {"target": "MenuController", "operation": "OnPlayButton_Click"}
+struct OperationBinding {
+    Object* target = nullptr;
+    std::string operation;
+    std::optional<std::string> argument;
+};
+
+// Specialise to read an enumeration by name:
+//   template <> struct engine::EnumNames<Kind> { static constexpr std::pair<const char*, Kind> values[] = {...}; };
+template <class E>
+struct EnumNames;
+
+namespace detail {
+template <class E, class = void>
+struct HasEnumNames : std::false_type {};
+template <class E>
+struct HasEnumNames<E, std::void_t<decltype(EnumNames<E>::values)>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+[[noreturn]] void wrongKind(const char* expected, const json::Value& got);
+float readFloat(const json::Value& v);
+Vec3 readVec3(const json::Value& v);
+Object* readObjectRef(const json::Value& v, ReferenceResolver& refs);
+Component* findComponentOf(Object& object, const std::type_info& type, bool (*matches)(Component*));
+}  // namespace detail
+
+// How a field of type T is read from JSON and copied. Specialise for new field types.
+template <class T, class = void>
+struct FieldTraits;
+
+template <>
+struct FieldTraits<bool> {
+    static constexpr const char* kind = "bool";
+    static void read(const json::Value& v, bool& out, ReferenceResolver&) {
+        if (!v.isBool()) detail::wrongKind(kind, v);
+        out = v.asBool();
+    }
+};
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static constexpr const char* kind = "integer";
+    static void read(const json::Value& v, T& out, ReferenceResolver&) {
+        if (!v.isNumber() || !v.isInteger()) detail::wrongKind(kind, v);
+        auto i = v.asInteger();
+        if (i < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+            (i > 0 && static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
+            throw FieldError("integer " + std::to_string(i) + " out of range");
+        out = static_cast<T>(i);
+    }
+};
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static constexpr const char* kind = "number";
+    static void read(const json::Value& v, T& out, ReferenceResolver&) { out = static_cast<T>(detail::readFloat(v)); }
+};
+
+template <>
+struct FieldTraits<std::string> {
+    static constexpr const char* kind = "text";
+    static void read(const json::Value& v, std::string& out, ReferenceResolver&) {
+        if (!v.isString()) detail::wrongKind(kind, v);
+        out = v.asString();
+    }
+};
+
+template <>
+struct FieldTraits<std::optional<std::string>> {
+    static constexpr const char* kind = "text or null";
+    static void read(const json::Value& v, std::optional<std::string>& out, ReferenceResolver&) {
+        if (v.isNull()) {
+            out.reset();
+            return;
+        }
+        if (!v.isString()) detail::wrongKind(kind, v);
+        out = v.asString();
+    }
+};
+
+template <>
+struct FieldTraits<Vec2> {
+    static constexpr const char* kind = "[x, y]";
+    static void read(const json::Value& v, Vec2& out, ReferenceResolver&) {
+        if (!v.isArray() || v.size() != 2) detail::wrongKind(kind, v);
+        out = {detail::readFloat(v.items()[0]), detail::readFloat(v.items()[1])};
+    }
+};
+
+template <>
+struct FieldTraits<Vec3> {
+    static constexpr const char* kind = "[x, y, z]";
+    static void read(const json::Value& v, Vec3& out, ReferenceResolver&) { out = detail::readVec3(v); }
+};
+
+// Rotations are written as Euler angles in degrees.
+template <>
+struct FieldTraits<Quat> {
+    static constexpr const char* kind = "[x, y, z] degrees";
+    static void read(const json::Value& v, Quat& out, ReferenceResolver&) { out = Quat::euler(detail::readVec3(v)); }
+};
+
+template <>
+struct FieldTraits<Color> {
+    static constexpr const char* kind = "[r, g, b] or [r, g, b, a]";
+    static void read(const json::Value& v, Color& out, ReferenceResolver&) {
+        if (!v.isArray() || (v.size() != 3 && v.size() != 4)) detail::wrongKind(kind, v);
+        const auto& a = v.items();
+        out = {detail::readFloat(a[0]), detail::readFloat(a[1]), detail::readFloat(a[2]),
+               a.size() == 4 ? detail::readFloat(a[3]) : 1.0f};
+    }
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static constexpr const char* kind = "name or number";
+    static void read(const json::Value& v, E& out, ReferenceResolver&) {
+        if constexpr (detail::HasEnumNames<E>::value) {
+            if (v.isString()) {
+                for (const auto& [name, value] : EnumNames<E>::values)
+                    if (v.asString() == name) {
+                        out = value;
+                        return;
+                    }
+                std::string known;
+                for (const auto& [name, value] : EnumNames<E>::values) known += std::string(known.empty() ? "" : ", ") + name;
+                throw FieldError("unknown value \"" + v.asString() + "\" (one of: " + known + ")");
+            }
+        }
+        if (!v.isNumber() || !v.isInteger()) detail::wrongKind(kind, v);
+        out = static_cast<E>(v.asInteger());
+    }
+};
+
+template <>
+struct FieldTraits<Object*> {
+    static constexpr const char* kind = "object reference";
+    static void read(const json::Value& v, Object*& out, ReferenceResolver& refs) { out = detail::readObjectRef(v, refs); }
+    static void copy(Object* const& from, Object*& to, const CopyMap& map) { to = map.map(from); }
+};
+
+template <class T>
+struct FieldTraits<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static constexpr const char* kind = "component reference";
+    static void read(const json::Value& v, T*& out, ReferenceResolver& refs) {
+        Object* o = detail::readObjectRef(v, refs);
+        if (!o) {
+            out = nullptr;
+            return;
+        }
+        Component* c = detail::findComponentOf(*o, typeid(T), [](Component* x) { return dynamic_cast<T*>(x) != nullptr; });
+        out = dynamic_cast<T*>(c);
+    }
+    static void copy(T* const& from, T*& to, const CopyMap& map) {
+        to = static_cast<T*>(map.map(static_cast<Component*>(from)));
+    }
+};
+
+template <>
+struct FieldTraits<OperationBinding> {
+    static constexpr const char* kind = "{\"target\": id, \"operation\": name}";
+    static void read(const json::Value& v, OperationBinding& out, ReferenceResolver& refs);
+    static void copy(const OperationBinding& from, OperationBinding& to, const CopyMap& map) {
+        to = from;
+        to.target = map.map(from.target);
+    }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+    static constexpr const char* kind = "list";
+    static void read(const json::Value& v, std::vector<T>& out, ReferenceResolver& refs) {
+        if (!v.isArray()) detail::wrongKind(kind, v);
+        std::vector<T> result;
+        std::size_t index = 0;
+        for (const auto& item : v.items()) {
+            T element{};
+            try {
+                FieldTraits<T>::read(item, element, refs);
+            } catch (const FieldError& e) {
+                throw FieldError("item " + std::to_string(index) + ": " + e.what());
+            }
+            result.push_back(std::move(element));
+            ++index;
+        }
+        out = std::move(result);
+    }
+    static void copy(const std::vector<T>& from, std::vector<T>& to, const CopyMap& map) {
+        to.clear();
+        for (const auto& x : from) {
+            T element{};
+            copyValue(x, element, map);
+            to.push_back(std::move(element));
+        }
+    }
+
+private:
+    template <class U>
+    static void copyValue(const U& from, U& to, const CopyMap& map) {
+        if constexpr (requires { FieldTraits<U>::copy(from, to, map); })
+            FieldTraits<U>::copy(from, to, map);
+        else
+            to = from;
+    }
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string kind;
+    std::function<void(Component&, const json::Value&, ReferenceResolver&)> read;
+    std::function<void(const Component&, Component&, const CopyMap&)> copy;
+};
+
+struct OperationInfo {
+    std::string name;
+    bool takesText = false;
+    // Calls the operation; a text is passed to operations that take one and ignored by others.
+    std::function<void(Component&, const std::optional<std::string>&)> call;
+};
+
+// Which hooks a type overrides, so that the engine calls only those.
+struct HookMask {
+    bool frame = true, physics = true, overlay = true, trigger = true, contact = true, pause = true, quit = true;
+};
+
+struct ComponentType {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;  // empty when not default-constructible
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+    HookMask hooks;
+
+    const FieldInfo* field(std::string_view fieldName) const;
+    const OperationInfo* operation(std::string_view operationName) const;
+};
+
+template <class C>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(ComponentType& type) : type_(&type) {}
+
+    template <class F>
+    TypeBuilder& field(std::string name, F C::*member) {
+        FieldInfo info;
+        info.name = std::move(name);
+        info.kind = FieldTraits<F>::kind;
+        info.read = [member](Component& c, const json::Value& v, ReferenceResolver& refs) {
+            FieldTraits<F>::read(v, static_cast<C&>(c).*member, refs);
+        };
+        info.copy = [member](const Component& from, Component& to, const CopyMap& map) {
+            const F& src = static_cast<const C&>(from).*member;
+            F& dst = static_cast<C&>(to).*member;
+            if constexpr (requires { FieldTraits<F>::copy(src, dst, map); })
+                FieldTraits<F>::copy(src, dst, map);
+            else
+                dst = src;
+        };
+        type_->fields.push_back(std::move(info));
+        return *this;
+    }
+
+    template <class M>
+    TypeBuilder& operation(std::string name, M C::*method) {
+        OperationInfo info;
+        info.name = std::move(name);
+        if constexpr (std::is_invocable_v<M C::*, C&>) {
+            info.call = [method](Component& c, const std::optional<std::string>&) { (static_cast<C&>(c).*method)(); };
+        } else if constexpr (std::is_invocable_v<M C::*, C&, std::string>) {
+            info.takesText = true;
+            info.call = [method](Component& c, const std::optional<std::string>& text) {
+                (static_cast<C&>(c).*method)(text.value_or(std::string()));
+            };
+        } else if constexpr (std::is_invocable_v<M C::*, C&, std::optional<std::string>>) {
+            info.takesText = true;
+            info.call = [method](Component& c, const std::optional<std::string>& text) { (static_cast<C&>(c).*method)(text); };
+        } else {
+            static_assert(sizeof(M) == 0, "operations take no argument or one text");
+        }
+        type_->operations.push_back(std::move(info));
+        return *this;
+    }
+
+private:
+    ComponentType* type_;
+};
+
+class Registry {
+public:
+    // Registers (or extends) the type C under a name; returns a builder for its fields and operations.
+    template <class C>
+    TypeBuilder<C> add(std::string name);
+    // The registered type of C; types used before registration get an entry named after the C++ type.
+    template <class C>
+    const ComponentType& typeOf();
+    const ComponentType* find(std::string_view name) const;
+    std::vector<std::string> names() const;
+
+private:
+    ComponentType& entry(std::type_index type, const std::string& fallbackName);
+    template <class C>
+    ComponentType& ensure(const std::string& name);
+    std::vector<std::unique_ptr<ComponentType>> types_;
+    std::unordered_map<std::type_index, ComponentType*> byType_;
+};
+
+// The one registry of the process.
+Registry& registry();
+
+std::string readableTypeName(const std::type_info& type);
+
+template <class C>
+HookMask hookMaskOf() {
+    HookMask m;
+    m.frame = !std::is_same_v<decltype(&C::onFrame), void (Component::*)()>;
+    m.physics = !std::is_same_v<decltype(&C::onPhysicsStep), void (Component::*)()>;
+    m.overlay = !std::is_same_v<decltype(&C::onOverlay), void (Component::*)()>;
+    m.trigger = !std::is_same_v<decltype(&C::onTriggerEntered), void (Component::*)(const struct Collision&)>;
+    m.contact = !std::is_same_v<decltype(&C::onContactStarted), void (Component::*)(const struct Collision&)>;
+    m.pause = !std::is_same_v<decltype(&C::onApplicationPause), void (Component::*)(bool)>;
+    m.quit = !std::is_same_v<decltype(&C::onQuit), void (Component::*)()>;
+    return m;
+}
+
+template <class C>
+ComponentType& Registry::ensure(const std::string& name) {
+    ComponentType& t = entry(typeid(C), name);
+    if (!t.create) {
+        if constexpr (std::is_default_constructible_v<C>) t.create = [] { return std::unique_ptr<Component>(new C()); };
+        t.hooks = hookMaskOf<C>();
+    }
+    return t;
+}
+
+template <class C>
+TypeBuilder<C> Registry::add(std::string name) {
+    ComponentType& t = ensure<C>(name);
+    t.name = std::move(name);
+    return TypeBuilder<C>(t);
+}
+
+template <class C>
+const ComponentType& Registry::typeOf() {
+    auto it = byType_.find(typeid(C));
+    if (it != byType_.end() && it->second->create) return *it->second;
+    return ensure<C>(readableTypeName(typeid(C)));
+}
+
+}  // namespace engine

@@ -1,0 +1,218 @@
+#include "platform/core/SceneFile.h"
+
+#include "platform/core/Engine.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw SceneError(path + ": cannot read the file");
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+json::Value parseFile(const std::string& path) {
+    std::string text = readFile(path);
+    try {
+        return json::parse(text);
+    } catch (const json::ParseError& e) {
+        throw SceneError(path + ": line " + std::to_string(e.line) + ", column " + std::to_string(e.column) +
+                         ": not valid JSON: " + e.what());
+    }
+}
+
+std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// For the object's own keys, which hold plain values and no references.
+class NullResolver : public ReferenceResolver {
+public:
+    Object& object(std::string_view) override { throw FieldError("references are not allowed here"); }
+    Object& templateObject(std::string_view) override { throw FieldError("references are not allowed here"); }
+};
+
+}  // namespace
+
+std::vector<SceneInfo> readBuildList(const std::string& contentDir) {
+    std::filesystem::path file = std::filesystem::path(contentDir) / "scenes.json";
+    if (!std::filesystem::exists(file)) throw SceneError(file.string() + ": the build list is missing");
+    json::Value root = parseFile(file.string());
+    const json::Value* scenes = root.find("scenes");
+    if (!scenes || !scenes->isArray()) throw SceneError(file.string() + ": expected {\"scenes\": [names]}");
+    std::vector<SceneInfo> out;
+    for (std::size_t i = 0; i < scenes->size(); ++i) {
+        const json::Value& item = scenes->items()[i];
+        if (!item.isString() || item.asString().empty())
+            throw SceneError(file.string() + ": scene " + std::to_string(i) + ": expected a scene name");
+        std::string name = item.asString();
+        for (const auto& s : out)
+            if (s.name == name) throw SceneError(file.string() + ": scene " + std::to_string(i) + ": " + inQuotes(name) + " is listed twice");
+        std::filesystem::path sceneFile = std::filesystem::path(contentDir) / "scenes" / (name + ".json");
+        if (!std::filesystem::exists(sceneFile))
+            throw SceneError(file.string() + ": scene " + std::to_string(i) + ": " + sceneFile.string() + " does not exist");
+        out.push_back({static_cast<int>(i), name, sceneFile.string()});
+    }
+    return out;
+}
+
+SceneFileLoader::SceneFileLoader(Engine& engine, std::string file) : engine_(engine), file_(std::move(file)) {}
+
+void SceneFileLoader::fail(const std::string& where, const std::string& what) const {
+    throw SceneError(file_ + ": " + where + (where.empty() ? "" : ": ") + what);
+}
+
+json::Value SceneFileLoader::read() { return parseFile(file_); }
+
+void SceneFileLoader::loadScene() {
+    root_ = read();
+    if (!root_.isObject()) fail("", "expected an object with \"objects\"");
+    for (const auto& [key, value] : root_.members())
+        if (key != "objects") fail("", "unknown key " + inQuotes(key) + " (expected \"objects\")");
+    const json::Value* objects = root_.find("objects");
+    if (!objects) return;  // an empty scene
+    if (!objects->isArray()) fail("", "\"objects\" must be a list");
+    for (const auto& def : objects->items()) createObjects(def, nullptr, "");
+    addComponents();
+    setFields();
+}
+
+Object& SceneFileLoader::loadTemplate(const std::string& name, std::map<std::string, Object*, std::less<>>& registry) {
+    root_ = read();
+    createObjects(root_, nullptr, "");
+    // Registered before fields are read, so a template may refer to itself.
+    registry[name] = defs_.front().object;
+    addComponents();
+    setFields();
+    return *defs_.front().object;
+}
+
+void SceneFileLoader::createObjects(const json::Value& def, Object* parent, const std::string& parentLabel) {
+    std::string where = parentLabel.empty() ? "object " + std::to_string(defs_.size()) : "a child of " + inQuotes(parentLabel);
+    if (!def.isObject()) fail(where, "expected an object definition, got " + std::string(json::kindName(def.kind())));
+    const json::Value* name = def.find("name");
+    if (!name || !name->isString() || name->asString().empty()) fail(where, "missing \"name\"");
+    std::string label = parentLabel.empty() ? name->asString() : parentLabel + "/" + name->asString();
+    where = "object " + inQuotes(label);
+
+    static const char* known[] = {"name", "id", "tag", "active", "position", "rotation", "scale", "components", "children"};
+    for (const auto& [key, value] : def.members()) {
+        bool ok = false;
+        for (const char* k : known) ok = ok || key == k;
+        if (!ok) fail(where, "unknown key " + inQuotes(key));
+    }
+
+    Object& o = engine_.createObject(name->asString());
+    if (parent) o.setParent(parent, false);
+    defs_.push_back({&def, &o, label});
+
+    std::string id = name->asString();
+    if (const json::Value* v = def.find("id")) {
+        if (!v->isString() || v->asString().empty()) fail(where, "field \"id\": expected text");
+        id = v->asString();
+    }
+    ids_[id].push_back(&o);
+
+    NullResolver none;
+    try {
+        if (const json::Value* v = def.find("tag")) {
+            if (!v->isString()) throw FieldError("expected text");
+            o.setTag(v->asString());
+        }
+    } catch (const FieldError& e) {
+        fail(where + ": field \"tag\"", e.what());
+    }
+    auto readField = [&](const char* key, auto& target) {
+        if (const json::Value* v = def.find(key)) {
+            try {
+                FieldTraits<std::decay_t<decltype(target)>>::read(*v, target, none);
+            } catch (const FieldError& e) {
+                fail(where + ": field " + inQuotes(key), e.what());
+            }
+        }
+    };
+    bool active = true;
+    readField("active", active);
+    o.setActive(active);
+    readField("position", o.transform().localPosition);
+    readField("rotation", o.transform().localRotation);
+    readField("scale", o.transform().localScale);
+
+    if (const json::Value* children = def.find("children")) {
+        if (!children->isArray()) fail(where + ": field \"children\"", "expected a list");
+        for (const auto& child : children->items()) createObjects(child, &o, label);
+    }
+}
+
+void SceneFileLoader::addComponents() {
+    components_.resize(defs_.size());
+    for (std::size_t i = 0; i < defs_.size(); ++i) {
+        const Def& d = defs_[i];
+        const json::Value* list = d.json->find("components");
+        if (!list) continue;
+        std::string where = "object " + inQuotes(d.label);
+        if (!list->isArray()) fail(where + ": field \"components\"", "expected a list");
+        for (std::size_t k = 0; k < list->size(); ++k) {
+            const json::Value& c = list->items()[k];
+            std::string cwhere = where + ": component " + std::to_string(k);
+            if (!c.isObject()) fail(cwhere, "expected {\"type\": name, \"fields\": {...}}");
+            const json::Value* type = c.find("type");
+            if (!type || !type->isString()) fail(cwhere, "missing \"type\"");
+            cwhere = where + ": component " + inQuotes(type->asString());
+            for (const auto& [key, value] : c.members())
+                if (key != "type" && key != "fields" && key != "enabled") fail(cwhere, "unknown key " + inQuotes(key));
+            const ComponentType* t = registry().find(type->asString());
+            if (!t || !t->create) fail(where, "unknown component type " + inQuotes(type->asString()));
+            Component* made = d.object->attach(t->create(), *t);
+            if (const json::Value* en = c.find("enabled")) {
+                if (!en->isBool()) fail(cwhere + ": field \"enabled\"", "expected bool, got " + std::string(json::kindName(en->kind())));
+                made->setEnabled(en->asBool());
+            }
+            components_[i].push_back(made);
+        }
+    }
+}
+
+void SceneFileLoader::setFields() {
+    for (std::size_t i = 0; i < defs_.size(); ++i) {
+        const json::Value* list = defs_[i].json->find("components");
+        if (!list) continue;
+        for (std::size_t k = 0; k < list->size(); ++k) {
+            const json::Value* fields = list->items()[k].find("fields");
+            if (!fields) continue;
+            Component* c = components_[i][k];
+            std::string where = "object " + inQuotes(defs_[i].label) + ": component " + inQuotes(c->type().name);
+            if (!fields->isObject()) fail(where + ": field \"fields\"", "expected an object");
+            for (const auto& [key, value] : fields->members()) {
+                const FieldInfo* f = c->type().field(key);
+                if (!f) {
+                    std::string knownFields;
+                    for (const auto& x : c->type().fields) knownFields += (knownFields.empty() ? "" : ", ") + x.name;
+                    fail(where + ": field " + inQuotes(key),
+                         "unknown field" + (knownFields.empty() ? std::string(" (this type has none)") : " (known: " + knownFields + ")"));
+                }
+                try {
+                    f->read(*c, value, *this);
+                } catch (const FieldError& e) {
+                    fail(where + ": field " + inQuotes(key), e.what());
+                }
+            }
+        }
+    }
+}
+
+Object& SceneFileLoader::object(std::string_view id) {
+    auto it = ids_.find(id);
+    if (it == ids_.end()) throw FieldError("no object with id " + inQuotes(id) + " in this file");
+    if (it->second.size() > 1) throw FieldError("several objects have the id " + inQuotes(id) + "; give them distinct \"id\"s");
+    return *it->second.front();
+}
+
+Object& SceneFileLoader::templateObject(std::string_view name) { return engine_.templateObject(name); }
+
+}  // namespace engine

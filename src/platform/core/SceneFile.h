@@ -1,0 +1,73 @@
+#pragma once
+// Scene files and templates: JSON that a level designer writes to build a scene without C++.
+//
+// content/scenes.json, the build list:      {"scenes": ["SceneCustomCode", "menu", "level1"]}
+//   each name is read from content/scenes/<name>.json
+// content/scenes/<name>.json, a scene:      {"objects": [ <object>, ... ]}
+// content/templates/<Name>.json, a template: <object>   (copied with Engine::instantiate)
+//
+// <object>:
+//   {
+//     "name": "Player",                  required
+//     "id": "player",                    optional; references use it (default: the name)
+//     "tag": "Player", "active": true,
+//     "position": [0, 1, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],   (rotation: degrees)
+//     "components": [ {"type": "Player", "enabled": true, "fields": {"speed": 4, "camera": "cam"}} ],
+//     "children": [ <object>, ... ]
+//   }
+//
+// Field values: see Reflection.h. Object references name an object of the same file by id, or a
+// template: {"template": "Bullet"}. Any fault stops the load with one SceneError naming the file,
+// the object and the field; nothing of a failed scene is kept.
+
+#include "platform/core/Reflection.h"
+#include "platform/log/Log.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+class Object;
+struct SceneInfo;
+
+struct SceneError : Exception {
+    using Exception::Exception;
+};
+
+// Reads <contentDir>/scenes.json. Throws SceneError.
+std::vector<SceneInfo> readBuildList(const std::string& contentDir);
+
+// Builds the objects of one file through the engine (used by Engine; not called directly).
+class SceneFileLoader : public ReferenceResolver {
+public:
+    SceneFileLoader(Engine& engine, std::string file);
+    void loadScene();
+    Object& loadTemplate(const std::string& name, std::map<std::string, Object*, std::less<>>& registry);
+
+    Object& object(std::string_view id) override;
+    Object& templateObject(std::string_view name) override;
+
+private:
+    struct Def {
+        const json::Value* json;
+        Object* object;
+        std::string label;  // "Player/Gun", for messages
+    };
+    json::Value read();
+    void createObjects(const json::Value& def, Object* parent, const std::string& parentLabel);
+    void addComponents();
+    void setFields();
+    [[noreturn]] void fail(const std::string& where, const std::string& what) const;
+
+    Engine& engine_;
+    std::string file_;
+    json::Value root_;
+    std::vector<Def> defs_;
+    std::map<std::string, std::vector<Object*>, std::less<>> ids_;
+    std::vector<std::vector<Component*>> components_;  // per def, in file order
+};
+
+}  // namespace engine

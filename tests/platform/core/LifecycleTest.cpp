@@ -1,0 +1,176 @@
+#include "Recorder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace engine;
+using test::journal;
+using test::Recorder;
+using test::stepsOf;
+using ::testing::ElementsAre;
+
+namespace {
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        journal().clear();
+        Recorder::Register(registry());
+        engine.setBuildList({{0, "a", ""}, {1, "b", ""}});
+        engine.loadFirstScene();
+    }
+    Recorder* make(const std::string& label, Object* on = nullptr) {
+        Object& o = on ? *on : engine.createObject(label);
+        test::nextLabel() = label;
+        return o.addComponent<Recorder>();
+    }
+    Engine engine;
+};
+
+TEST_F(Lifecycle, CreatedAndEnabledRunInsideAddComponentStartBeforeFirstFrame) {
+    make("x");
+    EXPECT_THAT(journal(), ElementsAre("x.created", "x.enabled"));
+    engine.runFrame();
+    EXPECT_THAT(stepsOf("x"), ElementsAre("created", "enabled", "start", "frame", "overlay"));
+}
+
+TEST_F(Lifecycle, FrameRunsPhasesInTheDocumentedOrder) {
+    make("a");
+    journal().clear();
+    // 1/60 s frames against a 0.02 s physics interval: the first frame has no physics step.
+    engine.runFrame();
+    engine.runFrame();
+    EXPECT_THAT(stepsOf("a"), ElementsAre("start", "frame", "overlay", "physics", "frame", "overlay"));
+}
+
+TEST_F(Lifecycle, ComponentCreatedInStartStepStartsInTheSameFrame) {
+    auto* a = make("a");
+    a->atStart = [&](Recorder&) { make("b"); };
+    journal().clear();
+    engine.runFrame();
+    // b was created during a's start step: it starts in the same phase and gets its first frame step now.
+    EXPECT_THAT(journal(), ElementsAre("a.start", "b.created", "b.enabled", "b.start", "a.frame", "b.frame", "a.overlay",
+                                       "b.overlay"));
+}
+
+TEST_F(Lifecycle, ComponentCreatedDuringFrameStepStartsNextFrame) {
+    auto* a = make("a");
+    bool once = false;
+    a->atFrame = [&](Recorder&) {
+        if (!once) make("late");
+        once = true;
+    };
+    engine.runFrame();
+    EXPECT_THAT(stepsOf("late"), ElementsAre("created", "enabled"));
+    engine.runFrame();
+    EXPECT_THAT(stepsOf("late"), ElementsAre("created", "enabled", "start", "physics", "frame", "overlay"));
+}
+
+TEST_F(Lifecycle, ComponentCreatedInFrameOfSceneSwitchStartsBeforeTheSwitch) {
+    engine.runFrame();
+    auto* a = make("a");
+    engine.keepAcrossLoads(a->object());
+    a->atFrame = [&](Recorder&) {
+        if (engine.activeSceneIndex() != 0) return;
+        Recorder* b = make("b");
+        // Survives the switch only if its start step runs before the old scene is unloaded.
+        b->atStart = [&](Recorder& self) { engine.keepAcrossLoads(self.object()); };
+        engine.loadScene(1);
+    };
+    journal().clear();
+    engine.runFrame();
+    EXPECT_EQ(engine.activeSceneName(), "b");
+    EXPECT_THAT(stepsOf("b"), ElementsAre("created", "enabled", "start"));
+    ASSERT_NE(engine.find("b"), nullptr);
+    engine.runFrame();
+    EXPECT_THAT(stepsOf("b"), ElementsAre("created", "enabled", "start", "physics", "frame", "overlay"));
+}
+
+TEST_F(Lifecycle, RemovedObjectFinishesItsFrameAndGoesAtTheEnd) {
+    auto* a = make("a");
+    auto* b = make("b");
+    engine.runFrame();
+    journal().clear();
+    a->atFrame = [&](Recorder&) { engine.destroy(b->object()); };
+    engine.runFrame();
+    // b still gets this frame's step and overlay, then its removal hooks at the end of the frame.
+    EXPECT_THAT(stepsOf("b"), ElementsAre("physics", "frame", "overlay", "disabled", "destroyed"));
+    EXPECT_EQ(engine.find("b"), nullptr);
+}
+
+TEST_F(Lifecycle, RemovalAfterDelayUsesGameTime) {
+    auto* a = make("a");
+    engine.destroy(a->object(), 0.5f);
+    for (int i = 0; i < 29; ++i) engine.runFrame();
+    EXPECT_NE(engine.find("a"), nullptr);
+    engine.runFrame();  // 30 frames of 1/60 s
+    EXPECT_EQ(engine.find("a"), nullptr);
+}
+
+TEST_F(Lifecycle, RemovingAComponentLeavesTheRestOfTheObject) {
+    Object& o = engine.createObject("o");
+    auto* a = make("a", &o);
+    auto* b = make("b", &o);
+    engine.destroy(*a);
+    engine.runFrame();
+    ASSERT_EQ(o.components().size(), 1u);
+    EXPECT_EQ(o.components()[0].get(), b);
+    EXPECT_THAT(stepsOf("a"), ElementsAre("created", "enabled", "disabled", "destroyed"));
+}
+
+TEST_F(Lifecycle, DeactivatingDisablesAndActivatingCreatesLateComponents) {
+    Object& o = engine.createObject("o");
+    o.setActive(false);
+    auto* r = make("r", &o);
+    (void)r;
+    EXPECT_TRUE(stepsOf("r").empty());  // an inactive object's components are created on activation
+    engine.runFrame();
+    EXPECT_TRUE(stepsOf("r").empty());
+    o.setActive(true);
+    engine.runFrame();
+    o.setActive(false);
+    EXPECT_THAT(stepsOf("r"), ElementsAre("created", "enabled", "start", "physics", "frame", "overlay", "disabled"));
+}
+
+TEST_F(Lifecycle, PauseResumeAndQuitReachEveryComponent) {
+    make("a");
+    make("b");
+    journal().clear();
+    engine.notifyApplicationPause(true);
+    engine.notifyApplicationPause(false);
+    engine.shutdown();
+    EXPECT_THAT(journal(), ElementsAre("a.paused", "b.paused", "a.resumed", "b.resumed", "a.quit", "b.quit", "a.disabled",
+                                       "a.destroyed", "b.disabled", "b.destroyed"));
+}
+
+TEST_F(Lifecycle, AFailingHookIsLoggedAndTheFrameGoesOn) {
+    auto sink = std::make_shared<MemoryLogSink>();
+    log::addSink(sink);
+    auto* a = make("a");
+    make("b");
+    a->atFrame = [](Recorder&) { throw std::runtime_error("boom"); };
+    engine.runFrame();
+    log::removeSink(sink);
+    EXPECT_TRUE(sink->contains("std::runtime_error: boom"));
+    EXPECT_THAT(stepsOf("b"), ::testing::Contains("frame"));
+}
+
+TEST_F(Lifecycle, OperationsAreCalledByName) {
+    struct Door : Component {
+        int opened = 0;
+        std::string said;
+        void Open() { ++opened; }
+        void Say(std::string s) { said = s; }
+    };
+    registry().add<Door>("Door").operation("Open", &Door::Open).operation("Say", &Door::Say);
+    Object& o = engine.createObject("Door");
+    auto* d = o.addComponent<Door>();
+    EXPECT_TRUE(engine.sendMessage("Door", "Open"));
+    EXPECT_TRUE(engine.sendMessage("Door", "Say", std::string("hello")));
+    EXPECT_FALSE(engine.sendMessage("Door", "Close"));
+    EXPECT_FALSE(engine.sendMessage("Window", "Open"));
+    EXPECT_EQ(d->opened, 1);
+    EXPECT_EQ(d->said, "hello");
+}
+
+}  // namespace

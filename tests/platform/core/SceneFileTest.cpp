@@ -1,0 +1,226 @@
+#include "platform/core/Engine.h"
+#include "platform/core/SceneFile.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Mode { Walk, Run };
+}  // namespace
+
+template <>
+struct engine::EnumNames<Mode> {
+    static constexpr std::pair<const char*, Mode> values[] = {{"Walk", Mode::Walk}, {"Run", Mode::Run}};
+};
+
+namespace {
+
+struct Spawner : Component {
+    int count = 1;
+    float speed = 0;
+    std::string title;
+    bool loud = false;
+    Vec3 offset;
+    Mode mode = Mode::Walk;
+    Object* target = nullptr;
+    Object* prefab = nullptr;
+    std::vector<Object*> waypoints;
+    OperationBinding onClick;
+    Spawner* partner = nullptr;
+    int clicks = 0;
+    void Click() { ++clicks; }
+    static void Register(Registry& r) {
+        r.add<Spawner>("Spawner")
+            .field("count", &Spawner::count)
+            .field("speed", &Spawner::speed)
+            .field("title", &Spawner::title)
+            .field("loud", &Spawner::loud)
+            .field("offset", &Spawner::offset)
+            .field("mode", &Spawner::mode)
+            .field("target", &Spawner::target)
+            .field("prefab", &Spawner::prefab)
+            .field("waypoints", &Spawner::waypoints)
+            .field("onClick", &Spawner::onClick)
+            .field("partner", &Spawner::partner)
+            .operation("Click", &Spawner::Click);
+    }
+};
+
+class SceneFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Spawner::Register(registry());
+        dir = fs::temp_directory_path() / ("scenefiles-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "scenes");
+        fs::create_directories(dir / "templates");
+        write("scenes.json", R"({"scenes": ["first", "second"]})");
+        write("scenes/first.json", R"({"objects": [{"name": "keep"}]})");
+        write("templates/Bullet.json", R"({
+            "name": "Bullet", "tag": "Bullet",
+            "components": [{"type": "Spawner", "fields": {"count": 9, "target": "Tip"}}],
+            "children": [{"name": "Tip", "position": [0, 0, 1]}]})");
+        sink = std::make_shared<MemoryLogSink>();
+        log::addSink(sink);
+    }
+    void TearDown() override {
+        log::removeSink(sink);
+        fs::remove_all(dir);
+    }
+    void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
+
+    // Loads "second" with the given text from a running "first"; returns the error line, if any.
+    std::string loadSecond(const std::string& text) {
+        write("scenes/second.json", text);
+        engine = std::make_unique<Engine>(EngineOptions{.contentDir = dir.string()});
+        engine->loadBuildList();
+        engine->loadFirstScene();
+        sink->clear();
+        engine->loadScene(1);
+        engine->runFrame();
+        for (const auto& e : sink->entries())
+            if (e.type == LogType::Error) return e.message;
+        return "";
+    }
+
+    fs::path dir;
+    std::shared_ptr<MemoryLogSink> sink;
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(SceneFiles, ReadsFieldsReferencesTemplatesAndBindings) {
+    std::string error = loadSecond(R"({"objects": [
+        {"name": "Spawner", "position": [1, 2, 3], "rotation": [0, 90, 0],
+         "components": [{"type": "Spawner", "fields": {
+            "count": 4, "speed": 2.5, "title": "Wave", "loud": true, "offset": [0, 1, 0], "mode": "Run",
+            "target": "door", "prefab": {"template": "Bullet"}, "waypoints": ["A", "B"],
+            "onClick": {"target": "door", "operation": "Click"}, "partner": "door"}}]},
+        {"name": "Door", "id": "door", "active": false, "components": [{"type": "Spawner", "enabled": false}]},
+        {"name": "A"}, {"name": "B", "children": [{"name": "Inner", "tag": "Loca"}]}]})");
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(engine->activeSceneName(), "second");
+    Object* o = engine->find("Spawner");
+    ASSERT_NE(o, nullptr);
+    auto* s = o->getComponent<Spawner>();
+    EXPECT_EQ(s->count, 4);
+    EXPECT_FLOAT_EQ(s->speed, 2.5f);
+    EXPECT_EQ(s->title, "Wave");
+    EXPECT_TRUE(s->loud);
+    EXPECT_EQ(s->offset, (Vec3{0, 1, 0}));
+    EXPECT_EQ(s->mode, Mode::Run);
+    ASSERT_NE(s->target, nullptr);
+    EXPECT_EQ(s->target->name(), "Door");
+    EXPECT_FALSE(s->target->activeSelf());
+    ASSERT_EQ(s->waypoints.size(), 2u);
+    EXPECT_EQ(s->waypoints[1]->findChild("Inner")->tag(), "Loca");
+    EXPECT_EQ(s->partner, s->target->getComponent<Spawner>());
+    EXPECT_FALSE(s->partner->enabled());
+    EXPECT_NEAR(o->transform().forward().x, 1, 1e-5);
+
+    // The template is a prototype; a copy remaps its internal reference to the copy's own child.
+    ASSERT_NE(s->prefab, nullptr);
+    EXPECT_TRUE(s->prefab->isTemplate());
+    Object& bullet = engine->instantiate(*s->prefab, Vec3{5, 0, 0});
+    auto* bs = bullet.getComponent<Spawner>();
+    EXPECT_EQ(bs->count, 9);
+    EXPECT_EQ(bs->target, bullet.findChild("Tip"));
+    EXPECT_EQ(bullet.tag(), "Bullet");
+    EXPECT_NEAR(bs->target->transform().position().z, 1, 1e-5);
+
+    engine->invoke(s->onClick);
+    EXPECT_EQ(s->partner->clicks, 1);
+}
+
+struct BadCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> mustContain;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
+class BadSceneFiles : public SceneFiles, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadSceneFiles, StopWithOneErrorNamingFileObjectAndFieldAndKeepTheOldScene) {
+    const BadCase& c = GetParam();
+    std::string error = loadSecond(c.text);
+    ASSERT_NE(error, "") << "no error for " << c.name;
+    EXPECT_THAT(error, ::testing::HasSubstr("second.json"));
+    for (const auto& part : c.mustContain) EXPECT_THAT(error, ::testing::HasSubstr(part));
+    EXPECT_EQ(engine->activeSceneName(), "first");
+    EXPECT_NE(engine->find("keep"), nullptr);
+    EXPECT_EQ(engine->find("X"), nullptr);  // nothing of the failed scene was kept
+    int errors = 0;
+    for (const auto& e : sink->entries()) errors += e.type == LogType::Error;
+    EXPECT_EQ(errors, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSceneFiles,
+    ::testing::Values(
+        BadCase{"NotJson", "{\"objects\": [", {"line 1", "not valid JSON"}},
+        BadCase{"UnknownType", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})",
+                {"object \"X\"", "unknown component type \"Nope\""}},
+        BadCase{"UnknownField", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"cont": 1}}]}]})",
+                {"object \"X\"", "field \"cont\"", "unknown field"}},
+        BadCase{"WrongKind", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"count": "4"}}]}]})",
+                {"object \"X\"", "field \"count\"", "expected integer, got string"}},
+        BadCase{"FractionForInteger", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"count": 1.5}}]}]})",
+                {"field \"count\"", "expected integer"}},
+        BadCase{"MissingObject", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"target": "ghost"}}]}]})",
+                {"object \"X\"", "field \"target\"", "no object with id \"ghost\""}},
+        BadCase{"MissingTemplate",
+                R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"prefab": {"template": "Rocket"}}}]}]})",
+                {"field \"prefab\"", "template \"Rocket\" not found"}},
+        BadCase{"BadListItem", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"waypoints": ["X", 3]}}]}]})",
+                {"field \"waypoints\"", "item 1"}},
+        BadCase{"UnknownEnumName", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"mode": "Fly"}}]}]})",
+                {"field \"mode\"", "Walk, Run"}},
+        BadCase{"AmbiguousReference",
+                R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"target": "A"}}]}, {"name": "A"}, {"name": "A"}]})",
+                {"field \"target\"", "several objects"}},
+        BadCase{"BindingToMissingOperation",
+                R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"onClick": {"target": "X", "operation": "Fly"}}}]}]})",
+                {"field \"onClick\"", "no operation \"Fly\""}},
+        BadCase{"ObjectWithoutName", R"({"objects": [{"name": "X"}, {"tag": "Player"}]})", {"object 1", "missing \"name\""}},
+        BadCase{"UnknownObjectKey", R"({"objects": [{"name": "X", "positon": [0, 0, 0]}]})", {"object \"X\"", "unknown key \"positon\""}},
+        BadCase{"BadPosition", R"({"objects": [{"name": "X", "position": [0, 0]}]})", {"object \"X\"", "field \"position\""}}),
+    [](const ::testing::TestParamInfo<BadCase>& p) { return p.param.name; });
+
+TEST_F(SceneFiles, AnErrorInsideATemplateNamesTheTemplateFile) {
+    write("templates/Broken.json", R"({"name": "Broken", "components": [{"type": "Spawner", "fields": {"speed": true}}]})");
+    std::string error =
+        loadSecond(R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"prefab": {"template": "Broken"}}}]}]})");
+    EXPECT_THAT(error, ::testing::HasSubstr("Broken.json"));
+    EXPECT_THAT(error, ::testing::HasSubstr("field \"speed\""));
+    EXPECT_EQ(engine->activeSceneName(), "first");
+}
+
+TEST_F(SceneFiles, BadBuildListsNameTheFileAndTheEntry) {
+    struct Case {
+        std::string text;
+        std::string part;
+    };
+    for (const Case& c : {Case{"[", "not valid JSON"}, Case{R"({"scene": []})", "expected {\"scenes\""},
+                          Case{R"({"scenes": ["first", 3]})", "scene 1"}, Case{R"({"scenes": ["first", "third"]})", "third.json does not exist"},
+                          Case{R"({"scenes": ["first", "first"]})", "listed twice"}}) {
+        write("scenes.json", c.text);
+        try {
+            readBuildList(dir.string());
+            ADD_FAILURE() << "accepted " << c.text;
+        } catch (const SceneError& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("scenes.json"));
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(c.part));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include "Recorder.h"
+#include "platform/core/SceneFile.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace engine;
+using test::Recorder;
+
+namespace {
+
+struct Marker : Component {};
+
+// Three scenes built by code: each holds one object named after the scene.
+class Scenes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.setBuildList({{0, "boot", ""}, {1, "menu", ""}, {2, "level", ""}});
+        for (const char* name : {"boot", "menu", "level"})
+            engine.setSceneBuilder(name, [name](Engine& e) { e.createObject(std::string(name) + "-object").addComponent<Marker>(); });
+        engine.loadFirstScene();
+    }
+    Engine engine;
+};
+
+TEST_F(Scenes, BuildListAnswersIndexNameAndCanLoad) {
+    EXPECT_EQ(engine.sceneCount(), 3);
+    EXPECT_EQ(engine.activeSceneIndex(), 0);
+    EXPECT_EQ(engine.activeSceneName(), "boot");
+    EXPECT_TRUE(engine.canLoadScene(2));
+    EXPECT_FALSE(engine.canLoadScene(3));
+    EXPECT_FALSE(engine.canLoadScene(-1));
+    EXPECT_TRUE(engine.canLoadScene("menu"));
+    EXPECT_FALSE(engine.canLoadScene("Menu"));
+}
+
+TEST_F(Scenes, SynchronousLoadTakesEffectAtTheEndOfTheFrame) {
+    engine.loadScene("menu");
+    EXPECT_EQ(engine.activeSceneName(), "boot");
+    EXPECT_NE(engine.find("boot-object"), nullptr);
+    engine.runFrame();
+    EXPECT_EQ(engine.activeSceneName(), "menu");
+    EXPECT_EQ(engine.activeSceneIndex(), 1);
+    EXPECT_EQ(engine.find("boot-object"), nullptr);
+    EXPECT_NE(engine.find("menu-object"), nullptr);
+}
+
+TEST_F(Scenes, LaterRequestInTheSameFrameWins) {
+    engine.loadScene(1);
+    engine.loadScene(2);
+    engine.runFrame();
+    EXPECT_EQ(engine.activeSceneName(), "level");
+}
+
+TEST_F(Scenes, AsynchronousLoadReportsDoneAfterTheSwitch) {
+    auto load = engine.loadSceneAsync("level");
+    EXPECT_FALSE(load->isDone());
+    engine.runFrame();  // read
+    EXPECT_FALSE(load->isDone());
+    EXPECT_EQ(engine.activeSceneName(), "boot");
+    EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+    engine.runFrame();  // switched
+    EXPECT_TRUE(load->isDone());
+    EXPECT_FALSE(load->failed());
+    EXPECT_EQ(engine.activeSceneName(), "level");
+}
+
+TEST_F(Scenes, UnknownSceneIsReportedAndNothingChanges) {
+    auto sink = std::make_shared<MemoryLogSink>();
+    log::addSink(sink);
+    engine.loadScene("nowhere");
+    auto load = engine.loadSceneAsync(7);
+    engine.runFrame();
+    log::removeSink(sink);
+    EXPECT_TRUE(load->isDone());
+    EXPECT_TRUE(load->failed());
+    EXPECT_EQ(engine.activeSceneName(), "boot");
+    EXPECT_TRUE(sink->contains("nowhere"));
+}
+
+TEST_F(Scenes, ObjectsKeptAcrossLoadsSurviveWithTheirChildren) {
+    Object& keeper = engine.createObject("keeper");
+    Object& child = engine.createObject("child");
+    child.setParent(&keeper);
+    engine.keepAcrossLoads(child);  // keeps the whole hierarchy
+    engine.loadScene(1);
+    engine.runFrame();
+    engine.loadScene(2);
+    engine.runFrame();
+    ASSERT_NE(engine.find("keeper"), nullptr);
+    EXPECT_EQ(keeper.findChild("child"), &child);
+    EXPECT_EQ(keeper.scene(), &engine.persistentScene());
+    EXPECT_EQ(engine.find("menu-object"), nullptr);
+}
+
+TEST_F(Scenes, TimeSinceLoadRestartsWithEachScene) {
+    for (int i = 0; i < 30; ++i) engine.runFrame();
+    EXPECT_NEAR(engine.timeSinceSceneLoad(), 0.5f, 1e-4);
+    engine.loadScene(1);
+    engine.runFrame();
+    EXPECT_NEAR(engine.timeSinceSceneLoad(), 0.0f, 1e-4);
+    engine.runFrame();
+    EXPECT_NEAR(engine.timeSinceSceneLoad(), 1.0f / 60, 1e-4);
+}
+
+TEST_F(Scenes, ASceneThatFailsToBuildLeavesTheOldOne) {
+    engine.setSceneBuilder("menu", [](Engine& e) {
+        e.createObject("half");
+        throw SceneError("menu.json: object \"x\": field \"y\": bad");
+    });
+    auto sink = std::make_shared<MemoryLogSink>();
+    log::addSink(sink);
+    engine.loadScene(1);
+    engine.runFrame();
+    log::removeSink(sink);
+    EXPECT_EQ(engine.activeSceneName(), "boot");
+    EXPECT_NE(engine.find("boot-object"), nullptr);
+    EXPECT_EQ(engine.find("half"), nullptr);
+    EXPECT_TRUE(sink->contains("field \"y\""));
+}
+
+// --- Copies ---
+
+struct Gun : Component {
+    int ammo = 3;
+    Object* muzzle = nullptr;  // inside the copied hierarchy
+    Object* world = nullptr;   // outside it
+    Gun* self = nullptr;
+    static void Register(Registry& r) {
+        r.add<Gun>("Gun").field("ammo", &Gun::ammo).field("muzzle", &Gun::muzzle).field("world", &Gun::world).field("self", &Gun::self);
+    }
+};
+
+TEST_F(Scenes, CopyRemapsReferencesInsideTheHierarchyOnly) {
+    Gun::Register(registry());
+    Object& outside = engine.createObject("outside");
+    Object& gun = engine.createObject("gun");
+    Object& muzzle = engine.createObject("muzzle");
+    muzzle.setParent(&gun);
+    muzzle.transform().localPosition = {0, 0, 1};
+    auto* g = gun.addComponent<Gun>();
+    g->ammo = 7;
+    g->muzzle = &muzzle;
+    g->world = &outside;
+    g->self = g;
+
+    Object& copy = engine.instantiate(gun, Vec3{10, 0, 0}, Quat::identity());
+    EXPECT_EQ(copy.name(), "gun(Clone)");
+    auto* cg = copy.getComponent<Gun>();
+    ASSERT_NE(cg, nullptr);
+    EXPECT_EQ(cg->ammo, 7);
+    ASSERT_NE(cg->muzzle, nullptr);
+    EXPECT_EQ(cg->muzzle, copy.findChild("muzzle"));
+    EXPECT_NE(cg->muzzle, &muzzle);
+    EXPECT_EQ(cg->world, &outside);
+    EXPECT_EQ(cg->self, cg);
+    EXPECT_NEAR(cg->muzzle->transform().position().x, 10, 1e-5);
+    EXPECT_NEAR(cg->muzzle->transform().position().z, 1, 1e-5);
+}
+
+TEST_F(Scenes, CopiedComponentsRunTheirOwnCreation) {
+    Recorder::Register(registry());
+    test::journal().clear();
+    test::nextLabel() = "orig";
+    Object& o = engine.createObject("o");
+    o.addComponent<Recorder>();
+    engine.instantiate(o);
+    // The copy's label field was copied before its creation hooks ran.
+    EXPECT_THAT(test::journal(), ::testing::ElementsAre("orig.created", "orig.enabled", "orig.created", "orig.enabled"));
+}
+
+}  // namespace
