@@ -1,0 +1,232 @@
+#include "platform/resources/Resources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace {
+
+std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// The components of a relative path, without empty and "." ones; none when the path is refused.
+std::optional<std::vector<std::string>> splitContained(std::string_view path) {
+    if (!Resources::isContainedPath(path)) return std::nullopt;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view part = path.substr(start, end - start);
+        if (!part.empty() && part != ".") parts.emplace_back(part);
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::vector<std::string> requireContained(std::string_view path, std::string_view what) {
+    auto parts = splitContained(path);
+    if (!parts) {
+        throw ResourcePathError("Resources: the " + std::string(what) + " \"" + std::string(path) +
+                                "\" leaves its folder (absolute, or with \"..\")");
+    }
+    return std::move(*parts);
+}
+
+fs::path join(const std::string& root, const std::vector<std::string>& parts, std::size_t count) {
+    fs::path out(root);
+    for (std::size_t i = 0; i < count; ++i) out /= parts[i];
+    return out;
+}
+
+std::string readFile(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) throw Exception("Resources: cannot read \"" + path.string() + "\": no such file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Exception("Resources: cannot read \"" + path.string() + "\"");
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) throw Exception("Resources: cannot read \"" + path.string() + "\"");
+    return std::move(content).str();
+}
+
+// Rank of a file's extension among a kind's extensions, or none when it is not of that kind.
+std::optional<std::size_t> extensionRank(std::string_view extension, ResourceKind kind) {
+    const auto& list = Resources::extensions(kind);
+    const std::string lower = lowerAscii(extension);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i] == lower) return i;
+    }
+    return std::nullopt;
+}
+
+struct Candidate {
+    std::size_t rank;
+    fs::path path;
+};
+
+// The folder's files of one kind, one per name (the preferred extension), keyed by name.
+std::map<std::string, Candidate> scanFolder(const fs::path& folder, ResourceKind kind) {
+    std::map<std::string, Candidate> found;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return found;
+    fs::directory_iterator it(folder, ec);
+    if (ec) throw Exception("Resources: cannot list \"" + folder.string() + "\": " + ec.message());
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) break;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        const std::string fileName = it->path().filename().string();
+        const std::size_t dot = fileName.rfind('.');
+        if (dot == std::string::npos || dot == 0) continue;
+        const auto rank = extensionRank(std::string_view(fileName).substr(dot), kind);
+        if (!rank) continue;
+        std::string name = fileName.substr(0, dot);
+        auto existing = found.find(name);
+        if (existing == found.end()) {
+            found.emplace(std::move(name), Candidate{*rank, it->path()});
+        } else if (*rank < existing->second.rank) {
+            existing->second = Candidate{*rank, it->path()};
+        }
+    }
+    if (ec) throw Exception("Resources: cannot list \"" + folder.string() + "\": " + ec.message());
+    return found;
+}
+
+}  // namespace
+
+Resources::Resources(const std::string& contentFolder)
+    : root_((fs::path(contentFolder) / "Resources").string()),
+      streamingAssets_((fs::path(contentFolder) / "StreamingAssets").string()) {}
+
+bool Resources::isContainedPath(std::string_view path) {
+    if (!path.empty() && path.front() == '/') return false;
+    if (path.find('\0') != std::string_view::npos) return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (path.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+const std::vector<std::string_view>& Resources::extensions(ResourceKind kind) {
+    static const std::vector<std::string_view> text{".txt", ".xml", ".json", ".csv", ".bytes", ".md"};
+    static const std::vector<std::string_view> audio{".wav", ".ogg", ".flac"};
+    static const std::vector<std::string_view> image{".png", ".jpg"};
+    static const std::vector<std::string_view> font{".ttf", ".otf"};
+    switch (kind) {
+        case ResourceKind::Text: return text;
+        case ResourceKind::Audio: return audio;
+        case ResourceKind::Image: return image;
+        case ResourceKind::Font: return font;
+    }
+    return text;
+}
+
+std::optional<ResourceFile> Resources::find(std::string_view path, ResourceKind kind) const {
+    const auto parts = requireContained(path, "resource path");
+    if (root_.empty() || parts.empty()) return std::nullopt;
+    const auto found = scanFolder(join(root_, parts, parts.size() - 1), kind);
+    const auto it = found.find(parts.back());
+    if (it == found.end()) return std::nullopt;
+    return ResourceFile{it->first, it->second.path.string()};
+}
+
+std::optional<std::string> Resources::findFile(std::string_view path, ResourceKind kind) const {
+    auto file = find(path, kind);
+    if (!file) return std::nullopt;
+    return std::move(file->path);
+}
+
+std::optional<TextResource> Resources::loadText(std::string_view path) const {
+    auto file = find(path, ResourceKind::Text);
+    if (!file) return std::nullopt;
+    std::string text = readFile(file->path);
+    return TextResource{std::move(file->name), std::move(file->path), std::move(text)};
+}
+
+std::vector<ResourceFile> Resources::list(std::string_view folder, ResourceKind kind) const {
+    const auto parts = requireContained(folder, "resource folder");
+    std::vector<ResourceFile> out;
+    if (root_.empty()) return out;
+    for (auto& [name, candidate] : scanFolder(join(root_, parts, parts.size()), kind)) {
+        out.push_back(ResourceFile{name, candidate.path.string()});
+    }
+    return out;
+}
+
+std::vector<TextResource> Resources::listTexts(std::string_view folder) const {
+    std::vector<TextResource> out;
+    for (auto& file : list(folder, ResourceKind::Text)) {
+        std::string text = readFile(file.path);
+        out.push_back(TextResource{std::move(file.name), std::move(file.path), std::move(text)});
+    }
+    return out;
+}
+
+std::vector<ResourceFile> Resources::listAudio(std::string_view folder) const {
+    return list(folder, ResourceKind::Audio);
+}
+
+std::vector<ResourceFile> Resources::listImages(std::string_view folder) const {
+    return list(folder, ResourceKind::Image);
+}
+
+bool Resources::streamingAssetsIsUrl() const {
+    return streamingAssets_.find("://") != std::string::npos;
+}
+
+std::string Resources::streamingAssetPath(std::string_view name) const {
+    const auto parts = requireContained(name, "streaming asset name");
+    if (parts.empty()) throw ResourcePathError("Resources: a streaming asset needs a name");
+    if (streamingAssetsIsUrl()) {
+        std::string url = streamingAssets_;
+        for (const auto& part : parts) {
+            if (url.empty() || url.back() != '/') url += '/';
+            url += part;
+        }
+        return url;
+    }
+    return join(streamingAssets_, parts, parts.size()).string();
+}
+
+std::string Resources::readStreamingText(std::string_view name) const {
+    if (streamingAssets_.empty()) {
+        throw Exception("Resources: no streaming-assets folder to read \"" + std::string(name) + "\" from");
+    }
+    const std::string location = streamingAssetPath(name);
+    if (streamingAssetsIsUrl()) {
+        throw Exception("Resources: " + location + " is a URL: reading it needs a web request");
+    }
+    return readFile(location);
+}
+
+namespace {
+std::shared_ptr<Resources>& resourcesSlot() {
+    static std::shared_ptr<Resources> slot = std::make_shared<Resources>();
+    return slot;
+}
+}  // namespace
+
+Resources& resources() { return *resourcesSlot(); }
+
+void setResources(std::shared_ptr<Resources> resources) {
+    resourcesSlot() = resources ? std::move(resources) : std::make_shared<Resources>();
+}
+
+}  // namespace engine

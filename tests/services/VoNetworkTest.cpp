@@ -1,0 +1,364 @@
+#include "services/VoNetwork.h"
+
+#include "platform/core/Engine.h"
+#include "platform/device/Device.h"
+#include "platform/http/LoopbackServers.h"
+#include "ServicesFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_http::Gate;
+using testing_http::LoopbackServer;
+using testing_http::RawServer;
+using VoUtils::UrlParam;
+using VoUtils::VoNetwork;
+namespace fs = std::filesystem;
+
+constexpr std::size_t kDownloadSize = 6 * VoNetwork::DOWNLOAD_BUFFER_SIZE + 4321;
+constexpr std::size_t kHeldAfter = 2 * VoNetwork::DOWNLOAD_BUFFER_SIZE;
+
+// Counts the calls of ErrorWebDownload, in order, through a member handler and a free one.
+std::vector<std::string> errorCalls;
+void recordFreeError() { errorCalls.push_back("free"); }
+struct ErrorWatcher {
+    void HandleErrorWebDownload() { errorCalls.push_back("member"); }
+};
+
+class VoNetworkTest : public ServicesFixture {
+protected:
+    void SetUp() override {
+        ServicesFixture::SetUp();
+        errorCalls.clear();
+        auto& s = server.server();
+        s.Get(R"(/news.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard lock(mutex);
+                seenTarget = req.target;
+                seenAgent = req.get_header_value("User-Agent");
+                seenType = req.get_header_value("Content-Type");
+                seenHasType = req.has_header("Content-Type");
+            }
+            res.set_content("today: été", "text/plain; charset=utf-8");
+        });
+        s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("not here", "text/plain");
+        });
+        s.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("oops", "text/plain");
+        });
+        s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            gate.wait();
+            res.set_content("late", "text/plain");
+        });
+        s.Get("/odd-text", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string("\xEF\xBB\xBFh\xC3\xA9\xFFllo\xE2\x82"), "text/plain");
+        });
+        s.Get("/file", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard lock(mutex);
+                seenAgent = req.get_header_value("User-Agent");
+                seenHasType = req.has_header("Content-Type");
+            }
+            res.set_content(body, "application/octet-stream");
+        });
+        s.Get("/held-file", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(kDownloadSize, "application/octet-stream",
+                                     [this](std::size_t offset, std::size_t length, httplib::DataSink& out) {
+                                         if (offset >= kHeldAfter) gate.wait();
+                                         const std::size_t end = offset < kHeldAfter ? std::min(kHeldAfter, offset + length)
+                                                                                     : offset + length;
+                                         out.write(body.data() + offset, end - offset);
+                                         if (end == kDownloadSize) sentWholeBody = true;
+                                         return true;
+                                     });
+        });
+        s.Post("/form", [this](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard lock(mutex);
+                seenBody = req.body;
+                seenType = req.get_header_value("Content-Type");
+            }
+            res.set_content("welcome " + req.get_param_value("user name"), "text/plain");
+        });
+        s.Post("/form-error", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("server trouble", "text/plain");
+        });
+        s.Post("/held-form", [this](const httplib::Request& req, httplib::Response& res) {
+            gate.wait();
+            res.set_content("held " + req.body, "text/plain");
+        });
+        server.start();
+    }
+    void TearDown() override {
+        gate.open();
+        server.stop();
+        VoNetwork::printDebug = false;
+        ServicesFixture::TearDown();
+    }
+
+    std::string unreachable() const { return "http://127.0.0.1:" + std::to_string(testing_http::closedPort()); }
+
+    const std::string body = testing_http::patternBody(kDownloadSize);
+    Gate gate;
+    LoopbackServer server;
+    std::mutex mutex;
+    std::string seenTarget, seenAgent, seenType, seenBody;
+    bool seenHasType = false;
+    std::atomic<bool> sentWholeBody{false};
+};
+
+TEST_F(VoNetworkTest, GetRequestReturnsTheTextAndSendsTheFixedHeaders) {
+    ErrorWatcher watcher;
+    VoNetwork::ErrorWebDownload.subscribe(&watcher, &ErrorWatcher::HandleErrorWebDownload);
+    EXPECT_EQ(VoNetwork::GetRequest(server.url("/news"), "?lang=en"), "today: été");
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(seenTarget, "/news?lang=en");
+    EXPECT_EQ(seenAgent, "User-Agent=Mozilla/5.0 Firefox/1.0.7");
+    EXPECT_EQ(seenType, "application/x-www-form-urlencoded");
+    EXPECT_TRUE(errorCalls.empty());
+    EXPECT_TRUE(sink->entries().empty());
+}
+
+TEST_F(VoNetworkTest, TheParametersAreGluedOntoTheAddress) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"?id=7", "/news/item?id=7"},
+        {"id=7", "/news/itemid=7"},
+        {"", "/news/item"},
+    };
+    for (const auto& [params, target] : cases) {
+        SCOPED_TRACE(params);
+        VoNetwork::GetRequest(server.url("/news/item"), params);
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(seenTarget, target);
+    }
+}
+
+TEST_F(VoNetworkTest, NetworkFailuresCallEverySubscriberOnceAndReturnTheEmptyText) {
+    VoNetwork::SetTimeoutsForTesting({300ms, 300ms, 300ms});
+    const testing_http::SelfSignedCertificate certificate;
+    LoopbackServer tls(certificate);
+    tls.server().Get("/news", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+    tls.start();
+    RawServer truncating("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nshort");
+
+    ErrorWatcher watcher;
+    VoNetwork::ErrorWebDownload.subscribe(&watcher, &ErrorWatcher::HandleErrorWebDownload);
+    VoNetwork::ErrorWebDownload.subscribe(&recordFreeError);
+    const std::pair<const char*, std::string> cases[] = {
+        {"error status 404", server.url("/missing")},
+        {"error status 500", server.url("/broken")},
+        {"unreachable port", unreachable() + "/news"},
+        {"server stalls past the time-out", server.url("/stall")},
+        {"self-signed certificate", tls.url("/news")},
+        {"body cut short", truncating.url("/news")},
+    };
+    for (const auto& [name, url] : cases) {
+        SCOPED_TRACE(name);
+        errorCalls.clear();
+        EXPECT_EQ(VoNetwork::GetRequest(url, ""), "");
+        EXPECT_EQ(errorCalls, (std::vector<std::string>{"member", "free"}));
+    }
+    EXPECT_TRUE(sink->entries().empty()) << "network failures of a text GET are not logged";
+}
+
+TEST_F(VoNetworkTest, AFailureWithoutSubscribersJustReturnsTheEmptyText) {
+    EXPECT_EQ(VoNetwork::GetRequest(unreachable(), "/news"), "");
+    ErrorWatcher watcher;
+    VoNetwork::ErrorWebDownload.subscribe(&watcher, &ErrorWatcher::HandleErrorWebDownload);
+    VoNetwork::ErrorWebDownload.unsubscribe(&watcher, &ErrorWatcher::HandleErrorWebDownload);
+    EXPECT_EQ(VoNetwork::GetRequest(server.url("/missing"), ""), "");
+    EXPECT_TRUE(errorCalls.empty());
+}
+
+TEST_F(VoNetworkTest, AMalformedAddressGoesToTheCaller) {
+    VoNetwork::ErrorWebDownload.subscribe(&recordFreeError);
+    EXPECT_THROW(VoNetwork::GetRequest("no scheme here", "?a=1"), engine::HttpBadUrl);
+    EXPECT_THROW(VoNetwork::PostRequest("ftp://127.0.0.1/", {}), engine::HttpBadUrl);
+    EXPECT_TRUE(errorCalls.empty());
+}
+
+TEST_F(VoNetworkTest, TheBodyIsReadAsUtf8Text) {
+    // The byte-order mark goes, a stray byte and a cut-off sequence become U+FFFD.
+    EXPECT_EQ(VoNetwork::GetRequest(server.url("/odd-text"), ""), "h\xC3\xA9\xEF\xBF\xBDllo\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST_F(VoNetworkTest, PrintDebugTracesRequestsAndPostResults) {
+    VoNetwork::printDebug = true;
+    VoNetwork::GetRequest(server.url("/news"), "?q=1");
+    VoNetwork::FileGetRequest(server.url("/file"), "?v=2", path("traced.bin"));
+    VoNetwork::PostRequest(server.url("/form"), {{"user name", "Ann"}});
+    const auto entries = sink->entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].type, engine::LogType::Warning);
+    EXPECT_EQ(entries[0].message, "Request to send : GET " + server.url("/news") + "?q=1");
+    EXPECT_EQ(entries[1].type, engine::LogType::Warning);
+    EXPECT_EQ(entries[1].message, "Request to get files : GET " + server.url("/file") + "?v=2");
+    EXPECT_EQ(entries[2].type, engine::LogType::Log);
+    EXPECT_EQ(entries[2].message, "VoNetwork: Auth result : welcome Ann");
+}
+
+TEST_F(VoNetworkTest, ACompletedDownloadHoldsTheWholeBody) {
+    const std::string file = path("level.bin");
+    {
+        std::ofstream old(file, std::ios::binary);
+        old << std::string(kDownloadSize + 1000, 'z');  // longer than the download: must be emptied
+    }
+    EXPECT_EQ(VoNetwork::FileGetRequest(server.url("/file"), "", file), "Downloaded file : " + file);
+    EXPECT_TRUE(readFile(file) == body);
+    EXPECT_FALSE(VoNetwork::stopDownload);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(seenAgent, "User-Agent=Mozilla/5.0 Firefox/1.0.7");
+    EXPECT_FALSE(seenHasType);
+}
+
+TEST_F(VoNetworkTest, ADownloadStoppedFromAnotherThreadLeavesNoFile) {
+    const std::string file = path("stopped.bin");
+    std::string result = "not finished";
+    std::thread download([&] { result = VoNetwork::FileGetRequest(server.url("/held-file"), "", file); });
+
+    // Wait until part of the body is on disk, then stop and let the server send the rest.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    std::error_code error;
+    while (!(fs::exists(file, error) && fs::file_size(file, error) >= VoNetwork::DOWNLOAD_BUFFER_SIZE)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no data arrived";
+        std::this_thread::sleep_for(1ms);
+    }
+    VoNetwork::StopDownload();
+    gate.open();
+    download.join();
+
+    EXPECT_EQ(result, "");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(VoNetwork::stopDownload);
+    EXPECT_TRUE(sentWholeBody) << "the body is read to its end";
+}
+
+TEST_F(VoNetworkTest, AStopRequestedBeforehandStopsTheNextDownloadOnly) {
+    VoNetwork::StopDownload();
+    const std::string file = path("next.bin");
+    EXPECT_EQ(VoNetwork::FileGetRequest(server.url("/file"), "", file), "");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(VoNetwork::stopDownload);
+    EXPECT_EQ(VoNetwork::FileGetRequest(server.url("/file"), "", file), "Downloaded file : " + file);
+    EXPECT_TRUE(readFile(file) == body);
+}
+
+TEST_F(VoNetworkTest, DownloadFailuresGoToTheCallerAndStillClearTheStopRequest) {
+    VoNetwork::SetTimeoutsForTesting({300ms, 300ms, 300ms});
+    RawServer truncating("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nshort");
+    const std::string file = path("failed.bin");
+
+    VoNetwork::StopDownload();
+    EXPECT_THROW(VoNetwork::FileGetRequest(server.url("/missing"), "", file), VoUtils::HttpStatusError);
+    EXPECT_FALSE(VoNetwork::stopDownload);
+    EXPECT_FALSE(fs::exists(file)) << "no file for an error page";
+
+    EXPECT_THROW(VoNetwork::FileGetRequest(unreachable(), "/file", file), engine::HttpFailure);
+    EXPECT_THROW(VoNetwork::FileGetRequest(server.url("/stall"), "", file), engine::HttpFailure);
+    EXPECT_THROW(VoNetwork::FileGetRequest(truncating.url("/file"), "", file), engine::HttpFailure);
+    EXPECT_THROW(VoNetwork::FileGetRequest(server.url("/file"), "", path("no/such/folder/x.bin")),
+                 fs::filesystem_error);
+    EXPECT_FALSE(VoNetwork::stopDownload);
+}
+
+TEST_F(VoNetworkTest, PostRequestSendsTheFieldsInOrderFormEncoded) {
+    const std::vector<UrlParam> fields{{"user name", "Ann & Bob"}, {"a=b", "x y=z"}, {"город", "Zürich"}};
+    EXPECT_EQ(VoNetwork::PostRequest(server.url("/form"), fields), "welcome Ann & Bob");
+    EXPECT_EQ(VoNetwork::postRequestResult(), "welcome Ann & Bob");
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(seenBody,
+              "user+name=Ann+%26+Bob&a%3Db=x+y%3Dz&%D0%B3%D0%BE%D1%80%D0%BE%D0%B4=Z%C3%BCrich");
+    EXPECT_EQ(seenType, "application/x-www-form-urlencoded");
+}
+
+TEST_F(VoNetworkTest, AFailedPostIsNotDetected) {
+    EXPECT_EQ(VoNetwork::PostRequest(server.url("/form-error"), {{"a", "1"}}), "server trouble");
+    EXPECT_EQ(VoNetwork::postRequestResult(), "server trouble");
+    EXPECT_EQ(VoNetwork::PostRequest(unreachable(), {{"a", "1"}}), "");
+    EXPECT_EQ(VoNetwork::postRequestResult(), "");
+    EXPECT_TRUE(sink->entries().empty());
+}
+
+// Owns the routine in the test's engine.
+class RoutineHost : public engine::Component {};
+
+TEST_F(VoNetworkTest, ThePostRoutineWaitsAcrossFramesWithoutBlocking) {
+    engine::Engine engine;
+    auto* host = engine.createObject("Host").addComponent<RoutineHost>();
+    host->startRoutine(VoNetwork::PostRequestRoutine(server.url("/held-form"), {{"k", "v 1"}}));
+
+    for (int i = 0; i < 5; ++i) engine.runFrame();  // the server holds the answer back meanwhile
+    EXPECT_EQ(VoNetwork::postRequestResult(), "");
+
+    gate.open();
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (VoNetwork::postRequestResult().empty() && std::chrono::steady_clock::now() < deadline) {
+        engine.runFrame();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(VoNetwork::postRequestResult(), "held k=v+1");
+}
+
+TEST_F(VoNetworkTest, ThePostRoutineLeavesTheEmptyTextWhenNothingCameBack) {
+    VoNetwork::PostRequest(server.url("/form"), {{"user name", "first"}});
+    ASSERT_EQ(VoNetwork::postRequestResult(), "welcome first");
+
+    engine::Engine engine;
+    auto* host = engine.createObject("Host").addComponent<RoutineHost>();
+    std::atomic<bool> over{false};
+    host->startRoutine([](std::string url, std::atomic<bool>& done) -> engine::Routine {
+        std::vector<VoUtils::UrlParam> fields{{"a", "1"}};
+        co_await VoNetwork::PostRequestRoutine(std::move(url), std::move(fields));
+        done = true;
+    }(unreachable(), over));
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!over && std::chrono::steady_clock::now() < deadline) {
+        engine.runFrame();
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(over);
+    EXPECT_EQ(VoNetwork::postRequestResult(), "");
+}
+
+TEST_F(VoNetworkTest, IsConnectedFollowsTheDeviceReachability) {
+    const std::pair<engine::NetworkReachability, bool> cases[] = {
+        {engine::NetworkReachability::NotReachable, false},
+        {engine::NetworkReachability::ReachableViaCarrierDataNetwork, true},
+        {engine::NetworkReachability::ReachableViaLocalAreaNetwork, true},
+    };
+    for (const auto& [reachability, connected] : cases) {
+        engine::device().setInternetReachability(reachability);
+        EXPECT_EQ(VoNetwork::IsConnected(), connected);
+    }
+    engine::setDevice(nullptr);
+}
+
+TEST_F(VoNetworkTest, TheFirstComponentIsTheLiveInstanceAndSurvivesLoads) {
+    engine::Engine engine;
+    VoNetwork::StopDownload();
+    engine::Object& first = engine.createObject("VoNetwork");
+    auto* instance = first.addComponent<VoNetwork>();
+    EXPECT_EQ(VoNetwork::Instance, instance);
+    EXPECT_EQ(first.scene(), &engine.persistentScene());
+    EXPECT_FALSE(VoNetwork::stopDownload);
+
+    engine.createObject("Second").addComponent<VoNetwork>();
+    engine.runFrame();
+    EXPECT_EQ(engine.find("Second"), nullptr);
+    EXPECT_EQ(VoNetwork::Instance, instance);
+    EXPECT_NE(engine.find("VoNetwork"), nullptr);
+}
+
+}  // namespace
