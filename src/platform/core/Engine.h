@@ -4,7 +4,7 @@
 //   engine::Engine engine({.contentDir = "content"});
 //   engine.loadBuildList();            // content/scenes.json
 //   engine.loadFirstScene();           // scene 0, at once
-//   while (!engine.quitRequested()) engine.runFrame();
+//   while (running) engine.runFrame();  // the app stops when the device asks to quit
 //   engine.shutdown();
 //
 // One engine is current at a time (the last one constructed); components reach it through

@@ -1,0 +1,14 @@
+// Every component type the scene files may name, registered once at start-up.
+#include "app/Game.h"
+
+#include "gameplay/Registration.h"
+#include "platform/core/Reflection.h"
+
+namespace game {
+
+void registerAllComponents() {
+    engine::Registry& r = engine::registry();
+    Gameplay::registerGameplayComponents(r);
+}
+
+}  // namespace game

@@ -1,0 +1,196 @@
+#include "app/Game.h"
+
+#include "platform/core/Engine.h"
+#include "platform/device/Device.h"
+#include "platform/http/Http.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
+#include "platform/java/EmbeddedJvm.h"
+#include "platform/java/JniJavaBridge.h"
+#include "platform/java/StandInPlugin.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/SqlitePreferences.h"
+#include "platform/resources/Resources.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+namespace game {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void onInterrupt(int) { interrupted = true; }
+
+// A failure that stops the start-up; its text is the one line the user sees.
+struct StartupError {
+    std::string message;
+};
+
+void prepareDataDir(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw StartupError{"cannot create the data folder " + dir + ": " + ec.message()};
+    const fs::path probe = fs::path(dir) / ".write-test";
+    {
+        std::ofstream out(probe);
+        if (!(out << "ok")) throw StartupError{"cannot write in the data folder " + dir};
+    }
+    fs::remove(probe, ec);
+}
+
+void checkContentDir(const std::string& dir) {
+    if (!fs::is_directory(dir)) throw StartupError{"content folder not found: " + dir};
+    if (!fs::is_regular_file(fs::path(dir) / "scenes.json"))
+        throw StartupError{"content folder " + dir + " has no scenes.json (the build list)"};
+}
+
+std::shared_ptr<engine::Device> makeDevice(const GameOptions& o) {
+    auto device = std::make_shared<engine::Device>();
+    if (o.language) {
+        if (!engine::isLanguageName(*o.language)) throw StartupError{"--language: unknown language \"" + *o.language + "\""};
+        device->setLanguage(*o.language);
+    } else {
+        device->useSystemLocale();
+    }
+    if (o.screenWidth) device->setScreenSize(*o.screenWidth, *o.screenHeight);
+    if (o.platform) {
+        auto platform = engine::parsePlatform(*o.platform);
+        if (!platform) throw StartupError{"--platform: expected android, iphone, desktop or editor, got \"" + *o.platform + "\""};
+        device->setPlatform(*platform);
+    }
+    if (o.orientation) {
+        auto orientation = engine::parseOrientation(*o.orientation);
+        if (!orientation) throw StartupError{"--orientation: unknown orientation \"" + *o.orientation + "\""};
+        device->setOrientation(*orientation);
+    }
+    if (o.date) {
+        auto moment = engine::DateTime::parse(*o.date);
+        if (!moment) throw StartupError{"--date: expected 2026-03-01 or 2026-03-01T10:00:00, got \"" + *o.date + "\""};
+        device->setFixedTime(*moment);
+    }
+    if (o.offline) device->setInternetReachability(engine::NetworkReachability::NotReachable);
+    return device;
+}
+
+// The JNI bridge on an embedded VM with the stand-in plug-in, or no Java environment when that
+// was asked for or the VM cannot start (the game then runs without its plug-in).
+std::shared_ptr<engine::JavaBridge> makeJava(const GameOptions& o) {
+    if (o.noJava) return std::make_shared<engine::NoJavaBridge>();
+    engine::StandInPluginSettings plugin;
+    plugin.dataFolder = o.dataDir;
+    plugin.interstitialDelaySeconds = o.interstitialDelay;
+    if (o.interstitialFails) plugin.interstitial = engine::StandInPluginSettings::Interstitial::Fails;
+    plugin.refuseListenerArgument = o.refuseListenerArgument;
+    plugin.scriptFile = o.pluginScript;
+    engine::JvmSettings settings;
+    settings.properties = engine::standInPluginProperties(plugin);
+    try {
+        return engine::startEmbeddedJvm(settings);
+    } catch (const engine::Exception& e) {
+        engine::log::warning(std::string("Java is not available, running without the plug-in: ") + e.what());
+        return std::make_shared<engine::NoJavaBridge>();
+    }
+}
+
+void installBackends(const GameOptions& o) {
+    engine::setDevice(makeDevice(o));
+    auto resources = std::make_shared<engine::Resources>(o.contentDir);
+    if (o.streamingAssets) resources->setStreamingAssetsPath(*o.streamingAssets);
+    engine::setResources(resources);
+    try {
+        engine::setPrefs(std::make_shared<engine::SqlitePreferences>(fs::path(o.dataDir) / "prefs.sqlite"));
+    } catch (const engine::Exception& e) {
+        throw StartupError{std::string("cannot open the preferences: ") + e.what()};
+    }
+    engine::setInput(std::make_shared<engine::Input>());
+    engine::setHttp(engine::makeCurlHttpClient());
+    engine::setJava(makeJava(o));
+}
+
+// What the platform feeds into each frame before the components run.
+void addPlatformHooks(engine::Engine& engine, engine::InputScript* script) {
+    engine.addFrameStartHook([&engine, script] {
+        engine::Input& input = engine::input();
+        engine::Device& device = engine::device();
+        input.beginFrame();
+        if (script)
+            script->apply(static_cast<int>(engine.time().frameCount), engine.time().realtimeSinceStartup, input, device);
+        for (engine::PauseNotice notice : device.takePauseNotices())
+            engine.notifyApplicationPause(notice == engine::PauseNotice::Paused);
+        for (const engine::JavaMessage& m : engine::java().takeMessages())
+            engine.sendMessage(m.objectName, m.methodName, m.text);
+        engine::log::deliverPending();
+    });
+}
+
+}  // namespace
+
+int runGame(const GameOptions& o) {
+    engine::log::setMainThread();
+    engine::log::setTerminal(!o.quiet);
+    try {
+        checkContentDir(o.contentDir);
+        prepareDataDir(o.dataDir);
+        engine::log::openFile((fs::path(o.dataDir) / "game.log").string());
+        engine::log::info("game: content " + o.contentDir + ", data " + o.dataDir + (o.headless ? ", headless" : ""));
+        installBackends(o);
+    } catch (const StartupError& e) {
+        std::cerr << "game: " << e.message << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "game: cannot start: " << e.what() << "\n";
+        return 1;
+    }
+
+    std::optional<engine::InputScript> script;
+    if (o.script) {
+        try {
+            script = engine::InputScript::load(*o.script);
+        } catch (const engine::Exception& e) {
+            engine::log::error(e.what());
+            return 1;
+        }
+    }
+
+    registerAllComponents();
+    engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless});
+    addPlatformHooks(engine, script ? &*script : nullptr);
+    try {
+        engine.loadBuildList();
+        engine.loadFirstScene();
+    } catch (const std::exception& e) {
+        engine::log::error(e.what());
+        return 1;
+    }
+
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    const auto frameBudget = std::chrono::microseconds(16667);
+    engine::Device& device = engine::device();
+    while (!device.quitRequested()) {
+        const auto frameStart = std::chrono::steady_clock::now();
+        engine.runFrame();
+        if (interrupted) {
+            engine::log::info("game: interrupted");
+            break;
+        }
+        if (o.frames && engine.time().frameCount >= *o.frames) break;
+        if (o.seconds && engine.time().realtimeSinceStartup + 1e-9 >= *o.seconds) break;
+        if (!o.headless) std::this_thread::sleep_until(frameStart + frameBudget);
+    }
+    const int status = device.quitRequested() ? device.exitStatus() : 0;
+    engine.shutdown();
+    engine::log::info("game: exit status " + std::to_string(status));
+    engine::log::deliverPending();
+    return status;
+}
+
+}  // namespace game

@@ -1,0 +1,93 @@
+#include "app/GameOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#ifndef GAME_CONTENT_DIR
+#define GAME_CONTENT_DIR "content"
+#endif
+
+namespace game {
+namespace {
+
+constexpr const char* kAppFolder = "com.fpsgame.shooter";
+
+bool parseScreen(const std::string& text, int& width, int& height) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 == text.size()) return false;
+    try {
+        std::size_t used = 0;
+        width = std::stoi(text.substr(0, x), &used);
+        if (used != x) return false;
+        height = std::stoi(text.substr(x + 1), &used);
+        if (used != text.size() - x - 1) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return width > 0 && height > 0;
+}
+
+}  // namespace
+
+std::string defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute())
+        return (std::filesystem::path(xdg) / kAppFolder).string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (std::filesystem::path(home) / ".local" / "share" / kAppFolder).string();
+    return (std::filesystem::current_path() / "data").string();
+}
+
+std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
+    CLI::App app{"The shooter and its template. Without --headless the game runs on the real clock."};
+    app.get_formatter()->column_width(34);
+
+    o.contentDir = GAME_CONTENT_DIR;
+    o.dataDir = defaultDataDir();
+    std::string screen;
+
+    app.add_option("--content", o.contentDir, "Content folder (scene list, scenes, resources)")->capture_default_str();
+    app.add_option("--data", o.dataDir, "Folder for preferences, the log and the plug-in's call log")->capture_default_str();
+    app.add_flag("--headless", o.headless, "No window: a fixed step of 1/60 s per frame, deterministic");
+    app.add_option("--frames", o.frames, "Run this many frames, then quit")->check(CLI::PositiveNumber);
+    app.add_option("--seconds", o.seconds, "Run this many seconds (real time), then quit")->check(CLI::PositiveNumber);
+    app.add_option("--script", o.script, "JSON script of timed input and device events")->check(CLI::ExistingFile);
+    app.add_option("--screen", screen, "Screen size in pixels, WxH (default 1280x720)");
+    app.add_option("--platform", o.platform, "Platform identity: android, iphone, desktop or editor");
+    app.add_option("--language", o.language, "Device language, e.g. English, Russian, German (default: the locale's)");
+    app.add_option("--orientation", o.orientation, "Screen orientation: LandscapeLeft, LandscapeRight, Portrait, ...");
+    app.add_option("--date", o.date, "The device's local clock stands at this moment: 2026-03-01 or 2026-03-01T10:00:00");
+    app.add_flag("--offline", o.offline, "No internet reachability");
+    app.add_option("--streaming-assets", o.streamingAssets, "Streaming assets folder, or a URL to fetch them from");
+    app.add_flag("--no-java", o.noJava, "Run without a Java environment (every plug-in call fails)");
+    app.add_option("--plugin-script", o.pluginScript, "JSON script of timed messages the stand-in plug-in sends")
+        ->check(CLI::ExistingFile);
+    app.add_option("--interstitial-delay", o.interstitialDelay, "Seconds until the stand-in plug-in's interstitial loads")
+        ->check(CLI::NonNegativeNumber)->capture_default_str();
+    app.add_flag("--interstitial-fails", o.interstitialFails, "The stand-in plug-in reports a failed interstitial load");
+    app.add_flag("--refuse-listener-argument", o.refuseListenerArgument,
+                 "The stand-in plug-in refuses setInterstitialListener with an argument");
+    app.add_flag("--check-localization", o.checkLocalization,
+                 "Check the localization files for --language, print the string table as JSON, and exit");
+    app.add_flag("--quiet", o.quiet, "Write the log to the log file only");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    if (!screen.empty()) {
+        int w = 0, h = 0;
+        if (!parseScreen(screen, w, h)) {
+            std::cerr << "--screen: expected WIDTHxHEIGHT with positive numbers, e.g. 1280x720, got \"" << screen << "\"\n";
+            return 2;
+        }
+        o.screenWidth = w;
+        o.screenHeight = h;
+    }
+    return std::nullopt;
+}
+
+}  // namespace game

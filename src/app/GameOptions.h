@@ -1,0 +1,43 @@
+#pragma once
+// The game's command line, read into one plain record. Every option a script or a test relies on
+// lives here; `game --help` lists them.
+//
+//   GameOptions options;
+//   if (auto status = parseCommandLine(argc, argv, options)) return *status;   // --help, bad input
+
+#include <optional>
+#include <string>
+
+namespace game {
+
+struct GameOptions {
+    std::string contentDir;                 // the shipped content unless --content
+    std::string dataDir;                    // preferences, logs, the plug-in's call log
+    bool headless = false;                  // fixed step per frame, no window, no audio device
+    std::optional<long long> frames;        // run this many frames, then quit
+    std::optional<double> seconds;          // run this long (real time), then quit
+    std::optional<std::string> script;      // timed input and device events (JSON)
+    std::optional<int> screenWidth, screenHeight;
+    std::optional<std::string> platform;    // android, iphone, desktop, editor
+    std::optional<std::string> language;    // the device language, e.g. "Russian"
+    std::optional<std::string> orientation; // LandscapeLeft, Portrait, ...
+    std::optional<std::string> date;        // the device's local clock stands at this moment
+    bool offline = false;                   // no internet reachability
+    std::optional<std::string> streamingAssets;  // a folder, or a URL with "://"
+    bool noJava = false;                    // run without a Java environment
+    std::optional<std::string> pluginScript;     // the stand-in plug-in's timed messages
+    double interstitialDelay = 2.0;         // seconds until the stand-in's interstitial loads
+    bool interstitialFails = false;         // the stand-in reports a failed load instead
+    bool refuseListenerArgument = false;    // the stand-in refuses setInterstitialListener(name)
+    bool checkLocalization = false;         // check the localization files and exit
+    bool quiet = false;                     // no log lines on the terminal
+};
+
+// The default data folder: $XDG_DATA_HOME/<app>, else ~/.local/share/<app>.
+std::string defaultDataDir();
+
+// Fills `options` from the command line. Returns an exit status when the program should stop at
+// once (after --help, or with a message on standard error for bad input), none to go on.
+std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& options);
+
+}  // namespace game

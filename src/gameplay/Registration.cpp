@@ -1,0 +1,9 @@
+#include "gameplay/Registration.h"
+
+#include "gameplay/DemoComponents.h"
+
+namespace Gameplay {
+
+void registerGameplayComponents(engine::Registry& registry) { registerDemoComponents(registry); }
+
+}  // namespace Gameplay

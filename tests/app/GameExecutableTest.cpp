@@ -1,0 +1,144 @@
+// Runs the game executable in its own process, with a small content folder written by each test,
+// and checks what a user or a script sees: the exit status, the terminal and the log file.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+namespace fs = std::filesystem;
+
+struct GameRun {
+    int status = -1;     // exit status; -1 when the process did not exit normally
+    std::string output;  // standard output and standard error together
+};
+
+GameRun runGame(const std::string& arguments) {
+    const std::string command = std::string(GAME_EXECUTABLE) + " " + arguments + " 2>&1";
+    GameRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer{};
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), n);
+    const int raw = pclose(pipe);
+    if (WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
+    return run;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class GameExecutableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("game-exe-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        content = root / "content";
+        data = root / "data";
+        fs::create_directories(content / "scenes");
+        write("scenes.json", R"({"scenes": ["first", "second"]})");
+        write("scenes/first.json", R"({"objects": [
+            {"name": "Sentry", "components": [
+              {"type": "Patrol", "fields": {"points": [[0, 0, 0], [1, 0, 0]], "speed": 4}}]},
+            {"name": "Director", "components": [{"type": "SceneTimer", "fields": {"seconds": 0.5}}]}]})");
+        write("scenes/second.json", R"({"objects": [
+            {"name": "Director", "components": [
+              {"type": "SceneTimer", "fields": {"seconds": 0.5, "nextScene": "first"}}]}]})");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(content / name) << text;
+    }
+    std::string paths() const { return "--content " + content.string() + " --data " + data.string(); }
+
+    fs::path root, content, data;
+};
+
+TEST_F(GameExecutableTest, AHeadlessRunEndsAfterItsFramesAndLogsToTheDataFolder) {
+    const GameRun run = runGame("--headless --no-java --frames 90 " + paths());
+    EXPECT_EQ(run.status, 0) << run.output;
+    // 90 frames are 1.5 s: the first scene hands over to the second after 0.5 s, and back after 1 s.
+    EXPECT_NE(run.output.find("SceneTimer: loading scene 1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("SceneTimer: loading first"), std::string::npos) << run.output;
+    const std::string log = readFile(data / "game.log");
+    EXPECT_NE(log.find("Patrol: Sentry reached point 1"), std::string::npos) << log;
+    EXPECT_NE(log.find("game: exit status 0"), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(data / "prefs.sqlite"));
+}
+
+TEST_F(GameExecutableTest, SecondsCountRealTimeOfTheHeadlessClock) {
+    const GameRun run = runGame("--headless --no-java --quiet --seconds 0.6 " + paths());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");  // --quiet: the log goes to the file only
+    const std::string log = readFile(data / "game.log");
+    EXPECT_NE(log.find("SceneTimer: loading scene 1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SceneTimer: loading first"), std::string::npos) << log;
+}
+
+TEST_F(GameExecutableTest, AScriptedQuitEndsTheRunWithItsStatus) {
+    write("quit.json", R"([{"frame": 10, "quit": 3}])");
+    const GameRun run = runGame("--headless --no-java --frames 600 --script " + (content / "quit.json").string() + " " + paths());
+    EXPECT_EQ(run.status, 3) << run.output;
+}
+
+TEST_F(GameExecutableTest, StartUpFailuresGiveOneLineAndAFailureStatus) {
+    struct Case {
+        const char* what;
+        std::string arguments;
+        int status;
+        const char* message;
+    };
+    fs::create_directories(root / "blocked");
+    std::ofstream(root / "blocked" / "file") << "x";  // a file where the data folder should go
+    const Case cases[] = {
+        {"missing content", "--content " + (root / "nowhere").string() + " --data " + data.string(), 1,
+         "content folder not found"},
+        {"content without a build list", "--content " + data.string() + " --data " + (root / "d2").string(), 1,
+         "has no scenes.json"},
+        {"data folder under a file", "--content " + content.string() + " --data " + (root / "blocked" / "file" / "d").string(),
+         1, "cannot create the data folder"},
+        {"bad screen", "--screen 12x " + paths(), 2, "--screen"},
+        {"unknown language", "--language Klingon " + paths(), 1, "unknown language \"Klingon\""},
+        {"unknown platform", "--platform toaster " + paths(), 1, "--platform"},
+        {"bad date", "--date 2026-02-30 " + paths(), 1, "--date"},
+        {"unknown option", "--fly " + paths(), 109, "fly"},
+    };
+    fs::create_directories(data);
+    for (const Case& c : cases) {
+        const GameRun run = runGame("--headless --no-java --frames 5 " + c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << "\n" << run.output;
+    }
+}
+
+TEST_F(GameExecutableTest, ABrokenSceneFileStopsWithTheFileObjectAndField) {
+    write("scenes/first.json", R"({"objects": [{"name": "Sentry", "components": [
+        {"type": "Patrol", "fields": {"speed": "fast"}}]}]})");
+    const GameRun run = runGame("--headless --no-java --frames 5 " + paths());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("first.json"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Sentry"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("speed"), std::string::npos) << run.output;
+}
+
+TEST_F(GameExecutableTest, HelpListsTheOptions) {
+    const GameRun run = runGame("--help");
+    EXPECT_EQ(run.status, 0);
+    for (const char* option : {"--content", "--data", "--headless", "--frames", "--seconds", "--script", "--screen",
+                               "--platform", "--language", "--offline", "--plugin-script", "--no-java"})
+        EXPECT_NE(run.output.find(option), std::string::npos) << option;
+}
+
+}  // namespace
