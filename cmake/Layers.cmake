@@ -16,7 +16,12 @@ set(GAME_THIRD_PARTY_INCLUDE_REGEX "#include[ \t]*[<\"](nlohmann/|SDL|pugixml|sq
 function(game_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                                            -Wold-style-cast -Wcast-align -Woverloaded-virtual
-                                           -Wnull-dereference -Wimplicit-fallthrough)
+                                           -Wimplicit-fallthrough)
+  # GCC 12 reports -Wrestrict inside libstdc++'s string concatenation at -O2 (a false positive of
+  # that release); -Wnull-dereference there only sees through inlined library code.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 function(game_platform_library kind)

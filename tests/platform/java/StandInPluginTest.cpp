@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                       R"({"time": 0, "object": "A", "method": "m"})",
                       R"([{"time": 0, "object": "A", "method": "m"}] trailing)",
                       R"([{"time": 0, "object": "A", "method": "m"})"),
-    [](const ::testing::TestParamInfo<const char*>& info) { return "Script" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<const char*>& param) { return "Script" + std::to_string(param.index); });
 
 TEST_F(StandInPluginTest, MissingScriptFileSendsNothing) {
     StandInPluginSettings settings = quickSettings();
