@@ -10,6 +10,7 @@
 #include "platform/java/StandInPlugin.h"
 #include "platform/log/Log.h"
 #include "platform/prefs/SqlitePreferences.h"
+#include "platform/random/Random.h"
 #include "platform/resources/Resources.h"
 
 #include <atomic>
@@ -113,6 +114,8 @@ void installBackends(const GameOptions& o) {
     engine::setInput(std::make_shared<engine::Input>());
     engine::setHttp(engine::makeCurlHttpClient());
     engine::setJava(makeJava(o));
+    if (o.seed) engine::random().seed(*o.seed);
+    engine::log::info("game: random seed " + std::to_string(engine::random().currentSeed()));
 }
 
 // What the platform feeds into each frame before the components run.

@@ -31,6 +31,7 @@ struct GameOptions {
     bool refuseListenerArgument = false;    // the stand-in refuses setInterstitialListener(name)
     bool checkLocalization = false;         // check the localization files and exit
     bool quiet = false;                     // no log lines on the terminal
+    std::optional<unsigned long long> seed; // random numbers repeat a run's (the log names each run's seed)
 };
 
 // The default data folder: $XDG_DATA_HOME/<app>, else ~/.local/share/<app>.
