@@ -2,12 +2,14 @@
 #include "app/Game.h"
 
 #include "gameplay/Registration.h"
+#include "services/Registration.h"
 #include "platform/core/Reflection.h"
 
 namespace game {
 
 void registerAllComponents() {
     engine::Registry& r = engine::registry();
+    registerServicesComponents(r);
     Gameplay::registerGameplayComponents(r);
 }
 

@@ -5,9 +5,11 @@
 #include "platform/device/Device.h"
 #include "platform/log/Log.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 
 namespace VoUtils {
@@ -21,12 +23,17 @@ std::mutex stateMutex;  // guards the two values below
 std::string lastPostResult;
 VoNetwork::Timeouts currentTimeouts;
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+// The UTF-8 sequence that starts at text[i]: its length when it is well formed, otherwise the
+// length of its longest well-formed beginning (at least the first byte), which is replaced by one
+// U+FFFD as Unicode recommends.
+struct Sequence {
+    std::size_t length;
+    bool valid;
+};
 
-// Length of the well-formed UTF-8 sequence at text[i], or 0 when it is not one.
-std::size_t sequenceLength(std::string_view text, std::size_t i) {
+Sequence sequenceAt(std::string_view text, std::size_t i) {
     const auto b0 = static_cast<unsigned char>(text[i]);
-    if (b0 < 0x80) return 1;
+    if (b0 < 0x80) return {1, true};
     std::size_t length = 0;
     unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
     if (b0 >= 0xC2 && b0 <= 0xDF) {
@@ -40,39 +47,37 @@ std::size_t sequenceLength(std::string_view text, std::size_t i) {
         if (b0 == 0xF0) low = 0x90;
         if (b0 == 0xF4) high = 0x8F;  // nothing above U+10FFFF
     } else {
-        return 0;
+        return {1, false};
     }
-    if (i + length > text.size()) return 0;
-    const auto b1 = static_cast<unsigned char>(text[i + 1]);
-    if (b1 < low || b1 > high) return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if (!isContinuation(static_cast<unsigned char>(text[i + k]))) return 0;
-    return length;
+    for (std::size_t k = 1; k < length; ++k) {
+        if (i + k >= text.size()) return {k, false};
+        const auto b = static_cast<unsigned char>(text[i + k]);
+        if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return {k, false};
+    }
+    return {length, true};
 }
 
-// The body as UTF-8 text: a leading byte-order mark is dropped and every byte that does not start
-// a well-formed sequence becomes U+FFFD.
+// The body as UTF-8 text: a leading byte-order mark is dropped and every ill-formed piece becomes
+// U+FFFD.
 std::string decodeUtf8(std::string body) {
     std::string_view text(body);
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::size_t length = sequenceLength(text, i);
-        if (length == 0) break;
-        i += length;
+        const Sequence sequence = sequenceAt(text, i);
+        if (!sequence.valid) break;
+        i += sequence.length;
     }
     if (i == text.size()) return body.size() == text.size() ? body : std::string(text);
 
     std::string out(text.substr(0, i));
     while (i < text.size()) {
-        const std::size_t length = sequenceLength(text, i);
-        if (length == 0) {
+        const Sequence sequence = sequenceAt(text, i);
+        if (sequence.valid)
+            out.append(text.substr(i, sequence.length));
+        else
             out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(text.substr(i, length));
-            i += length;
-        }
+        i += sequence.length;
     }
     return out;
 }
@@ -88,6 +93,12 @@ struct StopDownloadReset {
 [[noreturn]] void throwFileError(const char* what, const std::string& path) {
     throw std::filesystem::filesystem_error(what, std::filesystem::path(path),
                                             std::error_code(errno, std::generic_category()));
+}
+
+// Deletes the file of a stopped download; a failure to delete goes to the caller.
+void removeIfThere(const std::string& path) {
+    std::error_code ignored;
+    if (std::filesystem::exists(path, ignored)) std::filesystem::remove(path);
 }
 
 }  // namespace
@@ -141,18 +152,22 @@ std::string VoNetwork::FileGetRequest(const std::string& url, const std::string&
             file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
             if (!file) throwFileError("cannot write the download file", filePathToDownload);
         } else {
-            file.close();
-            std::error_code ignored;
-            if (std::filesystem::exists(filePathToDownload, ignored))
-                std::filesystem::remove(filePathToDownload);
+            if (file.is_open()) file.close();
+            removeIfThere(filePathToDownload);
         }
         return true;  // the body is read to its end either way
     };
     engine::http().getStream(request, callbacks);
 
-    file.close();
-    if (file.fail() && !stopDownload) throwFileError("cannot finish the download file", filePathToDownload);
-    if (stopDownload) return {};
+    const bool wasOpen = file.is_open();
+    if (wasOpen) file.close();
+    // Read once, so that the answer and the disk agree: a stop that came after the last chunk (or
+    // a body without any) still leaves no file behind the empty answer.
+    if (stopDownload) {
+        removeIfThere(filePathToDownload);
+        return {};
+    }
+    if (wasOpen && file.fail()) throwFileError("cannot finish the download file", filePathToDownload);
     return "Downloaded file : " + filePathToDownload;
 }
 

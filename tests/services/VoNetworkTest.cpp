@@ -61,8 +61,12 @@ protected:
             gate.wait();
             res.set_content("late", "text/plain");
         });
-        s.Get("/odd-text", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(std::string("\xEF\xBB\xBFh\xC3\xA9\xFFllo\xE2\x82"), "text/plain");
+        s.Get("/raw", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(mutex);
+            res.set_content(rawBody, "text/plain");
+        });
+        s.Get("/empty-file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("", "application/octet-stream");
         });
         s.Get("/file", [this](const httplib::Request& req, httplib::Response& res) {
             {
@@ -115,6 +119,7 @@ protected:
     LoopbackServer server;
     std::mutex mutex;
     std::string seenTarget, seenAgent, seenType, seenBody;
+    std::string rawBody;  // what /raw answers
     bool seenHasType = false;
     std::atomic<bool> sentWholeBody{false};
 };
@@ -190,8 +195,28 @@ TEST_F(VoNetworkTest, AMalformedAddressGoesToTheCaller) {
 }
 
 TEST_F(VoNetworkTest, TheBodyIsReadAsUtf8Text) {
-    // The byte-order mark goes, a stray byte and a cut-off sequence become U+FFFD.
-    EXPECT_EQ(VoNetwork::GetRequest(server.url("/odd-text"), ""), "h\xC3\xA9\xEF\xBF\xBDllo\xEF\xBF\xBD\xEF\xBF\xBD");
+    // A leading byte-order mark goes; each ill-formed piece becomes one U+FFFD (written R here).
+    const std::string R = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"h\xC3\xA9llo \xF0\x9F\x98\x80", "h\xC3\xA9llo \xF0\x9F\x98\x80"},
+        {"\xEF\xBB\xBFtext", "text"},
+        {"a\xEF\xBB\xBF" "b", "a\xEF\xBB\xBF" "b"},  // only a leading mark is dropped
+        {"a\xFF" "b", "a" + R + "b"},
+        {"cut \xE2\x82", "cut " + R},            // a sequence cut short counts once
+        {"\xE2\x82" "x", R + "x"},
+        {"\xC0\xAF", R + R},                     // overlong form
+        {"\xED\xA0\x80", R + R + R},             // a surrogate
+        {"\xF4\x90\x80\x80", R + R + R + R},     // above U+10FFFF
+        {"", ""},
+    };
+    for (const auto& [sent, text] : cases) {
+        SCOPED_TRACE(testing::PrintToString(sent));
+        {
+            std::lock_guard lock(mutex);
+            rawBody = sent;
+        }
+        EXPECT_EQ(VoNetwork::GetRequest(server.url("/raw"), ""), text);
+    }
 }
 
 TEST_F(VoNetworkTest, PrintDebugTracesRequestsAndPostResults) {
@@ -255,6 +280,22 @@ TEST_F(VoNetworkTest, AStopRequestedBeforehandStopsTheNextDownloadOnly) {
     EXPECT_TRUE(readFile(file) == body);
 }
 
+TEST_F(VoNetworkTest, AStoppedDownloadWithoutChunksLeavesNoFileEither) {
+    const std::string file = path("empty.bin");
+    {
+        std::ofstream old(file, std::ios::binary);
+        old << "earlier content";
+    }
+    VoNetwork::StopDownload();
+    EXPECT_EQ(VoNetwork::FileGetRequest(server.url("/empty-file"), "", file), "");
+    EXPECT_FALSE(fs::exists(file)) << "the empty answer means no file";
+    EXPECT_FALSE(VoNetwork::stopDownload);
+
+    EXPECT_EQ(VoNetwork::FileGetRequest(server.url("/empty-file"), "", file), "Downloaded file : " + file);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(fs::file_size(file), 0u);
+}
+
 TEST_F(VoNetworkTest, DownloadFailuresGoToTheCallerAndStillClearTheStopRequest) {
     VoNetwork::SetTimeoutsForTesting({300ms, 300ms, 300ms});
     RawServer truncating("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nshort");
@@ -289,6 +330,18 @@ TEST_F(VoNetworkTest, AFailedPostIsNotDetected) {
     EXPECT_EQ(VoNetwork::PostRequest(unreachable(), {{"a", "1"}}), "");
     EXPECT_EQ(VoNetwork::postRequestResult(), "");
     EXPECT_TRUE(sink->entries().empty());
+}
+
+TEST_F(VoNetworkTest, APostGivesUpAfterItsOwnTimeOut) {
+    VoNetwork::SetTimeoutsForTesting({10s, 10s, 300ms});
+    VoNetwork::PostRequest(server.url("/form"), {{"user name", "first"}});
+    ASSERT_EQ(VoNetwork::postRequestResult(), "welcome first");
+
+    // The server would hold the answer for 20 s; the post returns long before with nothing.
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(VoNetwork::PostRequest(server.url("/held-form"), {{"a", "1"}}), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_EQ(VoNetwork::postRequestResult(), "");
 }
 
 // Owns the routine in the test's engine.
