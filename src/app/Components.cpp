@@ -1,14 +1,28 @@
 // Every component type the scene files may name, registered once at start-up.
 #include "app/Game.h"
 
+#include "ads/Registration.h"
+#include "analytics/Registration.h"
+#include "audio/Registration.h"
+#include "config/Registration.h"
+#include "diagnostics/Registration.h"
 #include "gameplay/Registration.h"
-#include "services/Registration.h"
+#include "localization/Registration.h"
 #include "platform/core/Reflection.h"
+#include "services/Registration.h"
+#include "startup/Registration.h"
 
 namespace game {
 
 void registerAllComponents() {
     engine::Registry& r = engine::registry();
+    registerDiagnosticsComponents(r);
+    registerConfigComponents(r);
+    registerStartupComponents(r);
+    Audio::registerAudioComponents(r);
+    Localization::registerLocalizationComponents(r);
+    VoAnalytics::registerAnalyticsComponents(r);
+    registerAdsComponents(r);
     registerServicesComponents(r);
     Gameplay::registerGameplayComponents(r);
 }

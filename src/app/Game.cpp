@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include "localization/LocalizationCheck.h"
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
 #include "platform/http/Http.h"
@@ -134,10 +135,25 @@ void addPlatformHooks(engine::Engine& engine, engine::InputScript* script) {
     });
 }
 
+// The translators' check: prints the string table as JSON and what went wrong, no game run.
+int checkLocalization(const GameOptions& o) {
+    engine::log::setTerminal(false);  // the check prints every error and warning itself
+    std::string language;
+    if (o.language) {
+        language = *o.language;
+    } else {
+        engine::Device device;
+        device.useSystemLocale();
+        language = device.language();
+    }
+    return Localization::runLocalizationCheck(o.contentDir, language, std::cout, std::cerr);
+}
+
 }  // namespace
 
 int runGame(const GameOptions& o) {
     engine::log::setMainThread();
+    if (o.checkLocalization) return checkLocalization(o);
     engine::log::setTerminal(!o.quiet);
     try {
         checkContentDir(o.contentDir);

@@ -10,6 +10,7 @@
 //   auto history = VoLoggingConsole::VoLoggerConsole::GetHistory();
 //   for (const auto& log : history.collapsedLogs) draw(log.message, log.logCount);
 
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 
 #include <cstddef>
@@ -40,6 +41,13 @@ public:
         std::vector<Log> tempLogs;
         std::vector<Log> collapsedLogs;
     };
+
+    // Handed in by the start-up bootstrap; while customCodeEnable is true the console takes these
+    // three instead of its own options.
+    static inline bool customCodeEnable = false;
+    static inline bool ccDebugMode = false;
+    static inline engine::KeyCode ccToggleKey = engine::KeyCode::None;
+    static inline float ccShakeAcceleration = 0;
 
     // Neither `logs` nor `collapsedLogs` ever holds more records than this.
     static constexpr std::size_t MAX_LOG_COUNT = 50;

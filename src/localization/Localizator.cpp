@@ -1,0 +1,305 @@
+#include "localization/Localizator.h"
+
+#include "config/VoConfigRecords.h"
+#include "platform/device/Device.h"
+#include "platform/log/Log.h"
+#include "platform/resources/Resources.h"
+#include "platform/text/Regex.h"
+#include "audio/PrefsHelper.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// A localization file that is well-formed XML but breaks the layout.
+class LayoutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Language deviceLanguage() {
+    return ParseLanguageName(engine::device().language()).value_or(Language::Unknown);
+}
+
+const engine::text::Regex& keyPattern() {
+    static const engine::text::Regex pattern(Localizator::KEY_PATTERN);
+    return pattern;
+}
+
+}  // namespace
+
+void Localizator::Init() {
+    if (engine::device().isEditor()) SetDebugLanguage();
+    SetDefaultLanguage();
+    ImportStrings();
+    isInited = true;
+}
+
+void Localizator::SetDebugLanguage() {
+    const std::string name = PrefsHelper::GetString(DebugLanguageEntry, "English");
+    if (const auto language = ParseLanguageName(name)) {
+        DebugLanguage = *language;
+    } else {
+        engine::log::error("Cant set debug language");
+    }
+}
+
+void Localizator::SetDefaultLanguage() {
+    try {
+        SetLanguages(VoConfigsParser::VoProjectInfoInside::availableLanguages,
+                     VoConfigsParser::VoBuildParamsInside::language);
+    } catch (const std::exception& e) {
+        defaultLanguage = Language::Unknown;
+        DefLangLoaded = false;
+        engine::log::error("Can't load default language!");
+        engine::log::error(e.what());
+    }
+}
+
+void Localizator::SetLanguages(const std::optional<TokenList>& available_tokens,
+                               const std::optional<TokenList>& current_tokens) {
+    if (!available_tokens) throw std::invalid_argument("the project's list of available languages is missing");
+    if (!current_tokens) throw std::invalid_argument("the build's list of languages is missing");
+    std::vector<Language> enabled;
+    for (const std::optional<std::string>& token : *current_tokens) {
+        const bool available = std::find(available_tokens->begin(), available_tokens->end(), token) != available_tokens->end();
+        if (!available) {
+            engine::log::warning("Localizator: Language token " + token.value_or("") + " not supported.");
+            continue;
+        }
+        const Language language = ConvertLanguage(token);
+        if (language == Language::Unknown) {
+            engine::log::error("Localizator: Language token " + *token + " is invalid!");
+            continue;
+        }
+        enabled.push_back(language);
+    }
+    SetLanguages(enabled);
+}
+
+void Localizator::SetLanguages(const std::vector<Language>& enabled) {
+    if (enabled.empty()) {
+        defaultLanguage = Language::Unknown;
+        DefLangLoaded = false;
+        return;
+    }
+    languages = enabled;
+    const Language device = deviceLanguage();
+    for (const Language language : languages) {
+        if (language == device) {
+            defaultLanguage = language;
+            DefLangLoaded = true;
+        }
+    }
+    if (!DefLangLoaded) {
+        defaultLanguage = Language::English;
+        DefLangLoaded = true;
+    }
+}
+
+void Localizator::SetLanguages(std::string_view s) {
+    const auto fail = [] {
+        defaultLanguage = Language::Unknown;
+        DefLangLoaded = false;
+        engine::log::error("Can't parse languages string!");
+    };
+    if (s.find(';') == std::string_view::npos) {
+        const auto language = ParseLanguageName(s);
+        if (!language) return fail();
+        defaultLanguage = *language;
+        return;
+    }
+    std::vector<Language> parsed;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = s.find(';', start);
+        const auto language = ParseLanguageName(s.substr(start, end == std::string_view::npos ? end : end - start));
+        if (!language) return fail();
+        parsed.push_back(*language);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    defaultLanguage = Language::Unknown;
+    languages = std::move(parsed);
+    const Language device = deviceLanguage();
+    for (const Language language : languages) {
+        if (language == device) {
+            defaultLanguage = language;
+            DefLangLoaded = true;
+        }
+    }
+    if (!DefLangLoaded) {
+        defaultLanguage = languages.front();
+        DefLangLoaded = true;
+    }
+}
+
+Language Localizator::ConvertLanguage(const std::optional<std::string>& token) {
+    if (!token) throw std::invalid_argument("a language token is missing (null) and cannot be converted");
+    const auto found = LanguageKeyCompare.find(*token);
+    return found == LanguageKeyCompare.end() ? Language::Unknown : found->second;
+}
+
+// --- Import ---
+
+void Localizator::ImportStrings() {
+    InitStringsHard();
+    try {
+        const auto base = engine::resources().loadText(basic_filename);
+        if (!base) throw LayoutError("text resource \"" + basic_filename + "\" not found");
+        ParseXml(base->text);
+        for (const std::string& name : ext_filenames)
+            if (const auto extension = engine::resources().loadText(name)) ParseExtXml(extension->text);
+    } catch (const std::exception& e) {
+        InitStringsHard();
+        engine::log::error(std::string("Can't load loc file! (") + e.what() + ")");
+    }
+}
+
+void Localizator::ParseXml(std::string_view text) {
+    const engine::xml::Document document = engine::xml::Document::parse(text);
+    const auto body = document.top().lastChild("body");
+    if (!body) {
+        engine::log::error("<body> tag in loc file could not found!");
+        return;
+    }
+    const auto languagesNode = body->lastChild("Languages");
+    if (!languagesNode) throw LayoutError("the body of \"loc\" has no <Languages> element");
+    ParseLanguages(*languagesNode);
+    const auto textNode = body->lastChild("Text");
+    if (!textNode) throw LayoutError("the body of \"loc\" has no <Text> element");
+    ParseText(*textNode);
+}
+
+void Localizator::ParseExtXml(std::string_view text) {
+    const engine::xml::Document document = engine::xml::Document::parse(text);
+    const auto body = document.top().lastChild("body");
+    if (!body) {
+        engine::log::error("<body> tag in user_loc file could not found!");
+        return;
+    }
+    const auto textNode = body->lastChild("Text");
+    if (!textNode) throw LayoutError("the body of an extension file has no <Text> element");
+    ParseText(*textNode);
+}
+
+void Localizator::ParseLanguages(const engine::xml::Element& node) {
+    languageTags.clear();
+    if (const auto attributes = node.attributeNames(); !attributes.empty())
+        throw LayoutError("<Languages> takes no attributes, found \"" + attributes.front() + "\"");
+    for (const std::string& name : node.childNames()) {
+        const auto language = ParseLanguageName(name);
+        if (!language) throw LayoutError("<" + name + "> in <Languages> is not a language name");
+        const auto tag = node.lastChild(name)->attribute("tag");
+        if (!tag) throw LayoutError("<" + name + "> in <Languages> has no tag attribute");
+        if (tag->empty()) throw LayoutError("<" + name + "> in <Languages> has an empty tag (reserved for English)");
+        languageTags.emplace(*tag, *language);
+    }
+    languageTags.emplace("", Language::English);
+}
+
+void Localizator::ParseText(const engine::xml::Element& node) {
+    // The last child of each known tag holds the line's text in that language: walking the
+    // children backwards, the first one of a tag is the one that counts.
+    struct Found {
+        std::string_view tag;
+        Language language;
+        engine::xml::Element element;
+    };
+    std::vector<Found> found;
+    const std::vector<engine::xml::Element> lines = node.children("Line");
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        found.clear();
+        for (engine::xml::Element child = line->lastChildElement(); child; child = child.previousSiblingElement()) {
+            const std::string_view name = child.name();
+            const auto tag = languageTags.find(name);
+            if (tag == languageTags.end()) continue;
+            const bool seen = std::any_of(found.begin(), found.end(), [&](const Found& f) { return f.tag == name; });
+            if (!seen) found.push_back({name, tag->second, child});
+        }
+        if (found.empty()) continue;
+        const std::optional<std::string> key = line->attribute("text");
+        if (!key) throw LayoutError("a <Line> without a text attribute holds <" + std::string(found.back().tag) + ">");
+        Translations& texts = strings[*key];
+        for (const Found& f : found) {
+            if (texts.find(f.language) != texts.end()) continue;
+            std::string text = f.element.text();
+            texts.emplace(f.language, text.empty() ? *key : std::move(text));
+        }
+    }
+}
+
+void Localizator::AddString(const std::string& type, std::string str, Language language) {
+    Translations& texts = strings[type];
+    if (texts.find(language) == texts.end()) texts.emplace(language, str.empty() ? type : std::move(str));
+}
+
+void Localizator::InitStringsHard() { strings = StringTable(); }
+
+// --- Lookup ---
+
+bool Localizator::HasString(const std::string& key) {
+    const auto found = strings.find(key);
+    return found != strings.end() && !found->second.empty();
+}
+
+bool Localizator::HasString(const std::string& key, Language language) {
+    const auto found = strings.find(key);
+    return found != strings.end() && found->second.count(language) != 0;
+}
+
+std::string Localizator::NotFoundText() {
+    return std::string("String not found (dl: ") + (DefLangLoaded ? "True" : "False") + ")";
+}
+
+std::string Localizator::GetString(const std::string& key) {
+    return GetString(key, engine::device().isEditor() ? DebugLanguage : defaultLanguage);
+}
+
+std::string Localizator::GetString(const std::string& key, Language language) {
+    const auto found = strings.find(key);
+    if (found != strings.end()) {
+        const Translations& texts = found->second;
+        for (const Language candidate : {language, defaultLanguage, Language::English}) {
+            const auto text = texts.find(candidate);
+            if (text != texts.end()) return text->second;
+        }
+    }
+    // No entry for the key, or none in the three languages: the caller shows the not-found text.
+    std::string notFound = NotFoundText();
+    engine::log::error(notFound);
+    return notFound;
+}
+
+bool Localizator::IsEastLanguage(Language language) {
+    return language == Language::Chinese || language == Language::Japanese || language == Language::Korean;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> Localizator::FindKeys(std::string_view source) {
+    std::vector<std::pair<std::size_t, std::size_t>> keys;
+    for (const engine::text::Match& m : keyPattern().findAll(source)) keys.emplace_back(m.offset, m.length);
+    return keys;
+}
+
+std::string Localizator::Localize(std::string_view source) {
+    std::vector<std::pair<std::size_t, std::size_t>> keys;
+    try {
+        keys = FindKeys(source);
+    } catch (const std::exception& e) {
+        engine::log::error(std::string("Localizator: cannot search the text for keys: ") + e.what());
+        return std::string(source);
+    }
+    if (keys.empty()) return std::string(source);
+    std::string result;
+    result.reserve(source.size() + 16 * keys.size());
+    std::size_t copied = 0;
+    for (const auto& [offset, length] : keys) {
+        // Each key stands between its two brackets, one byte each.
+        result.append(source, copied, offset - 1 - copied);
+        result += GetString(std::string(source.substr(offset, length)));
+        copied = offset + length + 1;
+    }
+    result.append(source, copied);
+    return result;
+}

@@ -1,0 +1,169 @@
+#include "startup/CustomResourcesManager.h"
+
+#include "ads/VoEvents.h"
+#include "ads/VoTimer.h"
+#include "analytics/EventManager.h"
+#include "config/VoParseJsonConfig.h"
+#include "diagnostics/VoLoggerConsole.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Reflection.h"
+#include "platform/resources/Resources.h"
+
+#include <array>
+#include <exception>
+#include <string_view>
+
+namespace CustomCode {
+
+namespace {
+
+using VoAnalytics::EventManager;
+using VoConfigsParser::VoParseJsonConfig;
+using VoLoggingConsole::VoLoggerConsole;
+
+// The plug-in table: resource name, name of the object made, registered names of its components
+// (the first is the plug-in itself; the others are added when registered).
+struct Plugin {
+    std::string_view resourceName;
+    const char* objectName;
+    std::array<std::string_view, 2> components;
+};
+
+constexpr std::array<Plugin, 5> PLUGINS{{
+    {"VoEvents", "VoEvents", {"VoEvents", ""}},
+    {"EventManager", "VoAnalytics", {"EventManager", ""}},
+    {"VoSDK", "VoSDK", {"VoSDK", ""}},
+    {"VoAnalyticsLite", "VoAnalyticsLite", {"VoAnalyticsLite", ""}},
+    {"VoLoggerConsole", "VoLogger", {"VoLoggerConsole", "SpriteRenderer"}},
+}};
+
+const Plugin* findPlugin(std::string_view name) {
+    for (const Plugin& p : PLUGINS)
+        if (p.resourceName == name) return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+void CustomResourcesManager::onCreated() { Init(); }
+
+void CustomResourcesManager::onDestroyed() {
+    if (Instance != this) return;
+    Instance = nullptr;
+    VoParseJsonConfig::Init.unsubscribe(engine::SubscriberId::of(this, &CustomResourcesManager::LoadPlugin));
+    EventManager::ccDebugMenuCallback.unsubscribe(this, &CustomResourcesManager::DebugMenuHandler);
+    EventManager::ccDebugMenuCloseCallback.unsubscribe(this, &CustomResourcesManager::DebugMenuCloseHandler);
+}
+
+void CustomResourcesManager::Init() {
+    if (Instance) {
+        engine().destroy(object());
+        return;
+    }
+    Instance = this;
+    engine().keepAcrossLoads(object());
+    engine().createObject(VoParseJsonConfig::OBJECT_NAME).addComponent<VoParseJsonConfig>();
+    VoParseJsonConfig::isParseEnd(this, &CustomResourcesManager::LoadPlugin);
+    VoLoggerConsole::customCodeEnable = true;
+    VoEvents::VoEvents::customCodeEnable = true;
+    EventManager::customCodeEnable = true;
+    VoSDK::VoTimer::customCodeEnable = true;
+    ThrowParams();
+}
+
+void CustomResourcesManager::ThrowParams() {
+    EventManager::ccVerticalDebugButton = voAnalyticsVerticalDebugButton;
+    EventManager::ccHorizontalDebugButton = voAnalyticsHorizontalDebugButton;
+    EventManager::ccDebugMenuCallback.subscribe(this, &CustomResourcesManager::DebugMenuHandler);
+    EventManager::ccDebugMode = voAnalyticsDebugMode;
+    EventManager::ccDebugMenuCloseCallback.subscribe(this, &CustomResourcesManager::DebugMenuCloseHandler);
+    EventManager::ccDebugMenu = voAnalyticsDebugMenu;
+    VoEvents::VoEvents::ccDebugMode = voEventsDebugMode;
+    VoEvents::VoEvents::ccAutoInterstitial = voEventsAutoInterstitial;
+    VoLoggerConsole::ccDebugMode = enableLogConsole;
+    VoLoggerConsole::ccToggleKey = consoleToggleKey;
+    VoLoggerConsole::ccShakeAcceleration = consoleShakeAcceleration;
+    VoSDK::VoTimer::ccInterval = voTimerInterval;
+}
+
+void CustomResourcesManager::DebugMenuHandler() {
+    EventManager::ccDebugMenuCallback.unsubscribe(this, &CustomResourcesManager::DebugMenuHandler);
+    voAnalyticsDebugMenu = true;
+}
+
+void CustomResourcesManager::DebugMenuCloseHandler() {
+    EventManager::ccDebugMenuCloseCallback.unsubscribe(this, &CustomResourcesManager::DebugMenuCloseHandler);
+    voAnalyticsDebugMenu = false;
+}
+
+void CustomResourcesManager::LoadPlugin() {
+    LoadClassesByResources();
+    MakeItems();
+    if (!isLoadScript) {
+        isLoadScript = true;
+        StartApp();
+    }
+}
+
+void CustomResourcesManager::LoadClassesByResources() {
+    classes.clear();
+    for (const engine::TextResource& resource : engine::resources().listTexts(CUSTOM_ITEM_PATH))
+        classes.push_back(resource.name);
+}
+
+void CustomResourcesManager::MakeItems() {
+    engine::Registry& registry = engine::registry();
+    for (const std::string& name : classes) {
+        try {
+            const Plugin* plugin = findPlugin(name);
+            if (plugin && registry.find(plugin->components[0])) {
+                engine::Object& item = engine().createObject(plugin->objectName);
+                for (std::string_view component : plugin->components)
+                    if (!component.empty() && registry.find(component)) item.addComponent(component);
+                engine().instantiate(item);
+            }
+            voLogger.Log("Start plugin: " + name);
+        } catch (...) {
+            voLogger.LogException(std::current_exception());
+        }
+    }
+}
+
+void CustomResourcesManager::StartApp() {
+    if (engine().activeSceneName() == nameScene) engine().loadScene(1);
+    if (EndInit.hasSubscribers()) EndInit.raise();
+    isInit = true;
+}
+
+void CustomResourcesManager::isInitPlugin(engine::Subscriber<> callback) {
+    if (isInit) {
+        callback.call();
+        return;
+    }
+    EndInit.subscribe(std::move(callback));
+}
+
+// What VoEvents::OnApplicationInactive does, raised here directly so that start-up does not link
+// the ad kit.
+void CustomResourcesManager::OnApplicationInactive() {
+    if (VoEvents::VoEvents::ApplicationInactiveEvent.hasSubscribers()) VoEvents::VoEvents::ApplicationInactiveEvent.raise();
+}
+
+void CustomResourcesManager::Register(engine::Registry& registry) {
+    registry.add<CustomResourcesManager>("CustomResourcesManager")
+        .field("voAnalyticsVerticalDebugButton", &CustomResourcesManager::voAnalyticsVerticalDebugButton)
+        .field("voAnalyticsHorizontalDebugButton", &CustomResourcesManager::voAnalyticsHorizontalDebugButton)
+        .field("voAnalyticsDebugMode", &CustomResourcesManager::voAnalyticsDebugMode)
+        .field("voAnalyticsDebugMenu", &CustomResourcesManager::voAnalyticsDebugMenu)
+        .field("voEventsDebugMode", &CustomResourcesManager::voEventsDebugMode)
+        .field("voEventsAutoInterstitial", &CustomResourcesManager::voEventsAutoInterstitial)
+        .field("enableLogConsole", &CustomResourcesManager::enableLogConsole)
+        .field("consoleToggleKey", &CustomResourcesManager::consoleToggleKey)
+        .field("consoleShakeAcceleration", &CustomResourcesManager::consoleShakeAcceleration)
+        .field("voTimerInterval", &CustomResourcesManager::voTimerInterval)
+        .operation("OnApplicationInactive", &CustomResourcesManager::OnApplicationInactive)
+        .operation("DebugMenuHandler", &CustomResourcesManager::DebugMenuHandler)
+        .operation("DebugMenuCloseHandler", &CustomResourcesManager::DebugMenuCloseHandler);
+}
+
+}  // namespace CustomCode

@@ -1,0 +1,5 @@
+#include "startup/Registration.h"
+
+#include "startup/CustomResourcesManager.h"
+
+void registerStartupComponents(engine::Registry& registry) { CustomCode::CustomResourcesManager::Register(registry); }
