@@ -1,4 +1,5 @@
 #include "platform/device/Device.h"
+#include "platform/text/Ascii.h"
 
 #include <array>
 #include <cstdio>
@@ -10,21 +11,11 @@ namespace engine {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 template <typename Enum, std::size_t N>
 std::optional<Enum> parseByName(std::string_view name, const std::array<std::pair<Enum, std::string_view>, N>& table) {
     for (const auto& [value, text] : table) {
-        if (equalsIgnoringCase(name, text)) return value;
+        if (text::equalsIgnoringCase(name, text)) return value;
     }
     return std::nullopt;
 }
@@ -183,7 +174,7 @@ std::string languageFromLocale(std::string_view locale) {
             for (std::size_t start = 0; start <= rest.size();) {
                 std::size_t stop = rest.find_first_of("_-", start);
                 if (stop == std::string_view::npos) stop = rest.size();
-                if (equalsIgnoringCase(rest.substr(start, stop - start), part)) return true;
+                if (text::equalsIgnoringCase(rest.substr(start, stop - start), part)) return true;
                 start = stop + 1;
             }
             return false;

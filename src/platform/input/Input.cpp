@@ -1,4 +1,5 @@
 #include "platform/input/Input.h"
+#include "platform/text/Ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -51,16 +52,6 @@ constexpr std::array<std::pair<KeyCode, std::string_view>, 128> kKeyNames{{
     {KeyCode::Menu, "Menu"},
 }};
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::shared_ptr<Input>& inputSlot() {
     static std::shared_ptr<Input> slot = std::make_shared<Input>();
@@ -78,7 +69,7 @@ std::string_view keyName(KeyCode code) {
 
 std::optional<KeyCode> parseKeyName(std::string_view name) {
     for (const auto& [code, entry] : kKeyNames) {
-        if (equalsIgnoringCase(entry, name)) return code;
+        if (text::equalsIgnoringCase(entry, name)) return code;
     }
     return std::nullopt;
 }

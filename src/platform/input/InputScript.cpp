@@ -1,4 +1,5 @@
 #include "platform/input/InputScript.h"
+#include "platform/text/Ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -51,16 +52,6 @@ struct InputScript::Swipe {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -225,7 +216,7 @@ public:
         if (name == "language") {
             const std::string& text = this->text(value, name);
             for (std::string_view language : languageNames()) {
-                if (equalsIgnoringCase(language, text)) return E::Language{std::string(language)};
+                if (text::equalsIgnoringCase(language, text)) return E::Language{std::string(language)};
             }
             fail("unknown language " + quoted(text));
         }
@@ -287,7 +278,7 @@ public:
 private:
     TouchPhase touchPhase(const std::string& name) const {
         for (TouchPhase phase : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Canceled}) {
-            if (equalsIgnoringCase(touchPhaseName(phase), name)) return phase;
+            if (text::equalsIgnoringCase(touchPhaseName(phase), name)) return phase;
         }
         fail("touch: unknown phase " + quoted(name) + " (began, moved, ended or canceled)");
     }

@@ -1,4 +1,5 @@
 #include "platform/xml/Xml.h"
+#include "platform/text/Ascii.h"
 
 #include <pugixml.hpp>
 
@@ -16,23 +17,6 @@ constexpr unsigned int kParseOptions = pugi::parse_minimal | pugi::parse_ws_pcda
 
 pugi::xml_node nodeOf(pugi::xml_node_struct* node) { return pugi::xml_node(node); }
 
-void appendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // The code point of a numeric reference body ("#65", "#x41"), or none when it is not one of a
 // character XML allows.
@@ -78,7 +62,7 @@ std::string decodeReferences(std::string_view text) {
         if (named) {
             out += named;
         } else if (const auto code = numericReference(body)) {
-            appendUtf8(out, *code);
+            text::appendUtf8(out, *code);
         } else {
             out += text.substr(i, semicolon - i + 1);
         }
