@@ -20,30 +20,14 @@
 #include "platform/java/RecordingJavaBridge.h"
 #include "platform/log/Log.h"
 #include "platform/resources/Resources.h"
+#include "support/TempFolder.h"
 
 namespace analytics_test {
 
 constexpr const char* kGenerator = "com.vo.analytics.EventGenerator";
 constexpr const char* kLifecycle = "com.vo.analytics.LifecycleListener";
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "analytics-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using TempDir = engine::test::TempFolder;
 
 // The two configuration files of a valid build whose payment type is `payment`.
 inline void writeBuildFiles(const std::filesystem::path& folder, const std::string& payment) {

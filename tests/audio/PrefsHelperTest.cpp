@@ -16,25 +16,11 @@
 #include <functional>
 #include <memory>
 #include <system_error>
+#include "support/TempFolder.h"
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "audio-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::filesystem::path db() const { return path_ / "prefs.db"; }
-
-private:
-    std::filesystem::path path_;
-};
+using engine::test::TempFolder;
 
 // Runs `body` in a forked child that ends with _exit (nothing closed, as when a process is killed
 // after its last call returned); returns the child's exit code.
@@ -88,7 +74,7 @@ TEST_F(PrefsHelperTest, EveryWriteIsFlushedAtOnce) {
 TEST(PrefsHelperOnSqlite, ValuesSurviveARestartOfTheProcess) {
     const TempFolder folder;
     const int code = runInChild([&] {
-        engine::setPrefs(std::make_shared<engine::SqlitePreferences>(folder.db()));
+        engine::setPrefs(std::make_shared<engine::SqlitePreferences>((folder / "prefs.db")));
         UserSettings::ReadPrefs();
         UserSettings::SetSoundEnabled(false);
         UserSettings::SetMusicEnabled(true);
@@ -101,7 +87,7 @@ TEST(PrefsHelperOnSqlite, ValuesSurviveARestartOfTheProcess) {
     });
     ASSERT_EQ(code, 0);
 
-    engine::setPrefs(std::make_shared<engine::SqlitePreferences>(folder.db()));
+    engine::setPrefs(std::make_shared<engine::SqlitePreferences>((folder / "prefs.db")));
     UserSettings::ReadPrefs();
     EXPECT_FALSE(UserSettings::SoundEnabled());
     EXPECT_TRUE(UserSettings::MusicEnabled());
@@ -114,11 +100,11 @@ TEST(PrefsHelperOnSqlite, ValuesSurviveARestartOfTheProcess) {
     EXPECT_FALSE(PrefsHelper::HasKey("gone"));
 
     ASSERT_EQ(runInChild([&] {
-                  engine::setPrefs(std::make_shared<engine::SqlitePreferences>(folder.db()));
+                  engine::setPrefs(std::make_shared<engine::SqlitePreferences>((folder / "prefs.db")));
                   PrefsHelper::DeleteAll();
               }),
               0);
-    engine::setPrefs(std::make_shared<engine::SqlitePreferences>(folder.db()));
+    engine::setPrefs(std::make_shared<engine::SqlitePreferences>((folder / "prefs.db")));
     EXPECT_FALSE(PrefsHelper::HasKey("sound"));
     EXPECT_FALSE(PrefsHelper::HasKey("debug_language"));
     engine::setPrefs(nullptr);

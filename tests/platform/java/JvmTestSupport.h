@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/java/EmbeddedJvm.h"
+#include "support/TempFolder.h"
 
 namespace engine::test {
 
@@ -36,23 +37,5 @@ inline std::vector<JavaMessage> waitForMessages(JavaBridge& bridge, std::size_t 
     return messages;
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "java-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 }  // namespace engine::test

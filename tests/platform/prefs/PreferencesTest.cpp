@@ -3,7 +3,7 @@
 
 #include "platform/prefs/Preferences.h"
 #include "platform/prefs/SqlitePreferences.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "PrefsTestValues.h"
 
 #include <gtest/gtest.h>

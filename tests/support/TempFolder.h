@@ -1,6 +1,6 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with everything in it at the end of
-// the test.
+// the test. Shared by every test folder: #include "support/TempFolder.h".
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,8 +12,8 @@ namespace engine::test {
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "prefs-test-XXXXXX").string();
+    explicit TempFolder(const std::string& prefix = "game-test") {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
