@@ -61,7 +61,7 @@ std::size_t count(const std::string& text, const std::string& needle) {
     return n;
 }
 
-class BootTest : public ::testing::Test {
+class GameBootTest : public ::testing::Test {
 protected:
     void SetUp() override {
         root = fs::temp_directory_path() / ("game-boot-" + std::to_string(getpid()));
@@ -86,7 +86,7 @@ protected:
     fs::path root, data;
 };
 
-TEST_F(BootTest, TheShippedGameReachesTheMenuAndThePlugInHearsEveryStep) {
+TEST_F(GameBootTest, TheShippedGameReachesTheMenuAndThePlugInHearsEveryStep) {
     const GameRun run = runGame("--headless --frames 120 " + shipped());
     ASSERT_TRUE(run.exited) << run.output;
     EXPECT_EQ(run.status, 0) << run.output;
@@ -107,11 +107,18 @@ TEST_F(BootTest, TheShippedGameReachesTheMenuAndThePlugInHearsEveryStep) {
     EXPECT_EQ(count(calls, R"("value":"menu"}])"), 1u) << calls;
 
     const std::string log = readFile(data / "game.log");
+    // One line per text resource of Resources/CustomCode, in listing (name) order.
+    expectInOrder(log, {"CustomResourceManager: Start plugin: EventManager",
+                        "CustomResourceManager: Start plugin: VoAnalyticsLite",
+                        "CustomResourceManager: Start plugin: VoEvents",
+                        "CustomResourceManager: Start plugin: VoLoggerConsole",
+                        "CustomResourceManager: Start plugin: VoSDK"});
+    EXPECT_EQ(count(log, "CustomResourceManager: Start plugin: "), 5u) << log;
     EXPECT_EQ(count(log, "VoAnalytics: Event: StartScene, parametr: sceneName=SceneCustomCode, sceneID=0"), 2u) << log;
     EXPECT_EQ(count(log, "VoAnalytics: Event: StartScene, parametr: sceneName=menu, sceneID=1"), 1u) << log;
 }
 
-TEST_F(BootTest, WithoutJavaEveryPlugInCallFailsQuietlyAndTheGameStillReachesTheMenu) {
+TEST_F(GameBootTest, WithoutJavaEveryPlugInCallFailsQuietlyAndTheGameStillReachesTheMenu) {
     const GameRun run = runGame("--headless --no-java --frames 120 " + shipped());
     ASSERT_TRUE(run.exited) << run.output;
     EXPECT_EQ(run.status, 0) << run.output;
@@ -120,22 +127,39 @@ TEST_F(BootTest, WithoutJavaEveryPlugInCallFailsQuietlyAndTheGameStillReachesThe
     EXPECT_NE(log.find("sceneName=menu, sceneID=1"), std::string::npos) << log;
 }
 
-TEST_F(BootTest, AFaultyConfigurationEndsTheRunWithStatusOneAndEveryErrorInBothPlaces) {
-    const fs::path assets = streamingAssetsWith(R"({"build_params": [{"bundle": 5}]})");
-    const GameRun run = runGame("--headless --no-java --frames 300 --streaming-assets " + assets.string() + " " + shipped());
-    ASSERT_TRUE(run.exited) << run.output;
-    EXPECT_EQ(run.status, 1) << run.output;
-    const std::string log = readFile(data / "game.log");
-    for (const char* line : {"VoConfigParser: MBuildParams.bundle = Incorrect input type!",
-                             "VoConfigParser: MBuildParams.language = Not found!",
-                             "VoConfigParser: MBuildParams parsing was finished with error(s)!"}) {
-        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
-        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+TEST_F(GameBootTest, AFaultyConfigurationEndsTheRunWithStatusOneAndEveryErrorInBothPlaces) {
+    struct Case {
+        const char* file;
+        const char* text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"vo_builds.txt", R"({"build_params": [{"bundle": 5}]})",
+         {"VoConfigParser: MBuildParams.language = Not found!", "VoConfigParser: MBuildParams.bundle = Incorrect input type!",
+          "VoConfigParser: MBuildParams parsing was finished with error(s)!"}},
+        {"vo_project.txt", R"({"project_info": {"orientation": 3}})", {"VoConfigParser: "}},
+        {"vo_project.txt", "{ not json", {"VoConfigParser: "}},
+    };
+    for (const Case& c : cases) {
+        const fs::path assets = streamingAssetsWith(
+            readFile(fs::path(GAME_CONTENT_DIR) / "StreamingAssets" / "vo_builds.txt"));
+        std::ofstream(assets / c.file, std::ios::binary) << c.text;
+        fs::remove(data / "game.log");
+        const GameRun run =
+            runGame("--headless --no-java --frames 300 --streaming-assets " + assets.string() + " " + shipped());
+        ASSERT_TRUE(run.exited) << c.file << "\n" << run.output;
+        EXPECT_EQ(run.status, 1) << c.file << "\n" << run.output;
+        const std::string log = readFile(data / "game.log");
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(run.output.find("[error] " + line), std::string::npos) << line << "\n" << run.output;
+            EXPECT_NE(log.find("[error] " + line), std::string::npos) << line << "\n" << log;
+        }
+        EXPECT_EQ(log.find("sceneName=menu"), std::string::npos) << c.file << ": start-up must not complete\n" << log;
+        EXPECT_NE(log.find("game: exit status 1"), std::string::npos) << log;
     }
-    EXPECT_EQ(log.find("sceneName=menu"), std::string::npos) << "start-up must not complete\n" << log;
 }
 
-TEST_F(BootTest, TheLocalizationCheckPrintsTheShippedTableForTheGivenLanguage) {
+TEST_F(GameBootTest, TheLocalizationCheckPrintsTheShippedTableForTheGivenLanguage) {
     const GameRun run = runGame("--check-localization --language German --content " + std::string(GAME_CONTENT_DIR));
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0) << run.output;
@@ -149,7 +173,7 @@ TEST_F(BootTest, TheLocalizationCheckPrintsTheShippedTableForTheGivenLanguage) {
 // A public corpus of JSON edge cases (see tests/data/JSONTestSuite/README.md), each given to the
 // real executable as vo_builds.txt: every one ends in the reader's messages and exit status 1,
 // never in a signal or a hang.
-TEST_F(BootTest, EveryFileOfTheJsonTestSuiteEndsInTheReadersMessagesAndACleanExit) {
+TEST_F(GameBootTest, EveryFileOfTheJsonTestSuiteEndsInTheReadersMessagesAndACleanExit) {
     const fs::path corpus = fs::path(GAME_TESTDATA_DIR) / "JSONTestSuite" / "test_parsing";
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(corpus))
