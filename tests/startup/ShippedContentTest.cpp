@@ -9,6 +9,7 @@
 #include "config/VoConfigRecords.h"
 #include "diagnostics/LogCapture.h"
 #include "diagnostics/VoLoggerConsole.h"
+#include "gameplay/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Reflection.h"
 #include "platform/device/Device.h"
@@ -32,6 +33,7 @@ protected:
         registerStartupComponents(engine::registry());
         registerBannerTimerComponents(engine::registry());
         registerLiteAnalyticsComponents(engine::registry());
+        Gameplay::registerGameplayComponents(engine::registry());  // the shipped scenes use the game's own
         engine.loadBuildList();
     }
     void TearDown() override {
