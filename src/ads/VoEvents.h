@@ -204,7 +204,9 @@ private:
     bool isShowStartPopupInside();
     void SetStatusInside(const std::vector<std::string>& lines, bool isProcess);
     void NextStatus();
-    engine::Routine StatusTimer(float interval);
+    // Waits `interval` seconds of game time in half-second steps (or until TokenCancel), then
+    // runs the callback on this instance.
+    engine::Routine StatusTimer(float interval, void (VoEvents::*callback)());
 
     // Writes the handler's name, then calls the plug-in's method without arguments.
     static void notifyPlugin(const char* handler, const char* method);

@@ -90,17 +90,17 @@ void VoEvents::NextStatus() {
                                   : engine::random().range(share * 0.5f, share);
     if (indexStatus != 0 && ChangeStatus.hasSubscribers())
         ChangeStatus.raise((*statuses)[static_cast<std::size_t>(indexStatus)], (share - share * 0.25f) / wait);
-    startRoutine(StatusTimer(wait));
+    startRoutine(StatusTimer(wait, &VoEvents::NextStatus));
 }
 
-engine::Routine VoEvents::StatusTimer(float interval) {
+engine::Routine VoEvents::StatusTimer(float interval, void (VoEvents::*callback)()) {
     while (interval > acum && !TokenCancel) {
         acum += deltaInterval;
         co_await engine::waitSeconds(deltaInterval);
     }
     acum = 0;
     TokenCancel = false;
-    NextStatus();
+    (this->*callback)();
 }
 
 }  // namespace VoEvents

@@ -160,6 +160,35 @@ TEST(AdTestMode, TheSevenRecordersWriteEveryAdEventToTheDebugConsole) {
               "Console\nError Parse Event. json : {oops\nEvent: Unknown. BannerType: Unknown \n");
 }
 
+// Whether the bridge starts in test mode: its own DebugMode, unless the bootstrap hands one in.
+struct TestModeCase {
+    bool customCode;
+    bool ccDebugMode;
+    bool editorDebugMode;
+    bool testMode;
+};
+
+class AdTestModeAtStartUp : public ::testing::TestWithParam<TestModeCase> {};
+
+TEST_P(AdTestModeAtStartUp, FollowsTheBootstrapsValueWhileCustomCodeIsOn) {
+    const TestModeCase& c = GetParam();
+    AdsWorld world;
+    VoEvents::customCodeEnable = c.customCode;
+    VoEvents::ccDebugMode = c.ccDebugMode;
+    // Added before the configuration is read, so the editor value is in place when it starts.
+    engine::Object& kit = world.engine.createObject("VoEvents");
+    kit.addComponent<VoEvents>()->DebugMode = c.editorDebugMode;
+    world.frames(1);
+    ASSERT_TRUE(VoEvents::isInit);
+    EXPECT_EQ(VoEvents::Instance->DebugMode, c.testMode);
+    EXPECT_EQ(Ad::Banner::Click.hasSubscribers(), c.testMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, AdTestModeAtStartUp,
+                         ::testing::Values(TestModeCase{false, true, false, false}, TestModeCase{false, false, true, true},
+                                           TestModeCase{true, false, true, false}, TestModeCase{true, true, false, true}),
+                         [](const ::testing::TestParamInfo<TestModeCase>& p) { return "case" + std::to_string(p.index); });
+
 TEST(AdTestMode, DebugModeTurnedOnLaterDoesNotAddTheRecorders) {
     AdsWorld world;
     world.readConfiguration();

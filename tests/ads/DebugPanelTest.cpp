@@ -28,7 +28,6 @@ protected:
 
 TEST_P(DebugPanel, EachButtonDoesWhatItSaysOnlyWhileThePanelIsShown) {
     const bool shown = GetParam();
-    const std::string user = R"({"type":"java.lang.String","value":)";
     struct Case {
         const char* operation;
         std::vector<std::string> calls;  // on com.vo.events.Event

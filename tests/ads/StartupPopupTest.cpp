@@ -230,6 +230,23 @@ TEST_F(StartupPopup, AStoreThatCannotFlushStillEndsTheSequenceWithTheInterstitia
     EXPECT_TRUE(VoEvents::firstShow);
 }
 
+TEST_F(StartupPopup, FailuresInsideTheTwoEntryPointsAreLoggedAndGoNoFurther) {
+    class UnreadablePreferences : public engine::MemoryPreferences {
+    protected:
+        std::optional<Value> read(const std::string&) const override { throw engine::Exception("store locked"); }
+    };
+    engine::setPrefs(std::make_shared<UnreadablePreferences>());
+    world.log->clear();
+    EXPECT_FALSE(VoEvents::isShowStartPopup());
+    EXPECT_TRUE(world.logged("VoEvents: isShowStartPopup Error. Message: store locked"));
+
+    // A subscriber failing while the sequence ends inside SetStatus.
+    VoEvents::EndShowStatus.subscribe(
+        {engine::SubscriberId::keyed(this, "failing"), [] { throw std::runtime_error("screen gone"); }});
+    EXPECT_NO_THROW(VoEvents::SetStatus({}, false));
+    EXPECT_TRUE(world.logged("VoEvents: SetStatus Error. Message: screen gone"));
+}
+
 TEST_F(StartupPopup, WhetherTheSequenceIsOfferedFollowsTheDayTheNetworkAndTheListener) {
     using engine::NetworkReachability;
     struct Case {

@@ -23,9 +23,18 @@ TEST(VoEventsCreation, WithTheConfigurationReadTheFirstInstanceWinsAndRegistersB
     world.fake().setBoolResult(adstest::kEventClass, "addAdListener", true);
     RaiseCounter endInit;
     VoEvents::EndInit.subscribe(&endInit, &RaiseCounter::Handle);
+    // EndInit comes last: the bridge is started and both listeners are registered by then.
+    std::size_t listenersAtEndInit = 0;
+    bool initAtEndInit = false;
+    VoEvents::EndInit.subscribe({engine::SubscriberId::keyed(&endInit, "state"), [&] {
+                                     listenersAtEndInit = world.countCalls("addAdListener");
+                                     initAtEndInit = VoEvents::isInit;
+                                 }});
     world.readConfiguration();
 
     engine::Object& original = world.createBridge();
+    EXPECT_EQ(listenersAtEndInit, 2u);
+    EXPECT_TRUE(initAtEndInit);
     // Both ran their start-up inside their creation: the copy has removed itself.
     EXPECT_EQ(VoEvents::Instance, original.getComponent<VoEvents>());
     EXPECT_TRUE(VoEvents::isInit);
@@ -274,6 +283,12 @@ protected:
 };
 
 TEST_F(VoEventsWatch, ANewSceneIsAnnouncedOnceAndReloadingTheCurrentOneRaisesNothing) {
+    // Started in the middle of the boot scene, the bridge's clock never catches up with the time
+    // since that scene was loaded: the boot scene is not announced.
+    world.frames(30);
+    EXPECT_EQ(scenes.count, 0);
+    EXPECT_EQ(VoEvents::Instance->currentLevel, "");
+
     world.engine.loadScene("menu");
     world.frames(5);
     EXPECT_EQ(scenes.count, 1);
@@ -293,12 +308,18 @@ TEST_F(VoEventsWatch, ANewSceneIsAnnouncedOnceAndReloadingTheCurrentOneRaisesNot
 }
 
 TEST_F(VoEventsWatch, TheTimeScaleReachingAndLeavingZeroRaisesPauseAndResumeOnce) {
+    // A pause is raised before the scale is stored, a resume after it.
+    std::vector<float> seenByListeners;
+    const auto recordScale = [&] { seenByListeners.push_back(VoEvents::Instance->currentTimescale); };
+    VoEvents::PauseEvent.subscribe({engine::SubscriberId::keyed(&seenByListeners, "pause"), recordScale});
+    VoEvents::ResumeEvent.subscribe({engine::SubscriberId::keyed(&seenByListeners, "resume"), recordScale});
     for (const float scale : {1.0f, 0.0f, 0.5f, 1.0f}) {
         engine::time().timeScale = scale;
         world.frames(3);
     }
     EXPECT_EQ(pauses.count, 1);
     EXPECT_EQ(resumes.count, 1);
+    EXPECT_THAT(seenByListeners, ElementsAre(1.0f, 0.5f));
     EXPECT_THAT(world.pluginCalls(),
                 ElementsAre("com.vo.events.Event.pauseSceneEvent()", "com.vo.events.Event.resumeSceneEvent()"));
     EXPECT_EQ(VoEvents::Instance->currentTimescale, 1.0f);
