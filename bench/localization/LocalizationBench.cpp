@@ -7,6 +7,7 @@
 #include "platform/log/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/text/Regex.h"
+#include "platform/xml/Xml.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,6 +78,27 @@ void BM_Init5000KeysTenLanguages(benchmark::State& state) {
     state.counters["file_bytes"] = static_cast<double>(content.bytes());
 }
 BENCHMARK(BM_Init5000KeysTenLanguages)->Unit(benchmark::kMillisecond);
+
+// The same file read from memory: the XML reader alone, then the reader and the table together.
+void BM_XmlParse5000KeysTenLanguages(benchmark::State& state) {
+    const BigContent content(5000);
+    const std::string text = engine::resources().loadText("loc")->text;
+    for (auto _ : state) benchmark::DoNotOptimize(engine::xml::Document::parse(text));
+}
+BENCHMARK(BM_XmlParse5000KeysTenLanguages)->Unit(benchmark::kMillisecond);
+
+void BM_ParseXml5000KeysTenLanguages(benchmark::State& state) {
+    const BigContent content(5000);
+    const std::string text = engine::resources().loadText("loc")->text;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Localizator::InitStringsHard();
+        state.ResumeTiming();
+        Localizator::ParseXml(text);
+    }
+    if (Localizator::strings.size() != 5000) state.SkipWithError("the table is not complete");
+}
+BENCHMARK(BM_ParseXml5000KeysTenLanguages)->Unit(benchmark::kMillisecond);
 
 // 200 characters, three keys, the rest plain words and punctuation.
 std::string twoHundredCharacterLabel() {

@@ -201,32 +201,29 @@ void Localizator::ParseLanguages(const engine::xml::Element& node) {
 
 void Localizator::ParseText(const engine::xml::Element& node) {
     // The last child of each known tag holds the line's text in that language: walking the
-    // children backwards, the first one of a tag is the one that counts.
+    // children backwards, the first one of a language is the one that counts (each language has
+    // one tag in a line, the empty tag of English naming no element).
     struct Found {
-        std::string_view tag;
         Language language;
         engine::xml::Element element;
     };
     std::vector<Found> found;
     const std::vector<engine::xml::Element> lines = node.children("Line");
+    strings.reserve(strings.size() + lines.size());
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         found.clear();
         for (engine::xml::Element child = line->lastChildElement(); child; child = child.previousSiblingElement()) {
-            const std::string_view name = child.name();
-            const auto tag = languageTags.find(name);
+            const auto tag = languageTags.find(child.name());
             if (tag == languageTags.end()) continue;
-            const bool seen = std::any_of(found.begin(), found.end(), [&](const Found& f) { return f.tag == name; });
-            if (!seen) found.push_back({name, tag->second, child});
+            const Language language = tag->second;
+            const bool seen = std::any_of(found.begin(), found.end(), [&](const Found& f) { return f.language == language; });
+            if (!seen) found.push_back({language, child});
         }
         if (found.empty()) continue;
         const std::optional<std::string> key = line->attribute("text");
-        if (!key) throw LayoutError("a <Line> without a text attribute holds <" + std::string(found.back().tag) + ">");
-        Translations& texts = strings[*key];
-        for (const Found& f : found) {
-            if (texts.find(f.language) != texts.end()) continue;
-            std::string text = f.element.text();
-            texts.emplace(f.language, text.empty() ? *key : std::move(text));
-        }
+        if (!key)
+            throw LayoutError("a <Line> without a text attribute holds <" + std::string(found.back().element.name()) + ">");
+        for (const Found& f : found) AddString(*key, f.element.text(), f.language);
     }
 }
 
