@@ -1,6 +1,7 @@
 #include "config/MParseJsonConfig.h"
 
 #include "config/ConfigChecker.h"
+#include "config/VoParseJsonConfig.h"
 #include "config/WebText.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Reflection.h"
@@ -12,8 +13,6 @@
 using VoConfigsParser::ConfigChecker;
 
 namespace {
-
-constexpr int EXIT_STATUS_CONFIG_ERROR = 1;
 
 engine::json::Value parseDocument(const std::string& text) {
     if (text.empty()) return engine::json::Value();
@@ -79,7 +78,7 @@ engine::Routine MParseJsonConfig::ReadFile(TypeJson type) {
 void MParseJsonConfig::ReportError(const std::string& message, bool& errorFlag) {
     engine::log::error(message);
     errorFlag = true;
-    engine::device().quit(EXIT_STATUS_CONFIG_ERROR);
+    engine::device().quit(VoConfigsParser::VoParseJsonConfig::EXIT_STATUS_CONFIG_ERROR);
 }
 
 void MParseJsonConfig::trace(const std::string& line) const {

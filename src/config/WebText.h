@@ -19,7 +19,7 @@ namespace VoConfigsParser {
 
 class WebText : public engine::AsyncOperation {
 public:
-    // Seconds the server may keep silent before the request counts as failed.
+    // Milliseconds the server may keep silent before the request counts as failed.
     static constexpr int TIMEOUT_MS = 10000;
 
     static std::shared_ptr<WebText> start(const std::string& url);

@@ -143,11 +143,8 @@ void CustomResourcesManager::isInitPlugin(engine::Subscriber<> callback) {
     EndInit.subscribe(std::move(callback));
 }
 
-// What VoEvents::OnApplicationInactive does, raised here directly so that start-up does not link
-// the ad kit.
-void CustomResourcesManager::OnApplicationInactive() {
-    if (VoEvents::VoEvents::ApplicationInactiveEvent.hasSubscribers()) VoEvents::VoEvents::ApplicationInactiveEvent.raise();
-}
+// The ad bridge's forwarder is inline in its header, so start-up still links none of the ad kit.
+void CustomResourcesManager::OnApplicationInactive() { VoEvents::VoEvents::OnApplicationInactive(); }
 
 void CustomResourcesManager::Register(engine::Registry& registry) {
     registry.add<CustomResourcesManager>("CustomResourcesManager")

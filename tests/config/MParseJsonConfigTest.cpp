@@ -77,6 +77,7 @@ TEST_F(MenuReaderTest, EmptyListedTextsAreEmptyFieldsAndErrorsStopTheCallbacks) 
                                       "MProjectInfo parsing was finished with error(s)!"));
     EXPECT_EQ(called, 0);
     EXPECT_TRUE(engine::device().quitRequested());
+    EXPECT_EQ(engine::device().exitStatus(), VoConfigsParser::VoParseJsonConfig::EXIT_STATUS_CONFIG_ERROR);
     EXPECT_TRUE(MParseJsonConfig::buildParamsError);
     EXPECT_TRUE(MParseJsonConfig::projectInfoError);
     EXPECT_FALSE(MBuildParams::_loaded);

@@ -186,6 +186,27 @@ TEST_F(BootTest, SettingsAreHandedOverBeforeAnyPluginIsCreated) {
     }
 }
 
+// The shipped boot scene is a file: its option values must be in the component before its
+// creation hands them over, not applied afterwards.
+TEST_F(BootTest, OptionsSetInTheBootSceneFileAreTheOnesHandedOver) {
+    write("boot.json", R"({"objects": [{"name": "CustomResourcesManager", "components": [
+        {"type": "CustomResourcesManager", "fields": {"voAnalyticsVerticalDebugButton": 7,
+         "voEventsAutoInterstitial": false, "enableLogConsole": true, "consoleToggleKey": 282,
+         "consoleShakeAcceleration": 1.5, "voTimerInterval": 4}}]}]})");
+    // Named apart from the fixture's code-built boot scene, which a builder would take over.
+    engine.setBuildList({{0, "boot", (folder / "boot.json").string()}, {1, "menu", ""}});
+
+    engine.loadFirstScene();
+
+    ASSERT_NE(CustomResourcesManager::Instance, nullptr);
+    EXPECT_EQ(EventManager::ccVerticalDebugButton, 7);
+    EXPECT_FALSE(VoEvents::VoEvents::ccAutoInterstitial);
+    EXPECT_TRUE(VoLoggerConsole::ccDebugMode);
+    EXPECT_EQ(static_cast<int>(VoLoggerConsole::ccToggleKey), 282);
+    EXPECT_FLOAT_EQ(VoLoggerConsole::ccShakeAcceleration, 1.5f);
+    EXPECT_FLOAT_EQ(VoSDK::VoTimer::ccInterval, 4);
+}
+
 TEST_F(BootTest, APluginThatFailsToStartIsLoggedAndTheOthersGoOn) {
     engine::registry().add<NotCreatable>("VoSDK");
     engine::registry().add<SurvivesInStart>("VoEvents");

@@ -320,7 +320,7 @@ class CallArguments {
 public:
     CallArguments(JNIEnv* env, const Vm& vm, const std::string& className, const std::string& member,
                   const JavaArgs& args)
-        : env_(env) {
+        : env_(env), locals_(env) {
         values_.reserve(args.size());
         for (const JavaArg& arg : args) {
             jvalue value{};
@@ -338,9 +338,6 @@ public:
 
     CallArguments(const CallArguments&) = delete;
     CallArguments& operator=(const CallArguments&) = delete;
-    ~CallArguments() {
-        for (const jobject local : locals_) env_->DeleteLocalRef(local);
-    }
 
     const jvalue* values() const { return values_.data(); }
 
@@ -350,7 +347,7 @@ private:
         const JavaChars chars = toUtf16(text);
         const jstring string = env_->NewString(chars.data(), static_cast<jsize>(chars.size()));
         vm.throwIfPending(env_, JavaException::Kind::BadArgument, className, member, "cannot pass a text to Java");
-        locals_.push_back(string);
+        locals_.refs.push_back(string);
         return string;
     }
 
@@ -379,9 +376,22 @@ private:
         return handle->object();
     }
 
+    // The local references made so far, released also when a later argument is refused and the
+    // constructor throws (the main thread never returns to Java, which would free them).
+    struct LocalRefs {
+        explicit LocalRefs(JNIEnv* e) : env(e) {}
+        LocalRefs(const LocalRefs&) = delete;
+        LocalRefs& operator=(const LocalRefs&) = delete;
+        ~LocalRefs() {
+            for (const jobject local : refs) env->DeleteLocalRef(local);
+        }
+        JNIEnv* env;
+        std::vector<jobject> refs;
+    };
+
     JNIEnv* env_;
+    LocalRefs locals_;
     std::vector<jvalue> values_;
-    std::vector<jobject> locals_;
 };
 
 }  // namespace

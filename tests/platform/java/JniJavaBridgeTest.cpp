@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -236,6 +237,41 @@ TEST_F(JniJavaBridgeTest, ObjectArgumentsThatCannotBePassedAreRefused) {
     }
     bridge->callStatic(kProbe, "noArgs");
     EXPECT_EQ(report(), "report: noArgs()");
+}
+
+// Every call, also one that fails, gives back the JNI local references it made: the main thread
+// never returns to Java, which would otherwise free them. -Xcheck:jni reports a thread that holds
+// more local references than it asked for; each call is repeated past that capacity (32). The
+// VM may print the report a little late, so a leak can show under the row after its own.
+TEST_F(JniJavaBridgeTest, CallsLeaveNoLocalReferencesBehind) {
+    const JavaClass probe = bridge->findClass(kProbe);
+    const JavaObject activity = currentActivity(*bridge);
+    const JavaArg foreign = JavaArg::object(RecordingJavaBridge::makeObject("fake"));
+    const std::vector<std::pair<std::string, std::function<void()>>> calls{
+        {"texts and an object", [&] { probe.callStatic("allKinds", {JavaArg::text("t"), JavaArg::integer(1),
+                                                                    JavaArg::boolean(true), JavaArg::object(activity)}); }},
+        {"a boolean answer", [&] { probe.callStaticBool("isNull", {JavaArg::text("x")}); }},
+        {"a field read", [&] { currentActivity(*bridge); }},
+        {"an object refused after a text", [&] { probe.callStatic("allKinds", {JavaArg::text("t"), JavaArg::integer(1),
+                                                                              JavaArg::boolean(true), foreign}); }},
+        {"a Java exception", [&] { probe.callStatic("fail", {JavaArg::text("refused")}); }},
+        {"a missing method", [&] { probe.callStatic("noSuchMethod", {JavaArg::text("x")}); }},
+        {"a missing class", [&] { bridge->findClass("com.fpsgame.test.NoSuchClass"); }},
+    };
+    for (const auto& [what, call] : calls) {
+        SCOPED_TRACE(what);
+        ::testing::internal::CaptureStdout();
+        for (int i = 0; i < 40; ++i) {
+            try {
+                call();
+            } catch (const JavaException&) {
+                // the failing rows fail every time; only the references count here
+            }
+        }
+        probe.callStatic("noArgs");  // a checked call after the others, where the count is reported
+        EXPECT_THAT(::testing::internal::GetCapturedStdout(), ::testing::Not(HasSubstr("local refs")));
+        bridge->takeMessages();
+    }
 }
 
 TEST_F(JniJavaBridgeTest, MessagesPostedFromAJavaThreadArriveInOrder) {
