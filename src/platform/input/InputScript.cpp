@@ -118,14 +118,14 @@ public:
     KeyCode key(const json::Value& value, std::string_view field) const {
         if (value.isString()) {
             if (auto code = parseKeyName(value.asString())) return *code;
-            fail("unknown key name " + quoted(value.asString()));
+            fail(quoted(field) + ": unknown key name " + quoted(value.asString()));
         }
         if (value.isInteger()) {
             if (value.asInteger() >= std::numeric_limits<int>::min() &&
                 value.asInteger() <= std::numeric_limits<int>::max()) {
                 if (auto code = keyFromNumber(static_cast<int>(value.asInteger()))) return *code;
             }
-            fail("unknown key number " + std::to_string(value.asInteger()));
+            fail(quoted(field) + ": unknown key number " + std::to_string(value.asInteger()));
         }
         fail(quoted(field) + " must be a key name or number");
     }
@@ -200,7 +200,7 @@ public:
         if (name == "orientation") {
             const std::string& text = this->text(value, name);
             if (auto orientation = parseOrientation(text)) return E::Orientation{*orientation};
-            fail("unknown orientation " + quoted(text) +
+            fail(quoted(name) + ": unknown orientation " + quoted(text) +
                  " (Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation, Unknown)");
         }
         if (name == "screen") {
@@ -218,7 +218,7 @@ public:
             for (std::string_view language : languageNames()) {
                 if (text::equalsIgnoringCase(language, text)) return E::Language{std::string(language)};
             }
-            fail("unknown language " + quoted(text));
+            fail(quoted(name) + ": unknown language " + quoted(text));
         }
         if (name == "internet") {
             if (value.isBool()) {
@@ -280,7 +280,7 @@ private:
         for (TouchPhase phase : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Canceled}) {
             if (text::equalsIgnoringCase(touchPhaseName(phase), name)) return phase;
         }
-        fail("touch: unknown phase " + quoted(name) + " (began, moved, ended or canceled)");
+        fail("\"touch.phase\": unknown phase " + quoted(name) + " (began, moved, ended or canceled)");
     }
 
     const std::string& fileName_;

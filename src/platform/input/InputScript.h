@@ -42,7 +42,7 @@
 //   "quit": 0                        the application quits after that frame with this exit status
 //
 // Mistakes are reported when the script is loaded, as an InputScriptError naming the file, the
-// event (counted from 0) and the field: script.json: event 3: unknown key name "Escpe".
+// event (counted from 0) and the field: script.json: event 3: "key": unknown key name "Escpe".
 //
 //   auto script = engine::InputScript::load("scripts/level1.json");
 //   each frame, after input.beginFrame():  script.apply(frame, realTime, input, device);

@@ -121,6 +121,7 @@ public:
     Value root;
     std::string error;
     std::size_t errorPosition = 0;
+    bool tooDeep = false;  // the error is the depth bound, whose place the parser does not give
 
     bool null() { return put(Value()); }
     bool boolean(bool b) { return put(Value(b)); }
@@ -142,12 +143,21 @@ public:
     bool start_array(std::size_t) { return open(Value::array()); }
     bool end_array() { return close(); }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-        error = ex.what();
+        error = reason(ex.what());
         errorPosition = position;
         return false;
     }
 
 private:
+    // "[json.exception.parse_error.101] parse error at line 1, column 4: syntax error ..." ->
+    // "syntax error ...": the line and column travel in ParseError.
+    static std::string reason(std::string_view what) {
+        if (what.starts_with("[json.exception.")) {
+            if (const auto colon = what.find(": "); colon != std::string_view::npos) what.remove_prefix(colon + 2);
+        }
+        return std::string(what);
+    }
+
     Value* put(Value v) {
         if (stack_.empty()) {
             root = std::move(v);
@@ -160,6 +170,7 @@ private:
     bool open(Value v) {
         if (static_cast<int>(stack_.size()) >= kMaxDepth) {
             error = "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
+            tooDeep = true;
             return false;
         }
         stack_.push_back(put(std::move(v)));
@@ -173,10 +184,12 @@ private:
     std::string pendingKey_;
 };
 
+// `position` counts the characters read up to and including the offending one (one past the end
+// of the text when the text ended too soon); line and column are those of that character.
 void lineAndColumn(std::string_view text, std::size_t position, std::size_t& line, std::size_t& column) {
     line = 1;
     column = 1;
-    for (std::size_t i = 0; i < position && i < text.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < position && i < text.size(); ++i) {
         if (text[i] == '\n') {
             ++line;
             column = 1;
@@ -184,6 +197,29 @@ void lineAndColumn(std::string_view text, std::size_t position, std::size_t& lin
             ++column;
         }
     }
+}
+
+// The position (as parse_error counts it) of the bracket that opens one level more than kMaxDepth.
+std::size_t tooDeepPosition(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return i + 1;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return 0;
 }
 
 nlohmann::ordered_json toNlohmann(const Value& v) {
@@ -222,6 +258,7 @@ Value parse(std::string_view text) {
     }
     if (!ok) {
         std::size_t line = 0, column = 0;
+        if (builder.tooDeep) builder.errorPosition = tooDeepPosition(body);
         lineAndColumn(body, builder.errorPosition, line, column);
         std::string message = builder.error.empty() ? "invalid JSON" : builder.error;
         throw ParseError(message, line, column);

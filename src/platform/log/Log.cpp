@@ -107,7 +107,9 @@ class FileSink : public LogSink {
 public:
     explicit FileSink(const std::string& path) {
         std::filesystem::path p(path);
-        if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());
+        std::error_code ec;
+        if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+        if (ec) throw Exception("cannot open log file " + path + ": " + ec.message());
         out_.open(path, std::ios::app);
         if (!out_) throw Exception("cannot open log file " + path);
     }
@@ -160,25 +162,55 @@ bool onMainThread() {
     return state().mainThread == std::this_thread::get_id();
 }
 
+namespace {
+
+// How many log callbacks the calling thread is inside. A line written from inside a callback
+// reaches the sinks but no callback, so that a callback that logs cannot call itself forever.
+thread_local int callbackDepth = 0;
+
+class InsideCallback {
+public:
+    InsideCallback() { ++callbackDepth; }
+    ~InsideCallback() { --callbackDepth; }
+    InsideCallback(const InsideCallback&) = delete;
+    InsideCallback& operator=(const InsideCallback&) = delete;
+};
+
+void call(const Callback& callback, const LogEntry& entry) {
+    const InsideCallback inside;
+    callback(entry.message, entry.stackTrace, entry.type);
+}
+
+}  // namespace
+
 void write(LogType type, std::string_view message, std::string_view stackTrace) {
     LogEntry entry{type, std::string(message), std::string(stackTrace)};
     auto& s = state();
+    const bool toCallbacks = callbackDepth == 0;
     Callback main, any;
+    std::deque<LogEntry> earlier;  // lines of other threads, due to the main slot before this one
     {
         std::lock_guard lock(s.mutex);
         if (s.terminal) s.terminal->write(entry);
         if (s.file) s.file->write(entry);
         for (auto& sink : s.sinks) sink->write(entry);
-        any = s.anyCallback;
-        if (s.mainThread == std::this_thread::get_id()) {
-            main = s.mainCallback;
-        } else if (s.mainCallback) {
-            s.pendingForMain.push_back(entry);
+        if (toCallbacks) {
+            any = s.anyCallback;
+            if (s.mainThread == std::this_thread::get_id()) {
+                main = s.mainCallback;
+                if (main) earlier.swap(s.pendingForMain);
+            } else if (s.mainCallback) {
+                s.pendingForMain.push_back(entry);
+            }
         }
     }
-    // Callbacks run outside the lock so that they may log themselves.
-    if (any) any(entry.message, entry.stackTrace, entry.type);
-    if (main) main(entry.message, entry.stackTrace, entry.type);
+    // Callbacks run outside the lock, so that they may set the slots, add sinks or log (the
+    // lines they write reach the sinks only).
+    if (any) call(any, entry);
+    if (main) {
+        for (const auto& e : earlier) call(main, e);
+        call(main, entry);
+    }
 }
 
 void info(std::string_view m) { write(LogType::Log, m); }
@@ -211,7 +243,7 @@ void deliverPending() {
         main = state().mainCallback;
     }
     if (!main) return;
-    for (const auto& e : pending) main(e.message, e.stackTrace, e.type);
+    for (const auto& e : pending) call(main, e);
 }
 
 void addSink(std::shared_ptr<LogSink> sink) {

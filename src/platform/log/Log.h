@@ -8,6 +8,10 @@
 //   - the main-thread slot receives lines written on the main thread at once, and lines written on
 //     other threads when the main loop next calls log::deliverPending();
 //   - the any-thread slot receives every line on the thread that wrote it.
+// A line written on the main thread reaches the main-thread slot after any lines of other threads
+// still waiting for it, so the slot sees lines in the order they were written. Callbacks run
+// outside the log's lock; a line that a callback writes goes to the sinks but to no callback. A
+// slot cleared on one thread may still be finishing a call that began on another.
 //
 //   engine::log::info("ready");
 //   try { ... } catch (const std::exception& e) { engine::log::exception(e); }
@@ -90,7 +94,8 @@ void removeSink(const std::shared_ptr<LogSink>& sink);
 
 // The terminal sink (standard error), on by default; quiet runs turn it off.
 void setTerminal(bool on);
-// Appends every line to this file from now on (creating folders as needed); throws on failure.
+// Appends every line to this file from now on (creating folders as needed); throws
+// engine::Exception naming the file when it cannot be created or opened.
 void openFile(const std::string& path);
 void closeFile();
 

@@ -259,7 +259,7 @@ TEST_F(ScriptRun, ErrorsNameTheFileTheEventAndTheField) {
     };
     const Case cases[] = {
         {R"([{"time": 0, "key": "A"}, {"time": 0, "key": "A"}, {"time": 0, "key": "A"}, {"time": 1, "key": "Escpe"}])",
-         R"(event 3: unknown key name "Escpe")"},
+         R"(event 3: "key": unknown key name "Escpe")"},
         {R"([{"key": "A"}])", R"(event 0: needs "time" (seconds) or "frame")"},
         {R"([{"time": 1, "frame": 2, "key": "A"}])", R"(event 0: has both "time" and "frame"; give one)"},
         {R"([{"time": 1}])",
@@ -271,10 +271,12 @@ TEST_F(ScriptRun, ErrorsNameTheFileTheEventAndTheField) {
         {R"([{"time": "soon", "key": "A"}])", R"(event 0: "time" must be a number)"},
         {R"([{"frame": 1.5, "key": "A"}])", R"(event 0: "frame" must be a whole number)"},
         {R"([{"frame": -2, "key": "A"}])", R"(event 0: "frame" must be 0 or more)"},
-        {R"([{"frame": 0, "keyDown": 999}])", R"(event 0: unknown key number 999)"},
+        {R"([{"frame": 0, "keyDown": 999}])", R"(event 0: "keyDown": unknown key number 999)"},
         {R"([{"frame": 0, "keyUp": true}])", R"(event 0: "keyUp" must be a key name or number)"},
+        {R"([{"frame": 0, "keyUp": "Shift"}])", R"(event 0: "keyUp": unknown key name "Shift")"},
+        {R"([{"frame": 0, "keyDown": 4294967297}])", R"(event 0: "keyDown": unknown key number 4294967297)"},
         {R"([{"frame": 0, "touch": {"phase": "begun", "x": 1, "y": 1}}])",
-         R"(event 0: touch: unknown phase "begun" (began, moved, ended or canceled))"},
+         R"(event 0: "touch.phase": unknown phase "begun" (began, moved, ended or canceled))"},
         {R"([{"frame": 0, "touch": {"phase": "began"}}])", R"(event 0: touch: needs "x" and "y" to begin)"},
         {R"([{"frame": 0, "touch": {"phase": "moved", "x": 3}}])", R"(event 0: touch: needs both "x" and "y")"},
         {R"([{"frame": 0, "touch": {"x": 1, "y": 1}}])",
@@ -295,12 +297,12 @@ TEST_F(ScriptRun, ErrorsNameTheFileTheEventAndTheField) {
         {R"([{"frame": 0, "acceleration": [1, 2]}])", R"(event 0: "acceleration" must be [x, y, z])"},
         {R"([{"frame": 0, "acceleration": [1, "a", 2]}])", R"(event 0: "acceleration" must be [x, y, z] of numbers)"},
         {R"([{"frame": 0, "orientation": "Sideways"}])",
-         R"(event 0: unknown orientation "Sideways" (Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation, Unknown))"},
+         R"(event 0: "orientation": unknown orientation "Sideways" (Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation, Unknown))"},
         {R"([{"frame": 0, "orientation": 3}])", R"(event 0: "orientation" must be a text)"},
         {R"([{"frame": 0, "screen": [0, 720]}])", R"(event 0: "screen" must be [width, height] in whole pixels above 0)"},
         {R"([{"frame": 0, "screen": [1280.5, 720]}])",
          R"(event 0: "screen" must be [width, height] in whole pixels above 0)"},
-        {R"([{"frame": 0, "language": "Rusian"}])", R"(event 0: unknown language "Rusian")"},
+        {R"([{"frame": 0, "language": "Rusian"}])", R"(event 0: "language": unknown language "Rusian")"},
         {R"([{"frame": 0, "internet": "wifi"}])",
          R"(event 0: "internet" must be true, false or NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork)"},
         {R"([{"frame": 0, "date": "2026-02-30T10:00:00"}])",
@@ -319,7 +321,8 @@ TEST_F(ScriptRun, ErrorsNameTheFileTheEventAndTheField) {
 TEST_F(ScriptRun, MalformedJsonAndMissingFilesAreReportedWithTheFile) {
     const std::string path = (folder_ / "script.json").string();
     const std::string malformed = errorOf("[\n  {\"time\": 1,}\n]");
-    EXPECT_EQ(malformed.rfind(path + ": line 2, column ", 0), 0u) << malformed;
+    EXPECT_EQ(malformed.rfind(path + ": line 2, column 14: ", 0), 0u) << malformed;  // at the '}'
+    EXPECT_EQ(malformed.find("json.exception"), std::string::npos) << malformed;
 
     const std::string missing = (folder_ / "missing.json").string();
     try {
