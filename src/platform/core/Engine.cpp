@@ -11,7 +11,12 @@
 namespace engine {
 
 namespace {
-Engine* g_current = nullptr;
+// Live engines in the order they were made; the last one is current. A list rather than a link
+// to the previous engine, so that engines may go in any order without leaving a dangling current.
+std::vector<Engine*>& liveEngines() {
+    static std::vector<Engine*> engines;
+    return engines;
+}
 constexpr double kMaxFrameGameTime = 1.0 / 3.0;
 constexpr double kTimeEpsilon = 1e-6;
 
@@ -59,8 +64,7 @@ std::vector<Object*> Scene::rootObjects() const {
 }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
-    previous_ = g_current;
-    g_current = this;
+    liveEngines().push_back(this);
     clockStart_ = nowNanos();
     active_.engine_ = this;
     persistent_.engine_ = this;
@@ -77,15 +81,16 @@ Engine::~Engine() {
         if (r->handle) r->handle.destroy();
     routines_.clear();
     templates_.clear();
-    if (g_current == this) g_current = previous_;
+    eraseValue(liveEngines(), this);
 }
 
 Engine& Engine::current() {
-    if (!g_current) throw Exception("no engine is running");
-    return *g_current;
+    Engine* e = currentOrNull();
+    if (!e) throw Exception("no engine is running");
+    return *e;
 }
 
-Engine* Engine::currentOrNull() { return g_current; }
+Engine* Engine::currentOrNull() { return liveEngines().empty() ? nullptr : liveEngines().back(); }
 
 // --- Hooks, guarded: a failing component is reported and the frame goes on ---
 
@@ -157,6 +162,7 @@ void Engine::activateHierarchy(Object& o) {
     std::vector<Component*> comps;
     for (auto& c : o.components_) comps.push_back(c.get());
     for (Component* c : comps) {
+        if (!o.activeInHierarchy()) return;  // a hook deactivated it again
         if (c->destroyed_) continue;
         if (!c->created_) {
             c->created_ = true;
@@ -354,6 +360,16 @@ void Engine::sweepRemovals() {
             stopRoutines(*c);
             cancelTimers(*c);
         }
+        // An object the hooks put under a dying one goes with it, in the next round; it is cut
+        // loose first so that it never points at a freed parent.
+        for (Object* o : gone) {
+            for (Object* child : o->children_) {
+                if (seen.count(child)) continue;
+                child->parent_ = nullptr;
+                child->destroyed_ = false;  // so that it is marked with its whole hierarchy
+                markForRemoval(*child);
+            }
+        }
         if (physics_)
             for (Object* o : gone) physics_->forget(*o);
 
@@ -372,8 +388,9 @@ void Engine::sweepRemovals() {
             if (deadObjects.count(o)) continue;
             std::erase_if(o->components_, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
-        // Whole hierarchies: unlink the roots from surviving parents, then free.
-        for (Object* o : objects)
+        // Whole hierarchies: unlink from surviving parents (the roots, and any object a hook moved
+        // under a parent that stays), then free.
+        for (Object* o : gone)
             if (o->parent_ && !deadObjects.count(o->parent_)) eraseValue(o->parent_->children_, o);
         std::erase_if(objects_, [&](const std::unique_ptr<Object>& p) { return deadObjects.count(p.get()) > 0; });
     }
@@ -800,12 +817,22 @@ void Engine::runFrameSteps() {
 }
 
 void Engine::runOverlay() {
-    if (overlayBegin_) overlayBegin_();
+    // The GUI backend's hooks are guarded like the components', so that the end of the frame
+    // (removals, a scene switch) always happens.
+    auto platformHook = [](const std::function<void()>& hook) {
+        if (!hook) return;
+        try {
+            hook();
+        } catch (...) {
+            log::exception(std::current_exception());
+        }
+    };
+    platformHook(overlayBegin_);
     for (std::size_t i = 0; i < overlayList_.size(); ++i) {
         Component* c = overlayList_[i];
         if (c->started_ && c->isActiveAndEnabled()) callHook(*c, &Component::onOverlay);
     }
-    if (overlayEnd_) overlayEnd_();
+    platformHook(overlayEnd_);
 }
 
 void Engine::endFrame() {

@@ -7,8 +7,8 @@
 //   while (running) engine.runFrame();  // the app stops when the device asks to quit
 //   engine.shutdown();
 //
-// One engine is current at a time (the last one constructed); components reach it through
-// Component::engine() or Engine::current(), and the clock through engine::time().
+// One engine is current at a time (the last one constructed that still exists); components
+// reach it through Component::engine() or Engine::current(), and the clock through engine::time().
 //
 // THE FRAME, in order (runFrame):
 //   1. Clock: the frame's duration is added to real time; game time advances by it times the time
@@ -137,7 +137,8 @@ public:
     // copied and references inside the copied hierarchy point at the copies.
     Object& instantiate(const Object& original, std::optional<Vec3> position = {}, std::optional<Quat> rotation = {},
                         Object* parent = nullptr);
-    // Removal takes effect at the end of the frame (or of the frame in which the delay runs out).
+    // Removal takes effect at the end of the frame (or of the frame in which the delay runs out),
+    // for the object and everything under it then, also what a removal hook puts under it.
     void destroy(Object& object, float delay = 0);
     void destroy(Component& component, float delay = 0);
     // Moves the object's hierarchy into the scene that survives loads.
@@ -289,7 +290,6 @@ private:
     std::function<void()> overlayBegin_, overlayEnd_;
     std::shared_ptr<PhysicsWorld> physics_;
     bool shutDown_ = false;
-    Engine* previous_ = nullptr;
 };
 
 template <class T>

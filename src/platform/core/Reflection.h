@@ -188,7 +188,7 @@ struct FieldTraits<Color> {
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr const char* kind = "name or number";
-    static void read(const json::Value& v, E& out, ReferenceResolver&) {
+    static void read(const json::Value& v, E& out, ReferenceResolver& refs) {
         if constexpr (detail::HasEnumNames<E>::value) {
             if (v.isString()) {
                 for (const auto& [name, value] : EnumNames<E>::values)
@@ -202,7 +202,9 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
             }
         }
         if (!v.isNumber() || !v.isInteger()) detail::wrongKind(kind, v);
-        out = static_cast<E>(v.asInteger());
+        std::underlying_type_t<E> raw{};  // in range of the enumeration's own type
+        FieldTraits<std::underlying_type_t<E>>::read(v, raw, refs);
+        out = static_cast<E>(raw);
     }
 };
 
@@ -330,7 +332,7 @@ public:
             else
                 dst = src;
         };
-        type_->fields.push_back(std::move(info));
+        replaceOrAdd(type_->fields, std::move(info));
         return *this;
     }
 
@@ -351,11 +353,21 @@ public:
         } else {
             static_assert(sizeof(M) == 0, "operations take no argument or one text");
         }
-        type_->operations.push_back(std::move(info));
+        replaceOrAdd(type_->operations, std::move(info));
         return *this;
     }
 
 private:
+    // Registering a type again (a second game, a test) redefines its entries instead of doubling them.
+    template <class Info>
+    static void replaceOrAdd(std::vector<Info>& list, Info info) {
+        for (Info& existing : list)
+            if (existing.name == info.name) {
+                existing = std::move(info);
+                return;
+            }
+        list.push_back(std::move(info));
+    }
     ComponentType* type_;
 };
 

@@ -155,6 +155,22 @@ TEST_F(Lifecycle, AFailingHookIsLoggedAndTheFrameGoesOn) {
     EXPECT_THAT(stepsOf("b"), ::testing::Contains("frame"));
 }
 
+TEST_F(Lifecycle, AFailingOverlayBackendIsLoggedAndTheFrameStillEnds) {
+    auto sink = std::make_shared<MemoryLogSink>();
+    log::addSink(sink);
+    engine.setOverlayHooks([] { throw std::runtime_error("gui lost"); }, [] { throw std::runtime_error("gui lost"); });
+    make("a");
+    Object& doomed = engine.createObject("doomed");
+    engine.destroy(doomed);
+    engine.loadScene(1);
+    EXPECT_NO_THROW(engine.runFrame());
+    log::removeSink(sink);
+    EXPECT_TRUE(sink->contains("gui lost"));
+    EXPECT_THAT(stepsOf("a"), ::testing::Contains("overlay"));
+    EXPECT_EQ(engine.activeSceneName(), "b");
+    EXPECT_TRUE(engine.allObjects().empty());
+}
+
 TEST_F(Lifecycle, OperationsAreCalledByName) {
     struct Door : Component {
         int opened = 0;
@@ -171,6 +187,75 @@ TEST_F(Lifecycle, OperationsAreCalledByName) {
     EXPECT_FALSE(engine.sendMessage("Window", "Open"));
     EXPECT_EQ(d->opened, 1);
     EXPECT_EQ(d->said, "hello");
+}
+
+}  // namespace
+
+namespace {
+
+// Removal hooks that rearrange the hierarchy being removed.
+TEST_F(Lifecycle, AnObjectPutUnderADyingOneByItsRemovalHooksGoesWithIt) {
+    struct SpawnsDebris : Component {
+        void onDestroyed() override {
+            Object& debris = engine().createObject("debris");
+            debris.setParent(&object());
+            test::nextLabel() = "debris";
+            debris.addComponent<Recorder>();
+        }
+    };
+    Object& o = engine.createObject("dying");
+    o.addComponent<SpawnsDebris>();
+    engine.destroy(o);
+    engine.runFrame();
+    for (Object* x : engine.allObjects()) EXPECT_NE(x->name(), "debris");
+    EXPECT_THAT(stepsOf("debris"), ElementsAre("created", "enabled", "disabled", "destroyed"));
+}
+
+TEST_F(Lifecycle, AnObjectMovedOutOfADyingHierarchyByItsHooksLeavesNoDanglingChild) {
+    Object& survivor = engine.createObject("survivor");
+    Object& parent = engine.createObject("parent");
+    Object& child = engine.createObject("child");
+    child.setParent(&parent);
+    struct MovesChild : Component {
+        Object* child = nullptr;
+        Object* to = nullptr;
+        void onDestroyed() override { child->setParent(to); }
+    };
+    auto* m = parent.addComponent<MovesChild>();
+    m->child = &child;
+    m->to = &survivor;
+    engine.destroy(parent);
+    engine.runFrame();
+    // The child went with the hierarchy it belonged to when the removal was asked for.
+    EXPECT_TRUE(survivor.children().empty());
+    for (Object* x : engine.allObjects()) EXPECT_NE(x->name(), "child");
+}
+
+TEST_F(Lifecycle, AHookThatDeactivatesItsObjectStopsTheRestFromBeingCreated) {
+    struct Deactivates : Component {
+        void onEnabled() override { object().setActive(false); }
+    };
+    Object& o = engine.createObject("o");
+    o.setActive(false);
+    o.addComponent<Deactivates>();
+    make("late", &o);
+    o.setActive(true);
+    EXPECT_FALSE(o.activeSelf());
+    EXPECT_TRUE(stepsOf("late").empty());  // not created while its object is inactive
+}
+
+TEST(EngineCurrent, EnginesMayGoInAnyOrder) {
+    auto a = std::make_unique<Engine>();
+    auto b = std::make_unique<Engine>();
+    auto c = std::make_unique<Engine>();
+    EXPECT_EQ(Engine::currentOrNull(), c.get());
+    b.reset();
+    EXPECT_EQ(Engine::currentOrNull(), c.get());
+    c.reset();
+    EXPECT_EQ(Engine::currentOrNull(), a.get());
+    a.reset();
+    EXPECT_EQ(Engine::currentOrNull(), nullptr);
+    EXPECT_THROW(Engine::current(), Exception);
 }
 
 }  // namespace

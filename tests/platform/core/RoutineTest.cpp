@@ -45,6 +45,12 @@ struct Host : Component {
         co_await nextFrame();
         throw std::runtime_error("routine failed");
     }
+    Routine Counts(int& n) {
+        for (;;) {
+            ++n;
+            co_await nextFrame();
+        }
+    }
     Routine AwaitOperation(const AsyncOperation& op) {
         co_await op;
         steps.push_back("op");
@@ -111,18 +117,66 @@ TEST_F(Routines, TimeScaleZeroStopsPhysicsSteps) {
 }
 
 TEST_F(Routines, RoutinesAndDelayedCallsStopWithTheirOwner) {
-    int calls = 0;
+    int calls = 0, ticks = 0;
     host->startRoutine(host->Forever());
+    host->startRoutine(host->Counts(ticks));
     host->invokeRepeating(0, 0.05f, [&] { ++calls; });
     frames(3);
     EXPECT_EQ(host->steps.size(), 4u);
-    int callsBefore = calls;
+    int callsBefore = calls, ticksBefore = ticks;
     EXPECT_GT(callsBefore, 0);
     engine.destroy(host->object());
     frames(10);
     // The owner went at the end of the frame: nothing ran for it afterwards.
     EXPECT_EQ(calls, callsBefore);
+    EXPECT_EQ(ticks, ticksBefore + 1);  // the frame of the removal still ran it
 }
+
+// Each way a routine's owner can go, and whether its delayed calls go too (a deactivated
+// object keeps its delayed calls, as a disabled component does).
+struct OwnerGoes {
+    const char* name;
+    std::function<void(Engine&, Host&)> remove;
+    bool delayedCallsStop;
+};
+
+void PrintTo(const OwnerGoes& c, std::ostream* os) { *os << c.name; }
+
+class RoutineOwnerGoes : public Routines, public ::testing::WithParamInterface<OwnerGoes> {};
+
+TEST_P(RoutineOwnerGoes, NothingOfItRunsAfterwards) {
+    int ticks = 0, calls = 0;
+    Object& keep = engine.createObject("keep");  // the component is removed without its object
+    engine.keepAcrossLoads(keep);
+    Host* owner = keep.addComponent<Host>();
+    owner->startRoutine(owner->Counts(ticks));
+    owner->invokeRepeating(0.05f, 0.05f, [&] { ++calls; });
+    frames(3);
+    GetParam().remove(engine, *owner);
+    frames(1);
+    int ticksAfter = ticks, callsAfter = calls;
+    frames(12);
+    EXPECT_EQ(ticks, ticksAfter);
+    if (GetParam().delayedCallsStop)
+        EXPECT_EQ(calls, callsAfter);
+    else
+        EXPECT_GT(calls, callsAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RoutineOwnerGoes,
+    ::testing::Values(OwnerGoes{"ObjectRemoved", [](Engine& e, Host& h) { e.destroy(h.object()); }, true},
+                      OwnerGoes{"ComponentRemoved", [](Engine& e, Host& h) { e.destroy(h); }, true},
+                      OwnerGoes{"ComponentRemovedAfterDelay", [](Engine& e, Host& h) { e.destroy(h, 0.001f); }, true},
+                      OwnerGoes{"ObjectDeactivated", [](Engine&, Host& h) { h.object().setActive(false); }, false},
+                      OwnerGoes{"SceneLeftWithoutKeepingIt",
+                                [](Engine& e, Host& h) {
+                                    Object& plain = e.createObject("plain");
+                                    h.object().setParent(&plain);  // now in the active scene
+                                    e.loadScene(1);
+                                },
+                                true}),
+    [](const ::testing::TestParamInfo<OwnerGoes>& p) { return p.param.name; });
 
 TEST_F(Routines, DeactivatingStopsRoutines) {
     host->startRoutine(host->Forever());

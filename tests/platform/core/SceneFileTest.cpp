@@ -173,6 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"object \"X\"", "field \"cont\"", "unknown field"}},
         BadCase{"WrongKind", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"count": "4"}}]}]})",
                 {"object \"X\"", "field \"count\"", "expected integer, got string"}},
+        BadCase{"IntegerOutOfRange", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"count": 3000000000}}]}]})",
+                {"field \"count\"", "out of range"}},
+        BadCase{"EnumNumberOutOfRange", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"mode": 4294967296}}]}]})",
+                {"field \"mode\"", "out of range"}},
         BadCase{"FractionForInteger", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"count": 1.5}}]}]})",
                 {"field \"count\"", "expected integer"}},
         BadCase{"MissingObject", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"target": "ghost"}}]}]})",
@@ -194,6 +198,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownObjectKey", R"({"objects": [{"name": "X", "positon": [0, 0, 0]}]})", {"object \"X\"", "unknown key \"positon\""}},
         BadCase{"BadPosition", R"({"objects": [{"name": "X", "position": [0, 0]}]})", {"object \"X\"", "field \"position\""}}),
     [](const ::testing::TestParamInfo<BadCase>& p) { return p.param.name; });
+
+TEST_F(SceneFiles, RegisteringATypeAgainRedefinesItsFieldsAndOperations) {
+    const ComponentType* type = registry().find("Spawner");
+    ASSERT_NE(type, nullptr);
+    const std::size_t fields = type->fields.size(), operations = type->operations.size();
+    // "count" now sets another member, and "Click" is registered a second time.
+    registry().add<Spawner>("Spawner").field("count", &Spawner::clicks).operation("Click", &Spawner::Click);
+    EXPECT_EQ(type->fields.size(), fields);
+    EXPECT_EQ(type->operations.size(), operations);
+    ASSERT_EQ(loadSecond(R"({"objects": [{"name": "S", "components": [{"type": "Spawner", "fields": {"count": 4}}]}]})"), "");
+    auto* s = engine->find("S")->getComponent<Spawner>();
+    EXPECT_EQ(s->clicks, 4);
+    EXPECT_EQ(s->count, 1);
+    EXPECT_TRUE(engine->sendMessage("S", "Click"));
+    EXPECT_EQ(s->clicks, 5);  // called once, not once per registration
+}
 
 TEST_F(SceneFiles, AnErrorInsideATemplateNamesTheTemplateFile) {
     write("templates/Broken.json", R"({"name": "Broken", "components": [{"type": "Spawner", "fields": {"speed": true}}]})");
