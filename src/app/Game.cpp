@@ -54,30 +54,17 @@ void checkContentDir(const std::string& dir) {
         throw StartupError{"content folder " + dir + " has no scenes.json (the build list)"};
 }
 
+// The device as the command line describes it (parseCommandLine has checked every name).
 std::shared_ptr<engine::Device> makeDevice(const GameOptions& o) {
     auto device = std::make_shared<engine::Device>();
-    if (o.language) {
-        if (!engine::isLanguageName(*o.language)) throw StartupError{"--language: unknown language \"" + *o.language + "\""};
+    if (o.language)
         device->setLanguage(*o.language);
-    } else {
+    else
         device->useSystemLocale();
-    }
     if (o.screenWidth) device->setScreenSize(*o.screenWidth, *o.screenHeight);
-    if (o.platform) {
-        auto platform = engine::parsePlatform(*o.platform);
-        if (!platform) throw StartupError{"--platform: expected android, iphone, desktop or editor, got \"" + *o.platform + "\""};
-        device->setPlatform(*platform);
-    }
-    if (o.orientation) {
-        auto orientation = engine::parseOrientation(*o.orientation);
-        if (!orientation) throw StartupError{"--orientation: unknown orientation \"" + *o.orientation + "\""};
-        device->setOrientation(*orientation);
-    }
-    if (o.date) {
-        auto moment = engine::DateTime::parse(*o.date);
-        if (!moment) throw StartupError{"--date: expected 2026-03-01 or 2026-03-01T10:00:00, got \"" + *o.date + "\""};
-        device->setFixedTime(*moment);
-    }
+    if (o.platform) device->setPlatform(engine::parsePlatform(*o.platform).value());
+    if (o.orientation) device->setOrientation(engine::parseOrientation(*o.orientation).value());
+    if (o.date) device->setFixedTime(engine::DateTime::parse(*o.date).value());
     if (o.offline) device->setInternetReachability(engine::NetworkReachability::NotReachable);
     return device;
 }

@@ -1,5 +1,7 @@
 #include "app/GameOptions.h"
 
+#include "platform/device/Device.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -51,8 +53,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
     app.add_option("--content", o.contentDir, "Content folder (scene list, scenes, resources)")->capture_default_str();
     app.add_option("--data", o.dataDir, "Folder for preferences, the log and the plug-in's call log")->capture_default_str();
     app.add_flag("--headless", o.headless, "No window: a fixed step of 1/60 s per frame, deterministic");
-    app.add_option("--frames", o.frames, "Run this many frames, then quit")->check(CLI::PositiveNumber);
-    app.add_option("--seconds", o.seconds, "Run this many seconds (real time), then quit")->check(CLI::PositiveNumber);
+    app.add_option("--frames", o.frames, "Run this many frames, then quit");
+    app.add_option("--seconds", o.seconds, "Run this many seconds (real time), then quit");
     app.add_option("--script", o.script, "JSON script of timed input and device events")->check(CLI::ExistingFile);
     app.add_option("--screen", screen, "Screen size in pixels, WxH (default 1280x720)");
     app.add_option("--platform", o.platform, "Platform identity: android, iphone, desktop or editor");
@@ -77,7 +79,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        return app.exit(e) == 0 ? 0 : 2;  // --help is 0; every mistake on the command line is 2
     }
     if (!screen.empty()) {
         int w = 0, h = 0;
@@ -88,6 +90,21 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
         o.screenWidth = w;
         o.screenHeight = h;
     }
+    const auto refuse = [](const std::string& message) {
+        std::cerr << message << "\n";
+        return 2;
+    };
+    if (o.frames && *o.frames <= 0) return refuse("--frames: expected a positive number of frames");
+    if (o.seconds && !(*o.seconds > 0)) return refuse("--seconds: expected a positive number of seconds");
+    if (o.language && !engine::isLanguageName(*o.language))
+        return refuse("--language: unknown language \"" + *o.language + "\" (English, Russian, German, French, ...)");
+    if (o.platform && !engine::parsePlatform(*o.platform))
+        return refuse("--platform: expected android, iphone, desktop or editor, got \"" + *o.platform + "\"");
+    if (o.orientation && !engine::parseOrientation(*o.orientation))
+        return refuse("--orientation: expected Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight or "
+                      "AutoRotation, got \"" + *o.orientation + "\"");
+    if (o.date && !engine::DateTime::parse(*o.date))
+        return refuse("--date: expected 2026-03-01 or 2026-03-01T10:00:00, got \"" + *o.date + "\"");
     return std::nullopt;
 }
 

@@ -110,10 +110,12 @@ TEST_F(GameExecutableTest, StartUpFailuresGiveOneLineAndAFailureStatus) {
         {"data folder under a file", "--content " + content.string() + " --data " + (root / "blocked" / "file" / "d").string(),
          1, "cannot create the data folder"},
         {"bad screen", "--screen 12x " + paths(), 2, "--screen"},
-        {"unknown language", "--language Klingon " + paths(), 1, "unknown language \"Klingon\""},
-        {"unknown platform", "--platform toaster " + paths(), 1, "--platform"},
-        {"bad date", "--date 2026-02-30 " + paths(), 1, "--date"},
-        {"unknown option", "--fly " + paths(), 109, "fly"},
+        {"unknown language", "--language Klingon " + paths(), 2, "unknown language \"Klingon\""},
+        {"unknown platform", "--platform toaster " + paths(), 2, "--platform"},
+        {"bad date", "--date 2026-02-30 " + paths(), 2, "--date"},
+        {"unknown orientation", "--orientation Sideways " + paths(), 2, "--orientation"},
+        {"not a number", "--frames many " + paths(), 2, "--frames"},
+        {"unknown option", "--fly " + paths(), 2, "fly"},
     };
     fs::create_directories(data);
     for (const Case& c : cases) {
