@@ -1,49 +1,24 @@
 // The shipped game booting as a user starts it: from the boot scene to the menu, with the
 // stand-in plug-in on a real JVM or with no Java at all, and a faulty configuration ending the
 // run with a failure status.
+#include "app/GameProcess.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 namespace fs = std::filesystem;
 
-struct GameRun {
-    bool exited = false;  // false: killed by a signal (or by the time-out)
-    int status = -1;
-    std::string output;
-};
-
-GameRun runGame(const std::string& arguments) {
-    // timeout(1) turns a hang into a failure of the test instead of a stuck ctest.
-    const std::string command = "timeout -s KILL 60 " + std::string(GAME_EXECUTABLE) + " " + arguments + " 2>&1";
-    GameRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    run.exited = WIFEXITED(raw) && WEXITSTATUS(raw) != 137;
-    if (WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
-    return run;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using gametest::GameRun;
+using gametest::readFile;
+using gametest::runGame;
 
 // Where each needle first occurs, in order; fails the test naming the first one missing.
 void expectInOrder(const std::string& text, const std::vector<std::string>& needles) {

@@ -1,43 +1,21 @@
 // Runs the game executable in its own process, with a small content folder written by each test,
 // and checks what a user or a script sees: the exit status, the terminal and the log file.
+#include "app/GameProcess.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 namespace fs = std::filesystem;
 
-struct GameRun {
-    int status = -1;     // exit status; -1 when the process did not exit normally
-    std::string output;  // standard output and standard error together
-};
-
-GameRun runGame(const std::string& arguments) {
-    const std::string command = std::string(GAME_EXECUTABLE) + " " + arguments + " 2>&1";
-    GameRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    if (WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
-    return run;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using gametest::GameRun;
+using gametest::readFile;
+using gametest::runGame;
 
 class GameExecutableTest : public ::testing::Test {
 protected:

@@ -1,0 +1,44 @@
+#pragma once
+// Runs the game executable as a user does, in its own process, and reads what it left behind.
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace gametest {
+
+struct GameRun {
+    bool exited = false;  // false: killed by a signal, or by the time-out
+    int status = -1;      // the exit status when it exited
+    std::string output;   // standard output and standard error together
+};
+
+// timeout(1) turns a hang into a failed test instead of a stuck ctest.
+inline GameRun runGame(const std::string& arguments) {
+    const std::string command = "timeout -s KILL 60 " + std::string(GAME_EXECUTABLE) + " " + arguments + " 2>&1";
+    GameRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer{};
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), n);
+    const int raw = pclose(pipe);
+    if (WIFEXITED(raw)) {
+        run.status = WEXITSTATUS(raw);
+        run.exited = run.status != 128 + 9;  // the shell's status for a process killed by timeout
+    }
+    return run;
+}
+
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace gametest
