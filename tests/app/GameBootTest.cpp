@@ -137,13 +137,13 @@ TEST_F(GameBootTest, AFaultyConfigurationEndsTheRunWithStatusOneAndEveryErrorInB
 TEST_F(GameBootTest, MessagesFromThePlugInsScriptReachTheAdBridgeOnTheMainThread) {
     const fs::path script = root / "ads.json";
     std::ofstream(script) << R"([
-        {"time": 0.2, "object": "VoEvents", "method": "onAdEvent", "text": "{\"bannerType\":\"banner\",\"event\":\"click\"}"},
-        {"time": 0.2, "object": "VoEvents", "method": "onAdEvent", "text": "not json at all"},
-        {"time": 0.2, "object": "Nobody", "method": "onAdEvent", "text": "{}"}
+        {"time": 0.1, "object": "VoEvents", "method": "onAdEvent", "text": "{\"bannerType\":\"banner\",\"event\":\"click\"}"},
+        {"time": 0.1, "object": "VoEvents", "method": "onAdEvent", "text": "not json at all"},
+        {"time": 0.1, "object": "Nobody", "method": "onAdEvent", "text": "{}"}
     ])";
     // Headless frames take no real time, so the frames are spread out by the script's own clock:
     // run for long enough in real time that the plug-in's thread has sent everything.
-    const GameRun run = runGame("--frames 60 --plugin-script " + script.string() + " " + shipped());
+    const GameRun run = runGame("--seconds 2 --plugin-script " + script.string() + " " + shipped());
     ASSERT_TRUE(run.exited) << run.output;
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string log = readFile(data / "game.log");
