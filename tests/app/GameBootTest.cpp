@@ -141,8 +141,8 @@ TEST_F(GameBootTest, MessagesFromThePlugInsScriptReachTheAdBridgeOnTheMainThread
         {"time": 0.1, "object": "VoEvents", "method": "onAdEvent", "text": "not json at all"},
         {"time": 0.1, "object": "Nobody", "method": "onAdEvent", "text": "{}"}
     ])";
-    // Headless frames take no real time, so the frames are spread out by the script's own clock:
-    // run for long enough in real time that the plug-in's thread has sent everything.
+    // The plug-in sends from its own thread on the real clock, so this run uses the real clock too
+    // (no --headless) and lasts long enough for everything to have been sent and delivered.
     const GameRun run = runGame("--seconds 2 --plugin-script " + script.string() + " " + shipped());
     ASSERT_TRUE(run.exited) << run.output;
     EXPECT_EQ(run.status, 0) << run.output;
