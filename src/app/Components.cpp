@@ -8,6 +8,7 @@
 #include "diagnostics/Registration.h"
 #include "gameplay/Registration.h"
 #include "localization/Registration.h"
+#include "menus/Registration.h"
 #include "platform/core/Reflection.h"
 #include "services/Registration.h"
 #include "startup/Registration.h"
@@ -24,6 +25,7 @@ void registerAllComponents() {
     VoAnalytics::registerAnalyticsComponents(r);
     registerAdsComponents(r);
     registerServicesComponents(r);
+    Menus::registerMenusComponents(r);
     Gameplay::registerGameplayComponents(r);
 }
 

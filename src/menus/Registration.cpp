@@ -1,0 +1,7 @@
+#include "menus/Registration.h"
+
+namespace Menus {
+
+void registerMenusComponents(engine::Registry& /*registry*/) {}
+
+}  // namespace Menus
