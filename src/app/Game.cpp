@@ -167,6 +167,11 @@ int runGame(const GameOptions& o) {
     }
 
     registerAllComponents();
+    // Declared before the engine, so it runs after the engine is gone: cancels and joins the HTTP
+    // work still running (configuration fetches, posts) before the process tears down.
+    const struct HttpShutdown {
+        ~HttpShutdown() { engine::shutdownHttp(); }
+    } httpShutdown;
     engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless});
     addPlatformHooks(engine, script ? &*script : nullptr);
     try {
