@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Reflection.h"
 #include "platform/device/Device.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/resources/Resources.h"
 #include "startup/CustomResourcesManager.h"
 #include "startup/Registration.h"
@@ -34,6 +35,7 @@ protected:
         registerBannerTimerComponents(engine::registry());
         registerLiteAnalyticsComponents(engine::registry());
         Gameplay::registerGameplayComponents(engine::registry());  // the shipped scenes use the game's own
+        engine::registerRenderComponents(engine::registry());      // and the renderer's
         engine.loadBuildList();
     }
     void TearDown() override {
