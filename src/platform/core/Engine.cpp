@@ -506,6 +506,7 @@ void Engine::commitScene(std::unique_ptr<StagedScene> staged) {
     active_.buildIndex_ = staged->info.index;
     active_.name_ = staged->info.name;
     sceneLoadTime_ = time_.time;
+    sceneClockStarts_ = true;
     std::vector<Component*> comps;
     for (auto& o : staged->objects) {
         o->staged_ = false;
@@ -736,7 +737,9 @@ void Engine::setOverlayHooks(std::function<void()> begin, std::function<void()> 
 
 void Engine::advanceClock() {
     double dt = options_.frameStep;
-    if (options_.realClock) {
+    if (options_.frameDuration) {
+        dt = std::max(0.0, options_.frameDuration());
+    } else if (options_.realClock) {
         std::int64_t now = nowNanos();
         dt = static_cast<double>(now - clockStart_) * 1e-9;
         clockStart_ = now;
@@ -749,6 +752,12 @@ void Engine::advanceClock() {
     time_.deltaTime = static_cast<float>(gameDt * time_.timeScale);
     time_.time += gameDt * time_.timeScale;
     ++time_.frameCount;
+    // A scene switched in at the end of the last frame counts its time from the start of this one,
+    // so that every reader sees 0 in its first frame whatever the frame's duration.
+    if (sceneClockStarts_) {
+        sceneLoadTime_ = time_.time;
+        sceneClockStarts_ = false;
+    }
 }
 
 void Engine::runStartSteps() {
