@@ -191,12 +191,12 @@ Object& Engine::instantiate(const Object& original, std::optional<Vec3> position
                             Object* parent) {
     CopyMap map;
     std::vector<std::pair<Component*, Component*>> copies;
-    std::vector<Object*> made;
+    std::vector<std::pair<const Object*, Object*>> made;  // original and copy, parents first
 
     // The hierarchy first, so that every reference inside it can be mapped.
     auto copyTree = [&](auto& self, const Object& src, Object* dstParent) -> Object& {
         Object& dst = newObject(dstParent ? src.name_ : src.name_ + "(Clone)");
-        made.push_back(&dst);
+        made.emplace_back(&src, &dst);
         dst.tag_ = src.tag_;
         dst.active_ = src.active_;
         dst.transform_.localPosition = src.transform_.localPosition;
@@ -217,7 +217,7 @@ Object& Engine::instantiate(const Object& original, std::optional<Vec3> position
     if (parent) {
         root.parent_ = parent;
         parent->children_.push_back(&root);
-        for (Object* o : made) o->scene_ = parent->scene_;
+        for (auto& [src, dst] : made) dst->scene_ = parent->scene_;
     } else {
         root.transform_.localPosition = original.transform_.position();
         root.transform_.localRotation = original.transform_.rotation();
@@ -226,10 +226,7 @@ Object& Engine::instantiate(const Object& original, std::optional<Vec3> position
     if (rotation) root.transform_.setRotation(*rotation);
 
     // Then the components, attached without hooks until every field is copied.
-    for (Object* dst : made) {
-        const Object* src = nullptr;
-        for (auto& [from, to] : map.objects)
-            if (to == dst) src = from;
+    for (auto& [src, dst] : made) {
         for (const auto& c : src->components_) {
             if (c->destroyed_) continue;
             const ComponentType& type = *c->type_;

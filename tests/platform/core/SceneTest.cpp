@@ -215,6 +215,47 @@ TEST_F(Scenes, CopyRemapsReferencesInsideTheHierarchyOnly) {
     EXPECT_NEAR(cg->muzzle->transform().position().z, 1, 1e-5);
 }
 
+TEST_F(Scenes, CopyingAHierarchyPutsEachComponentOnTheCopyOfItsOwnObjectInOrder) {
+    // Three levels, several children each; every part's gun points at its parent.
+    Gun::Register(registry());
+    Object& root = engine.createObject("root");
+    root.addComponent<Gun>()->ammo = 0;
+    int next = 1;
+    std::vector<Object*> level{&root};
+    for (int depth = 0; depth < 2; ++depth) {
+        std::vector<Object*> below;
+        for (Object* parent : level) {
+            for (int i = 0; i < 3; ++i) {
+                Object& part = engine.createObject("part" + std::to_string(next));
+                part.setParent(parent, false);
+                auto* g = part.addComponent<Gun>();
+                g->ammo = next++;
+                g->world = parent;
+                below.push_back(&part);
+            }
+        }
+        level = below;
+    }
+
+    Object& copy = engine.instantiate(root);
+    auto compare = [&](auto& self, const Object& original, const Object& copied, const Object* copiedParent) -> void {
+        ASSERT_NE(&original, &copied);
+        EXPECT_EQ(copied.name(), &original == &root ? "root(Clone)" : original.name());
+        const Gun* g = copied.getComponent<Gun>();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(&g->object(), &copied);
+        EXPECT_EQ(g->ammo, original.getComponent<Gun>()->ammo);
+        if (copiedParent) {
+            EXPECT_EQ(g->world, copiedParent);
+        }
+        ASSERT_EQ(copied.children().size(), original.children().size());
+        for (std::size_t i = 0; i < original.children().size(); ++i)
+            self(self, *original.children()[i], *copied.children()[i], &copied);
+    };
+    compare(compare, root, copy, nullptr);
+    EXPECT_EQ(engine.findComponents<Gun>().size(), 2u * (1 + 3 + 9));
+}
+
 TEST_F(Scenes, CopiedComponentsRunTheirOwnCreation) {
     Recorder::Register(registry());
     test::journal().clear();
