@@ -10,6 +10,7 @@
 #include "localization/Registration.h"
 #include "menus/Registration.h"
 #include "platform/core/Reflection.h"
+#include "platform/ui/Widgets.h"
 #include "services/Registration.h"
 #include "startup/Registration.h"
 
@@ -17,6 +18,7 @@ namespace game {
 
 void registerAllComponents() {
     engine::Registry& r = engine::registry();
+    engine::registerUiComponents(r);
     registerDiagnosticsComponents(r);
     registerConfigComponents(r);
     registerStartupComponents(r);

@@ -13,6 +13,7 @@
 #include "platform/prefs/SqlitePreferences.h"
 #include "platform/random/Random.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Widgets.h"
 
 #include <atomic>
 #include <chrono>
@@ -112,8 +113,14 @@ void addPlatformHooks(engine::Engine& engine, engine::InputScript* script) {
         engine::Input& input = engine::input();
         engine::Device& device = engine::device();
         input.beginFrame();
-        if (script)
-            script->apply(static_cast<int>(engine.time().frameCount), engine.time().realtimeSinceStartup, input, device);
+        if (script) {
+            try {
+                script->apply(static_cast<int>(engine.time().frameCount), engine.time().realtimeSinceStartup, input, device);
+            } catch (const engine::InputScriptError& e) {
+                engine::log::error(e.what());  // a tap on a widget that is not there: the run fails
+                device.quit(1);
+            }
+        }
         for (engine::PauseNotice notice : device.takePauseNotices())
             engine.notifyApplicationPause(notice == engine::PauseNotice::Paused);
         for (const engine::JavaMessage& m : engine::java().takeMessages())
@@ -168,6 +175,7 @@ int runGame(const GameOptions& o) {
 
     registerAllComponents();
     engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless});
+    if (script) script->setWidgetLocator(engine::locateWidget);
     addPlatformHooks(engine, script ? &*script : nullptr);
     try {
         engine.loadBuildList();
