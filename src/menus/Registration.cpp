@@ -6,6 +6,7 @@
 #include "menus/FakeUpdate.h"
 #include "menus/NGameMenu.h"
 #include "menus/NMenu.h"
+#include "menus/TemplatePlacer.h"
 
 namespace Menus {
 
@@ -14,6 +15,7 @@ void registerMenusComponents(engine::Registry& registry) {
     registerNMenu(registry);
     registerNGameMenu(registry);
     registerFakeScreens(registry);
+    registerTemplatePlacer(registry);
     // The menus' settings panel and labels: their types live in audio and localization.
     Audio::registerVolumeBarComponents(registry);
     Localization::registerLabelComponents(registry);

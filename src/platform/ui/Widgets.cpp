@@ -78,7 +78,7 @@ bool UIWidget::takesTouches() const {
     if (!isActive(*this)) return false;
     if (blocksTouches) return true;
     for (const auto& c : object().components())
-        if (auto* i = dynamic_cast<UIInteractive*>(c.get()); i && isActive(*i)) return true;
+        if (auto* i = dynamic_cast<UIInteractive*>(c.get()); i && isActive(*i) && i->takesTouches()) return true;
     return false;
 }
 
@@ -158,7 +158,7 @@ void UIRoot::handleTouches() {
             if (!hit) continue;
             for (const auto& c : hit->object().components()) {
                 auto* target = dynamic_cast<UIInteractive*>(c.get());
-                if (!target || !isActive(*target)) continue;
+                if (!target || !isActive(*target) || !target->takesTouches()) continue;
                 captures_.push_back({t.fingerId, target});
                 target->touchBegan(p);
                 break;
@@ -452,6 +452,7 @@ void registerUiComponents(Registry& r) {
     r.add<UISlider>("UISlider")
         .field("value", &UISlider::value)
         .field("foreground", &UISlider::foreground)
+        .field("interactive", &UISlider::interactive)
         .field("onChange", &UISlider::onChange);
     r.add<UICheckBox>("UICheckBox")
         .field("value", &UICheckBox::value)

@@ -137,6 +137,7 @@ public:
     virtual void touchBegan(Vec2 /*units*/) {}
     virtual void touchMoved(Vec2 /*units*/) {}
     virtual void touchEnded(bool /*over*/) {}
+    virtual bool takesTouches() const { return true; }
     UIWidget* widget() const;
 };
 
@@ -242,6 +243,7 @@ class UISlider : public UIInteractive {
 public:
     float value = 1;
     UIWidget* foreground = nullptr;
+    bool interactive = true;  // false: a display only (a health bar), touches pass it by
     std::vector<OperationBinding> onChange;
 
     // Sets the value (clamped to 0..1); the change notification runs when it differs.
@@ -254,6 +256,7 @@ public:
     Vec2 pointOf(float v) const;
 
     void onStart() override;
+    bool takesTouches() const override { return interactive; }
     void touchBegan(Vec2 units) override;
     void touchMoved(Vec2 units) override;
 
