@@ -10,10 +10,12 @@
 #include "diagnostics/LogCapture.h"
 #include "diagnostics/VoLoggerConsole.h"
 #include "gameplay/Registration.h"
+#include "menus/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Reflection.h"
 #include "platform/device/Device.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Widgets.h"
 #include "startup/CustomResourcesManager.h"
 #include "startup/Registration.h"
 
@@ -34,6 +36,8 @@ protected:
         registerBannerTimerComponents(engine::registry());
         registerLiteAnalyticsComponents(engine::registry());
         Gameplay::registerGameplayComponents(engine::registry());  // the shipped scenes use the game's own
+        engine::registerUiComponents(engine::registry());             // and the menus
+        Menus::registerMenusComponents(engine::registry());
         engine.loadBuildList();
     }
     void TearDown() override {
