@@ -9,8 +9,10 @@
 #include "gameplay/Registration.h"
 #include "localization/Registration.h"
 #include "menus/Registration.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/Reflection.h"
 #include "platform/ui/Widgets.h"
+#include "platform/physics/Physics.h"
 #include "services/Registration.h"
 #include "startup/Registration.h"
 
@@ -19,6 +21,8 @@ namespace game {
 void registerAllComponents() {
     engine::Registry& r = engine::registry();
     engine::registerUiComponents(r);
+    physics::registerPhysicsComponents(r);
+    animation::registerAnimationComponents(r);
     registerDiagnosticsComponents(r);
     registerConfigComponents(r);
     registerStartupComponents(r);

@@ -10,6 +10,7 @@
 #include "platform/java/JniJavaBridge.h"
 #include "platform/java/StandInPlugin.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Physics.h"
 #include "platform/prefs/SqlitePreferences.h"
 #include "platform/random/Random.h"
 #include "platform/resources/Resources.h"
@@ -176,6 +177,7 @@ int runGame(const GameOptions& o) {
     registerAllComponents();
     engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless});
     if (script) script->setWidgetLocator(engine::locateWidget);
+    engine.setPhysics(physics::makeCollisionWorld());
     addPlatformHooks(engine, script ? &*script : nullptr);
     try {
         engine.loadBuildList();
