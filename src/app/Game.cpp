@@ -15,6 +15,7 @@
 #include "platform/prefs/SqlitePreferences.h"
 #include "platform/random/Random.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Widgets.h"
 
 #include <atomic>
 #include <chrono>
@@ -115,8 +116,14 @@ void addPlatformHooks(engine::Engine& engine, engine::InputScript* script, Prese
         engine::Device& device = engine::device();
         input.beginFrame();
         presentation.pumpEvents();
-        if (script)
-            script->apply(static_cast<int>(engine.time().frameCount), engine.time().realtimeSinceStartup, input, device);
+        if (script) {
+            try {
+                script->apply(static_cast<int>(engine.time().frameCount), engine.time().realtimeSinceStartup, input, device);
+            } catch (const engine::InputScriptError& e) {
+                engine::log::error(e.what());  // a tap on a widget that is not there: the run fails
+                device.quit(1);
+            }
+        }
         for (engine::PauseNotice notice : device.takePauseNotices())
             engine.notifyApplicationPause(notice == engine::PauseNotice::Paused);
         for (const engine::JavaMessage& m : engine::java().takeMessages())
@@ -172,6 +179,7 @@ int runGame(const GameOptions& o) {
     registerAllComponents();
     const std::unique_ptr<Presentation> presentation = Presentation::open(o);
     engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless && !o.fixedStep});
+    if (script) script->setWidgetLocator(engine::locateWidget);
     engine.setPhysics(physics::makeCollisionWorld());
     addPlatformHooks(engine, script ? &*script : nullptr, *presentation);
     try {
