@@ -177,6 +177,11 @@ int runGame(const GameOptions& o) {
     }
 
     registerAllComponents();
+    // Declared before the engine, so it runs after the engine is gone: cancels and joins the HTTP
+    // work still running (configuration fetches, posts) before the process tears down.
+    const struct HttpShutdown {
+        ~HttpShutdown() { engine::shutdownHttp(); }
+    } httpShutdown;
     const std::unique_ptr<Presentation> presentation = Presentation::open(o);
     engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless && !o.fixedStep});
     if (script) script->setWidgetLocator(engine::locateWidget);
