@@ -11,9 +11,11 @@
 #include "platform/java/JniJavaBridge.h"
 #include "platform/java/StandInPlugin.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Physics.h"
 #include "platform/prefs/SqlitePreferences.h"
 #include "platform/random/Random.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Widgets.h"
 
 #include <atomic>
 #include <chrono>
@@ -114,8 +116,14 @@ void addPlatformHooks(engine::Engine& engine, engine::InputScript* script, Prese
         engine::Device& device = engine::device();
         input.beginFrame();
         presentation.pumpEvents();
-        if (script)
-            script->apply(static_cast<int>(engine.time().frameCount), engine.time().realtimeSinceStartup, input, device);
+        if (script) {
+            try {
+                script->apply(static_cast<int>(engine.time().frameCount), engine.time().realtimeSinceStartup, input, device);
+            } catch (const engine::InputScriptError& e) {
+                engine::log::error(e.what());  // a tap on a widget that is not there: the run fails
+                device.quit(1);
+            }
+        }
         for (engine::PauseNotice notice : device.takePauseNotices())
             engine.notifyApplicationPause(notice == engine::PauseNotice::Paused);
         for (const engine::JavaMessage& m : engine::java().takeMessages())
@@ -169,8 +177,15 @@ int runGame(const GameOptions& o) {
     }
 
     registerAllComponents();
+    // Declared before the engine, so it runs after the engine is gone: cancels and joins the HTTP
+    // work still running (configuration fetches, posts) before the process tears down.
+    const struct HttpShutdown {
+        ~HttpShutdown() { engine::shutdownHttp(); }
+    } httpShutdown;
     const std::unique_ptr<Presentation> presentation = Presentation::open(o);
     engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless && !o.fixedStep});
+    if (script) script->setWidgetLocator(engine::locateWidget);
+    engine.setPhysics(physics::makeCollisionWorld());
     addPlatformHooks(engine, script ? &*script : nullptr, *presentation);
     try {
         engine.loadBuildList();
