@@ -74,7 +74,10 @@ void Player::Shooting() {
 
 void Player::Reload() { Gameplay::playSound("Gun_Ammo"); }
 
-void Player::Damage(float damag) { health_ = std::clamp(health_ - damag, 0.0f, 1.0f); }
+void Player::Damage(float damag) {
+    health_ = std::clamp(health_ - damag, 0.0f, 1.0f);
+    for (const engine::OperationBinding& b : OnHit) engine().invoke(b);
+}
 
 void Player::onContactStarted(const engine::Collision& c) {
     if (c.otherTag != "Finish") return;
@@ -98,6 +101,7 @@ void registerPlayer(engine::Registry& r) {
         .field("Prots", &Player::Prots)
         .field("prot", &Player::prot)
         .field("startHealth", &Player::startHealth)
+        .field("OnHit", &Player::OnHit)
         .operation("OnForward", &Player::OnForward)
         .operation("OffForward", &Player::OffForward)
         .operation("OnBack", &Player::OnBack)

@@ -13,6 +13,7 @@
 #include "platform/core/Reflection.h"
 
 #include <string>
+#include <vector>
 
 class Player : public engine::Component {
 public:
@@ -30,6 +31,7 @@ public:
     engine::Object* Prots = nullptr;      // the kill counter label
     float prot = 0;                       // kills so far
     float startHealth = 1;                // the health bar's value at the start (0..1)
+    std::vector<engine::OperationBinding> OnHit;  // called after each Damage (a camera rock, a flash)
 
     void onStart() override;
     void onFrame() override;

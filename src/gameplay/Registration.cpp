@@ -4,6 +4,7 @@
 #include "gameplay/Enemies.h"
 #include "gameplay/MotionScripts.h"
 #include "gameplay/Player.h"
+#include "gameplay/PlayerKeys.h"
 #include "gameplay/SplineMove.h"
 
 namespace Gameplay {
@@ -11,6 +12,7 @@ namespace Gameplay {
 void registerGameplayComponents(engine::Registry& registry) {
     registerDemoComponents(registry);
     registerPlayer(registry);
+    registerPlayerKeys(registry);
     registerEnemies(registry);
     registerMotionScripts(registry);
     registerSplineMove(registry);
