@@ -12,6 +12,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/core/Reflection.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/RenderComponents.h"
 #include "services/Registration.h"
 #include "startup/Registration.h"
 
@@ -21,6 +22,7 @@ void registerAllComponents() {
     engine::Registry& r = engine::registry();
     physics::registerPhysicsComponents(r);
     animation::registerAnimationComponents(r);
+    engine::registerRenderComponents(r);
     registerDiagnosticsComponents(r);
     registerConfigComponents(r);
     registerStartupComponents(r);
