@@ -13,6 +13,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/random/Random.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/resources/Resources.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ protected:
         physics::registerPhysicsComponents(engine::registry());
         animation::registerAnimationComponents(engine::registry());
         Gameplay::registerGameplayComponents(engine::registry());
+        engine::registerRenderComponents(engine::registry());
         engine::setResources(std::make_shared<engine::Resources>(GAME_CONTENT_DIR));
         engine::setInput(nullptr);
         engine::random().seed(7);

@@ -16,7 +16,7 @@ CONTENT = os.path.join(ROOT, "content")
 
 # Drawing components (MeshRenderer, Camera, DirectionalLight) join the levels once the renderer
 # registers them; until then the levels carry only what the logic needs.
-WITH_RENDER = os.environ.get("LEVELS_WITH_RENDER", "0") == "1"
+WITH_RENDER = os.environ.get("LEVELS_WITH_RENDER", "1") == "1"
 
 
 def write(path, value):
@@ -177,10 +177,10 @@ def player(pos, yaw, palette, with_rocker):
         camera_components.append({"type": "CameraRotator", "fields": {"Speed": 40, "Angle": 3}})
     weapon = part("Weapon", [0.22, 1.28, 0.35], children=[
         part("Model", [0, 0, 0], children=[
-            part("Receiver", [0, 0, 0], [0.1, 0.13, 0.36], "box", dark),
+            part("Receiver", [0, 0, 0], [0.1, 0.13, 0.36], "box", accent),
             part("Barrel", [0, 0.02, 0.3], [0.05, 0.05, 0.32], "box", [0.3, 0.31, 0.33]),
             part("Grip", [0, -0.11, -0.06], [0.07, 0.14, 0.08], "box", dark),
-            part("Stripe", [0, 0.075, 0.02], [0.102, 0.02, 0.3], "box", accent),
+            part("Stripe", [0.052, 0.02, 0.02], [0.01, 0.04, 0.3], "box", accent),
             part("Sight", [0, 0.1, -0.08], [0.04, 0.04, 0.08], "box", accent)]),
         part("Muzzle", [0, 0.02, 0.5], oid="playerMuzzle")],
         components=[{"type": "Animator", "fields": {"controller": "Animators/Gun", "eventTarget": "player"}}])
