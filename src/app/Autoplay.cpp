@@ -8,13 +8,14 @@
 #include "platform/core/Object.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
-#include "platform/input/WidgetPress.h"
+#include "platform/ui/Widgets.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,14 +46,24 @@ bool isDying(const Prot& p) {
     return state == "Dead1" || state == "Dead2" || p.object().isDestroyed();
 }
 
-// A button of the level or a menu, pressed and released a frame later.
+// A button of the level: its widget, the finger that holds it, and its desktop key, used while
+// the level shows no such widget.
 struct Button {
     const char* widget;
-    engine::KeyCode key;  // its desktop key, used while no widget takes the press
+    int finger;
+    engine::KeyCode key;
 };
-constexpr Button kForward{"ForwardButton", engine::KeyCode::W};
-constexpr Button kBack{"BackButton", engine::KeyCode::S};
-constexpr Button kFire{"FireButton", engine::KeyCode::Space};
+constexpr Button kForward{"Forward", 12, engine::KeyCode::W};
+constexpr Button kBack{"Backward", 13, engine::KeyCode::S};
+constexpr Button kFire{"Fire", 14, engine::KeyCode::Space};
+constexpr int kTapFinger = 15;
+
+// Where a widget of that name is on the screen, when one is shown.
+std::optional<Vec2> widgetCentre(const std::string& name) {
+    const engine::WidgetPlace place = engine::locateWidget(name);
+    if (!place.problem.empty()) return std::nullopt;
+    return place.centre;
+}
 
 class Autoplay {
 public:
@@ -100,7 +111,7 @@ private:
         }
         // The main menu's Play button, tapped once the menu has settled.
         if (NMenu::Instance && NMenu::Instance->State() == NMenuState::Normal && sceneFrames_ % 30 == 29)
-            tapWidget("PlayButton");
+            tapWidget("Play");
     }
 
     void menuScreen(NGameMenuState state) {
@@ -111,16 +122,16 @@ private:
         if (state == NGameMenuState::Win) {
             const bool last = engine_.activeSceneIndex() + 1 >= engine_.sceneCount();
             if (mode_ == AutoplayMode::Win && !last) {
-                tapWidget("NextLevelButton");
+                tapWidget("NextLevel");
             } else {
                 leftLevel_ = true;
-                tapWidget("MenuButton");
+                tapWidget("Menu");
             }
         } else if (state == NGameMenuState::Loss) {
             if (mode_ == AutoplayMode::Lose) leftLevel_ = true;
-            tapWidget(mode_ == AutoplayMode::Lose ? "MenuButton" : "RestartButton");
+            tapWidget(mode_ == AutoplayMode::Lose ? "Menu" : "Restart");
         } else if (state == NGameMenuState::Pause) {
-            tapWidget("PlayBackButton");
+            tapWidget("Resume");
         }
     }
 
@@ -315,35 +326,46 @@ private:
 
     // --- Buttons ---
 
+    // A finger held on the button's widget, or its key held.
     void hold(const Button& b, bool down) {
-        bool& held = b.key == kForward.key ? forwardHeld_ : backHeld_;
+        bool& held = b.finger == kForward.finger ? forwardHeld_ : backHeld_;
         if (held == down) return;
         held = down;
-        if (!engine::pressWidget(b.widget, down)) {
-            if (down) engine::input().pressKey(b.key);
-            else engine::input().releaseKey(b.key);
+        engine::Input& in = engine::input();
+        if (!down) {
+            if (in.findTouch(b.finger)) in.touchEnd(b.finger);
+            if (in.key(b.key)) in.releaseKey(b.key);
+            return;
         }
+        if (auto at = widgetCentre(b.widget)) in.touchBegin(b.finger, *at);
+        else in.pressKey(b.key);
     }
 
+    // A touch on the button that ends in the next frame, or its key tapped.
     void tap(const Button& b) {
-        if (engine::pressWidget(b.widget, true)) pendingWidgets_.push_back(b.widget);
-        else {
-            engine::input().pressKey(b.key);
+        engine::Input& in = engine::input();
+        if (auto at = widgetCentre(b.widget)) {
+            in.touchBegin(b.finger, *at);
+            pendingFingers_.push_back(b.finger);
+        } else {
+            in.pressKey(b.key);
             pendingKeys_.push_back(b.key);
         }
     }
 
     void tapWidget(const std::string& name) {
-        if (engine::pressWidget(name, true)) {
-            engine::log::info("Autoplay: tap " + name);
-            pendingWidgets_.push_back(name);
-        }
+        auto at = widgetCentre(name);
+        if (!at) return;
+        engine::log::info("Autoplay: tap " + name);
+        engine::input().touchBegin(kTapFinger, *at);
+        pendingFingers_.push_back(kTapFinger);
     }
 
-    // Releases what was tapped in the last frame.
+    // Lifts what was tapped in the last frame.
     void finishTaps() {
-        for (const std::string& w : pendingWidgets_) engine::pressWidget(w, false);
-        pendingWidgets_.clear();
+        for (int finger : pendingFingers_)
+            if (engine::input().findTouch(finger)) engine::input().touchEnd(finger);
+        pendingFingers_.clear();
         for (engine::KeyCode k : pendingKeys_) engine::input().releaseKey(k);
         pendingKeys_.clear();
     }
@@ -368,7 +390,7 @@ private:
     Vec2 finger_;
     std::vector<Vec3> route_;
     std::size_t waypoint_ = 0;
-    std::vector<std::string> pendingWidgets_;
+    std::vector<int> pendingFingers_;
     std::vector<engine::KeyCode> pendingKeys_;
 };
 

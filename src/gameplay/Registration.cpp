@@ -4,6 +4,7 @@
 #include "gameplay/Enemies.h"
 #include "gameplay/MotionScripts.h"
 #include "gameplay/Player.h"
+#include "gameplay/PlayerControls.h"
 #include "gameplay/PlayerKeys.h"
 #include "gameplay/SplineMove.h"
 
@@ -13,6 +14,7 @@ void registerGameplayComponents(engine::Registry& registry) {
     registerDemoComponents(registry);
     registerPlayer(registry);
     registerPlayerKeys(registry);
+    registerPlayerControls(registry);
     registerEnemies(registry);
     registerMotionScripts(registry);
     registerSplineMove(registry);

@@ -3,6 +3,7 @@
 // collision world: a floor, the player with its weapon, enemies, walls, and the clock of a
 // headless run (1/60 s per frame).
 
+#include "app/Game.h"
 #include "gameplay/Enemies.h"
 #include "gameplay/LevelLink.h"
 #include "gameplay/Player.h"
@@ -25,10 +26,7 @@
 class GameplayWorld : public ::testing::Test {
 protected:
     GameplayWorld() {
-        physics::registerPhysicsComponents(engine::registry());
-        animation::registerAnimationComponents(engine::registry());
-        Gameplay::registerGameplayComponents(engine::registry());
-        engine::registerRenderComponents(engine::registry());
+        game::registerAllComponents();
         engine::setResources(std::make_shared<engine::Resources>(GAME_CONTENT_DIR));
         engine::setInput(nullptr);
         engine::random().seed(7);

@@ -191,7 +191,8 @@ def player(pos, yaw, palette, with_rocker):
             {"type": "Collider", "fields": {"shape": "capsule", "radius": 0.35, "height": 1.7, "center": [0, 0.95, 0], "body": "blocked"}},
             {"type": "Player", "fields": {"x": 0, "y": yaw, "Anim": "Weapon", "PulaPr": {"template": "PlayerBullet"},
                                           "Vilet": "playerMuzzle", "Eff": {"template": "MuzzleFlash"}, "Finish": "Finish",
-                                          "startHealth": 1, "OnHit": on_hit}},
+                                          "OnHit": on_hit}},
+            {"type": "PlayerControls"},
             {"type": "PlayerKeys"}])
 
 
@@ -251,6 +252,8 @@ def level(palette, walls_and_cover, lanes, enemies, start, start_yaw, finish_at,
     objs.append(finish([finish_at[0], 0.6, finish_at[1]], palette))
     objs.append(route(waypoints))
     objs += list(extra)
+    # The in-game menu: pause, win and loss screens, the control buttons, health bar and counter.
+    objs.append({"name": "InGameMenu", "components": [{"type": "TemplatePlacer", "fields": {"prefab": {"template": "GameMenu"}}}]})
     return {"objects": objs}
 
 
