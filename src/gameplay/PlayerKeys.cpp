@@ -4,28 +4,23 @@
 #include "platform/core/Object.h"
 
 #include <string>
+#include <utility>
 
-// Key fields are written by name ("W", "Space", "UpArrow").
-template <>
-struct engine::FieldTraits<engine::KeyCode> {
-    static constexpr const char* kind = "key name";
-    static void read(const json::Value& v, engine::KeyCode& out, ReferenceResolver&) {
-        if (!v.isString()) detail::wrongKind(kind, v);
-        auto key = parseKeyName(v.asString());
-        if (!key) throw FieldError("unknown key name \"" + v.asString() + "\"");
-        out = *key;
-    }
-};
+void PlayerKeys::onStart() {
+    forward_ = engine::parseKeyName(forwardKey).value_or(engine::KeyCode::None);
+    back_ = engine::parseKeyName(backKey).value_or(engine::KeyCode::None);
+    fire_ = engine::parseKeyName(fireKey).value_or(engine::KeyCode::None);
+}
 
 void PlayerKeys::onFrame() {
     Player* p = player ? player : object().getComponent<Player>();
     if (!p) return;
     const engine::Input& in = engine::input();
-    if (in.keyDown(forwardKey)) p->OnForward();
-    if (in.keyUp(forwardKey)) p->OffForward();
-    if (in.keyDown(backKey)) p->OnBack();
-    if (in.keyUp(backKey)) p->OffBack();
-    if (in.keyDown(fireKey)) p->OnShoot();
+    if (in.keyDown(forward_)) p->OnForward();
+    if (in.keyUp(forward_)) p->OffForward();
+    if (in.keyDown(back_)) p->OnBack();
+    if (in.keyUp(back_)) p->OffBack();
+    if (in.keyDown(fire_)) p->OnShoot();
 }
 
 void registerPlayerKeys(engine::Registry& r) {
@@ -33,5 +28,10 @@ void registerPlayerKeys(engine::Registry& r) {
         .field("player", &PlayerKeys::player)
         .field("forwardKey", &PlayerKeys::forwardKey)
         .field("backKey", &PlayerKeys::backKey)
-        .field("fireKey", &PlayerKeys::fireKey);
+        .field("fireKey", &PlayerKeys::fireKey)
+        .check([](const PlayerKeys& k) {
+            for (const auto& [field, name] : {std::pair<const char*, const std::string*>{"forwardKey", &k.forwardKey},
+                                              {"backKey", &k.backKey}, {"fireKey", &k.fireKey}})
+                if (!engine::parseKeyName(*name)) throw engine::CheckError(field, "unknown key name \"" + *name + "\"");
+        });
 }

@@ -8,16 +8,22 @@
 #include "platform/core/Reflection.h"
 #include "platform/input/Input.h"
 
+#include <string>
+
 class Player;
 
 class PlayerKeys : public engine::Component {
 public:
     Player* player = nullptr;  // none: the Player on this object
-    engine::KeyCode forwardKey = engine::KeyCode::W;
-    engine::KeyCode backKey = engine::KeyCode::S;
-    engine::KeyCode fireKey = engine::KeyCode::Space;
+    std::string forwardKey = "W";  // key names, as engine::parseKeyName reads them
+    std::string backKey = "S";
+    std::string fireKey = "Space";
 
+    void onStart() override;
     void onFrame() override;
+
+private:
+    engine::KeyCode forward_ = engine::KeyCode::None, back_ = engine::KeyCode::None, fire_ = engine::KeyCode::None;
 };
 
 void registerPlayerKeys(engine::Registry& registry);
