@@ -252,6 +252,10 @@ TEST_F(HttpClientTest, EachPieceIsHandedOnAsItArrives) {
     const auto result = engine::http().getStream(
         HttpRequest{trickle.url("/trickle"), {}, 10s}, {{}, [&](std::string_view chunk) {
             pieces.emplace_back(chunk);
+            // The server marks itself as holding only after its first write has returned, so the
+            // first piece may get here a moment before the mark: wait for it (it never comes if the
+            // piece was held back until the body ended, since the server then stops holding).
+            for (int i = 0; i < 500 && pieces.size() == 1 && !holding; ++i) std::this_thread::sleep_for(10ms);
             heldBack.push_back(holding.load());
             rest.open();
             return true;
