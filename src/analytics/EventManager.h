@@ -145,10 +145,12 @@ public:
     void onStart() override;
     void onFrame() override;
     void onApplicationPause(bool paused) override;
+    void onOverlay() override;  // the debug menu (EventManagerDebugMenu.cpp)
     void onDestroyed() override;
 
 private:
     void takeBootstrapSettings();
+    void DrawDebugMenu(int w, int h);
 
     std::vector<engine::TimerId> generatorTimers_;
 };

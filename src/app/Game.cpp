@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include "app/Overlay.h"
+
 #include "localization/LocalizationCheck.h"
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
@@ -169,6 +171,7 @@ int runGame(const GameOptions& o) {
     registerAllComponents();
     engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless});
     addPlatformHooks(engine, script ? &*script : nullptr);
+    installOverlay(engine, o);
     try {
         engine.loadBuildList();
         engine.loadFirstScene();
@@ -193,6 +196,7 @@ int runGame(const GameOptions& o) {
         if (!o.headless) std::this_thread::sleep_until(frameStart + frameBudget);
     }
     const int status = device.quitRequested() ? device.exitStatus() : 0;
+    writeOverlayRecord(o);
     engine.shutdown();
     engine::log::info("game: exit status " + std::to_string(status));
     engine::log::deliverPending();

@@ -75,6 +75,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
                  "Check the localization files for --language, print the string table as JSON, and exit");
     app.add_flag("--quiet", o.quiet, "Write the log to the log file only");
     app.add_option("--seed", o.seed, "Seed of the random numbers, to repeat a run (the log names each run's seed)");
+    app.add_option("--gui-record", o.guiRecord,
+                   "At the end of the run, write what the debug overlay drew in its last frame to this file (JSON lines)");
 
     try {
         app.parse(argc, argv);

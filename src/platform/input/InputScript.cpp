@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <utility>
 #include <variant>
 
@@ -33,8 +34,9 @@ struct InputScript::Event {
     struct Date { DateTime moment; };
     struct Pause { bool paused; };
     struct Quit { int status; };
+    struct LogLine { std::string text; bool otherThread; };
     using Action = std::variant<KeyPress, KeyDown, KeyUp, TouchAction, SwipeAction, Acceleration, Orientation,
-                                Screen, Language, Internet, Date, Pause, Quit>;
+                                Screen, Language, Internet, Date, Pause, Quit, LogLine>;
 
     std::optional<int> frame;  // due at this frame number, or
     double time = 0;           // due at this real time
@@ -55,9 +57,9 @@ namespace {
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-constexpr std::array<std::string_view, 13> kActions{"key",         "keyDown",  "keyUp",  "touch",    "swipe",
+constexpr std::array<std::string_view, 15> kActions{"key",         "keyDown",  "keyUp",  "touch",    "swipe",
                                                     "acceleration", "orientation", "screen", "language", "internet",
-                                                    "date",        "pause",    "quit"};
+                                                    "date",        "pause",    "quit",   "log",      "logFromThread"};
 
 bool isAction(std::string_view name) { return std::find(kActions.begin(), kActions.end(), name) != kActions.end(); }
 
@@ -240,6 +242,7 @@ public:
             if (!value.isBool()) fail("\"pause\" must be true or false");
             return E::Pause{value.asBool()};
         }
+        if (name == "log" || name == "logFromThread") return E::LogLine{text(value, name), name == "logFromThread"};
         // quit
         return E::Quit{wholeNumber(value, name)};
     }
@@ -386,6 +389,12 @@ void InputScript::apply(int frame, double realTime, Input& input, Device& device
                     device.setFixedTime(action.moment);
                 } else if constexpr (std::is_same_v<A, Event::Pause>) {
                     device.notifyPause(action.paused);
+                } else if constexpr (std::is_same_v<A, Event::LogLine>) {
+                    if (action.otherThread) {
+                        std::thread([&action] { log::info(action.text); }).join();
+                    } else {
+                        log::info(action.text);
+                    }
                 } else {
                     device.quit(action.status);
                 }

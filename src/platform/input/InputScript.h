@@ -40,6 +40,8 @@
 //                                    ("2026-03-01" is midnight)
 //   "pause": true                    the application is paused (false: resumed)
 //   "quit": 0                        the application quits after that frame with this exit status
+//   "log": "text"                    the text is written to the log at information level
+//   "logFromThread": "text"          the same, written from a thread of its own (the frame waits for it)
 //
 // Mistakes are reported when the script is loaded, as an InputScriptError naming the file, the
 // event (counted from 0) and the field: script.json: event 3: "key": unknown key name "Escpe".
