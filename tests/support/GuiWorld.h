@@ -25,6 +25,37 @@ public:
     }
 };
 
+// The headless GUI with a synthetic pointer on an engine that a test already has.
+class AttachedGui {
+public:
+    AttachedGui(Engine& engine, int screenWidth, int screenHeight) : engine_(engine) {
+        device().setScreenSize(screenWidth, screenHeight);
+        gui->setBackend(std::make_shared<gui::HeadlessGuiBackend>(pointer));
+        gui::attach(engine, gui);
+    }
+    ~AttachedGui() {
+        engine_.setOverlayHooks({}, {});
+        gui::install(nullptr);
+    }
+    AttachedGui(const AttachedGui&) = delete;
+    AttachedGui& operator=(const AttachedGui&) = delete;
+
+    // A press and a release inside a rectangle (a pixel in from its top-left corner), and the two
+    // frames they take.
+    void click(const Rect& rect) {
+        pointer->click({rect.x + 1, rect.y + 1});
+        engine_.runFrame();
+        engine_.runFrame();
+    }
+    const gui::Frame& frame() const { return gui->lastFrame(); }
+
+    std::shared_ptr<gui::SyntheticPointer> pointer = std::make_shared<gui::SyntheticPointer>();
+    std::shared_ptr<gui::Gui> gui = std::make_shared<gui::Gui>();
+
+private:
+    Engine& engine_;
+};
+
 class GuiWorld {
 public:
     explicit GuiWorld(int screenWidth = 1280, int screenHeight = 720) {
