@@ -1,10 +1,13 @@
 #include "app/Overlay.h"
 
+#include "app/Presentation.h"
 #include "platform/core/Engine.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/HeadlessGui.h"
+#include "platform/gui/WindowGui.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
+#include "platform/window/Window.h"
 
 #include <fstream>
 #include <memory>
@@ -12,6 +15,8 @@
 namespace game {
 
 namespace {
+
+constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 const char* kindName(engine::gui::DrawnWidget::Kind kind) {
     using Kind = engine::gui::DrawnWidget::Kind;
@@ -25,20 +30,7 @@ const char* kindName(engine::gui::DrawnWidget::Kind kind) {
     return "?";
 }
 
-constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-}  // namespace
-
-void installOverlay(engine::Engine& engine, const GameOptions& /*options*/) {
-    engine::gui::GuiOptions guiOptions;
-    guiOptions.fontFile = kFontFile;
-    auto gui = std::make_shared<engine::gui::Gui>(guiOptions);
-    // No window: a pointer that nobody moves, and nothing drawn.
-    gui->setBackend(std::make_shared<engine::gui::HeadlessGuiBackend>());
-    engine::gui::attach(engine, gui);
-}
-
-void writeOverlayRecord(const GameOptions& options) {
+void writeRecord(const GameOptions& options) {
     if (!options.guiRecord) return;
     std::ofstream out(*options.guiRecord);
     for (const engine::gui::DrawnWidget& w : engine::gui::current().lastFrame().widgets) {
@@ -52,6 +44,31 @@ void writeOverlayRecord(const GameOptions& options) {
         out << engine::json::write(line) << '\n';
     }
     if (!out) engine::log::error("game: cannot write the overlay record " + *options.guiRecord);
+}
+
+}  // namespace
+
+void installOverlay(engine::Engine& engine, const GameOptions& /*options*/, const Presentation& presentation) {
+    engine::gui::GuiOptions guiOptions;
+    guiOptions.fontFile = kFontFile;
+    auto gui = std::make_shared<engine::gui::Gui>(guiOptions);
+    bool windowed = false;
+    if (presentation.windowed()) {
+        try {
+            engine::gui::WindowGuiBackend::attach(*gui, engine::window());
+            windowed = true;
+        } catch (const engine::Exception& e) {
+            engine::log::warning(std::string("GUI: ") + e.what() + "; the debug overlay runs without drawing");
+        }
+    }
+    // No window: a pointer that nobody moves, and nothing drawn.
+    if (!windowed) gui->setBackend(std::make_shared<engine::gui::HeadlessGuiBackend>());
+    engine::gui::attach(engine, gui);
+}
+
+void finishOverlay(const GameOptions& options) {
+    writeRecord(options);
+    engine::gui::install(nullptr);
 }
 
 }  // namespace game

@@ -168,10 +168,13 @@ Gui::Gui(GuiOptions options) : options_(std::move(options)), state_(std::make_un
 }
 
 Gui::~Gui() {
+    backend_.reset();  // a backend may still talk to the library
     if (state_->context) ImGui::DestroyContext(state_->context);
 }
 
 void Gui::setBackend(std::shared_ptr<GuiBackend> backend) { backend_ = std::move(backend); }
+
+void Gui::makeCurrent() { ImGui::SetCurrentContext(state_->context); }
 
 void Gui::beginFrame() {
     if (inFrame_) endFrame();

@@ -176,6 +176,8 @@ public:
     Gui& operator=(const Gui&) = delete;
 
     void setBackend(std::shared_ptr<GuiBackend> backend);
+    // Makes this GUI the one the GUI library's calls go to (for backends).
+    void makeCurrent();
     GuiBackend* backend() const { return backend_.get(); }
 
     // --- Frames ---
