@@ -11,6 +11,7 @@
 #include "menus/Registration.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Reflection.h"
+#include "platform/ui/Widgets.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderComponents.h"
 #include "services/Registration.h"
@@ -20,6 +21,7 @@ namespace game {
 
 void registerAllComponents() {
     engine::Registry& r = engine::registry();
+    engine::registerUiComponents(r);
     physics::registerPhysicsComponents(r);
     animation::registerAnimationComponents(r);
     engine::registerRenderComponents(r);

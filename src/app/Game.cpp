@@ -1,4 +1,6 @@
 #include "app/Game.h"
+
+#include "app/Autoplay.h"
 #include "app/Presentation.h"
 
 #include "app/Overlay.h"
@@ -17,6 +19,7 @@
 #include "platform/prefs/SqlitePreferences.h"
 #include "platform/random/Random.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Widgets.h"
 
 #include <atomic>
 #include <chrono>
@@ -117,8 +120,14 @@ void addPlatformHooks(engine::Engine& engine, engine::InputScript* script, Prese
         engine::Device& device = engine::device();
         input.beginFrame();
         presentation.pumpEvents();
-        if (script)
-            script->apply(static_cast<int>(engine.time().frameCount), engine.time().realtimeSinceStartup, input, device);
+        if (script) {
+            try {
+                script->apply(static_cast<int>(engine.time().frameCount), engine.time().realtimeSinceStartup, input, device);
+            } catch (const engine::InputScriptError& e) {
+                engine::log::error(e.what());  // a tap on a widget that is not there: the run fails
+                device.quit(1);
+            }
+        }
         for (engine::PauseNotice notice : device.takePauseNotices())
             engine.notifyApplicationPause(notice == engine::PauseNotice::Paused);
         for (const engine::JavaMessage& m : engine::java().takeMessages())
@@ -172,10 +181,17 @@ int runGame(const GameOptions& o) {
     }
 
     registerAllComponents();
+    // Declared before the engine, so it runs after the engine is gone: cancels and joins the HTTP
+    // work still running (configuration fetches, posts) before the process tears down.
+    const struct HttpShutdown {
+        ~HttpShutdown() { engine::shutdownHttp(); }
+    } httpShutdown;
     const std::unique_ptr<Presentation> presentation = Presentation::open(o);
     engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless && !o.fixedStep});
+    if (script) script->setWidgetLocator(engine::locateWidget);
     engine.setPhysics(physics::makeCollisionWorld());
     addPlatformHooks(engine, script ? &*script : nullptr, *presentation);
+    if (o.autoplay) installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win);
     installOverlay(engine, o, *presentation);
     try {
         engine.loadBuildList();

@@ -85,6 +85,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
     app.add_option("--gui-record", o.guiRecord,
                    "At the end of the run, write what the debug overlay drew in its last frame to this file (JSON lines)");
 
+    std::string autoplay;
+    app.add_flag("--autoplay{win}", autoplay,
+                 "The game plays itself through its input: --autoplay wins every level, --autoplay=lose loses one");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -113,6 +117,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
             return refuse("--screenshot-every: expected a positive number of frames, got \"" + every[0] + "\"");
         }
         o.screenshotDir = every[1];
+    }
+    if (!autoplay.empty()) {
+        if (autoplay != "win" && autoplay != "lose") return refuse("--autoplay: expected no value or \"lose\", got \"" + autoplay + "\"");
+        o.autoplay = autoplay;
     }
     if (o.frames && *o.frames <= 0) return refuse("--frames: expected a positive number of frames");
     if (o.seconds && !(*o.seconds > 0)) return refuse("--seconds: expected a positive number of seconds");

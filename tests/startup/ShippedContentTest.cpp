@@ -11,10 +11,12 @@
 #include "diagnostics/LogCapture.h"
 #include "diagnostics/VoLoggerConsole.h"
 #include "gameplay/Registration.h"
+#include "menus/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Reflection.h"
 #include "platform/device/Device.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Widgets.h"
 #include "startup/CustomResourcesManager.h"
 #include "startup/Registration.h"
 
