@@ -13,6 +13,7 @@
 #include "platform/core/Reflection.h"
 #include "platform/ui/Widgets.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/RenderComponents.h"
 #include "services/Registration.h"
 #include "startup/Registration.h"
 
@@ -23,6 +24,7 @@ void registerAllComponents() {
     engine::registerUiComponents(r);
     physics::registerPhysicsComponents(r);
     animation::registerAnimationComponents(r);
+    engine::registerRenderComponents(r);
     registerDiagnosticsComponents(r);
     registerConfigComponents(r);
     registerStartupComponents(r);

@@ -1,5 +1,6 @@
 // The game's own content folder: the build list, the boot scene with the bootstrap's defaults,
 // both configuration files and the CustomCode resources.
+#include "app/Game.h"
 #include "ads/VoEvents.h"
 #include "ads/VoSDK.h"
 #include "ads/VoTimer.h"
@@ -31,13 +32,7 @@ protected:
         LogCapture::SetUp();
         engine::setResources(std::make_shared<engine::Resources>(GAME_CONTENT_DIR));
         engine::setDevice(nullptr);
-        registerConfigComponents(engine::registry());
-        registerStartupComponents(engine::registry());
-        registerBannerTimerComponents(engine::registry());
-        registerLiteAnalyticsComponents(engine::registry());
-        Gameplay::registerGameplayComponents(engine::registry());  // the shipped scenes use the game's own
-        engine::registerUiComponents(engine::registry());             // and the menus
-        Menus::registerMenusComponents(engine::registry());
+        game::registerAllComponents();  // the shipped scenes name components of every folder
         engine.loadBuildList();
     }
     void TearDown() override {
