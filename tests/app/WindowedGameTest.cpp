@@ -138,12 +138,11 @@ TEST_F(WindowedGame, EveryShippedSceneIsDrawnWithItsSkyAndFloorWhereItsCameraPut
         const ImagePixels shot = engine::readImage(c.shot);
         ASSERT_EQ(shot.width, kWidth);
         ASSERT_EQ(shot.height, kHeight);
-        const auto expected = expectedFrom(c.scene);
-        if (expected) {
-            std::set<std::uint32_t> colours;
-            for (std::size_t i = 0; i < shot.rgba.size(); i += 4)
-                colours.insert(shot.rgba[i] | (shot.rgba[i + 1] << 8) | (shot.rgba[i + 2] << 16));
-            EXPECT_GT(colours.size(), 20u) << "a lit scene has many shades";
+        std::set<std::uint32_t> colours;
+        for (std::size_t i = 0; i < shot.rgba.size(); i += 4)
+            colours.insert(shot.rgba[i] | (shot.rgba[i + 1] << 8) | (shot.rgba[i + 2] << 16));
+        EXPECT_GT(colours.size(), 20u) << "a lit scene, or the menu's UI, has many shades";
+        if (const auto expected = expectedFrom(c.scene)) {
             EXPECT_TRUE(near(pixel(shot, kWidth / 2, 2), expected->sky)) << "sky at the top";
             EXPECT_TRUE(near(pixel(shot, kWidth / 2, kHeight - 3), expected->floor)) << "floor at the bottom";
         }
