@@ -44,7 +44,11 @@ bool hasDisplay() {
 
 void writeScreenshot(Presentation::Parts& p, const std::string& file) {
     try {
-        if (const fs::path parent = fs::path(file).parent_path(); !parent.empty()) fs::create_directories(parent);
+        if (const fs::path parent = fs::path(file).parent_path(); !parent.empty()) {
+            std::error_code ec;
+            fs::create_directories(parent, ec);
+            if (ec) throw engine::Exception("cannot create the folder " + parent.string() + " for " + file + ": " + ec.message());
+        }
         engine::writePng(file, p.renderer->readPixels(p.window->drawableWidth(), p.window->drawableHeight()));
     } catch (const std::exception& e) {
         if (!p.screenshotFailed) engine::log::error(std::string("screenshot: ") + e.what());
