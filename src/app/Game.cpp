@@ -1,4 +1,6 @@
 #include "app/Game.h"
+
+#include "app/Autoplay.h"
 #include "app/Presentation.h"
 
 #include "localization/LocalizationCheck.h"
@@ -187,6 +189,7 @@ int runGame(const GameOptions& o) {
     if (script) script->setWidgetLocator(engine::locateWidget);
     engine.setPhysics(physics::makeCollisionWorld());
     addPlatformHooks(engine, script ? &*script : nullptr, *presentation);
+    if (o.autoplay) installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win);
     try {
         engine.loadBuildList();
         if (!o.scene) {
