@@ -587,6 +587,11 @@ void Engine::loadFirstScene() {
     commitScene(stageScene(0));
 }
 
+void Engine::readScene(int index) {
+    if (!canLoadScene(index)) throw Exception("no scene with build index " + std::to_string(index));
+    stageScene(index);  // read, then dropped: nothing of it was ever live
+}
+
 void Engine::performSceneSwitch() {
     std::unique_ptr<StagedScene> staged;
     std::shared_ptr<SceneLoad> asyncDone;

@@ -175,6 +175,10 @@ public:
     std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
     // Loads scene 0 now (start-up), without waiting for a frame. Throws when it cannot be loaded.
     void loadFirstScene();
+    // Reads a scene of the build list as loading it would, with the templates it refers to, but
+    // switches to nothing and runs no component; throws what the load would (a SceneError naming
+    // the file, the line and the field). For checks of content.
+    void readScene(int index);
     Scene& activeScene() { return active_; }
     int activeSceneIndex() const { return active_.buildIndex_; }
     const std::string& activeSceneName() const { return active_.name_; }
