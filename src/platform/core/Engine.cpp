@@ -841,23 +841,28 @@ void Engine::advanceClock() {
 }
 
 void Engine::runStartSteps() {
+    // The batch and the pending list trade buffers, so that a frame in which components wait
+    // (on inactive objects) allocates nothing once both have grown. Start steps may queue more
+    // components: they go to pendingStart_, never into the batch being walked.
+    std::vector<Component*>& batch = startBatch_;
     for (;;) {
-        std::vector<Component*> batch;
+        if (pendingStart_.empty()) return;
+        batch.clear();
         batch.swap(pendingStart_);
-        if (batch.empty()) return;
-        std::vector<Component*> waiting;
+        std::size_t waiting = 0;  // kept in place at the front of the batch
         bool ran = false;
-        for (Component* c : batch) {
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            Component* c = batch[i];
             if (c->destroyed_ || c->started_) continue;
             if (!c->created_ || !c->isActiveAndEnabled()) {
-                waiting.push_back(c);
+                batch[waiting++] = c;
                 continue;
             }
             c->started_ = true;
             ran = true;
             callHook(*c, &Component::onStart);
         }
-        pendingStart_.insert(pendingStart_.begin(), waiting.begin(), waiting.end());
+        pendingStart_.insert(pendingStart_.begin(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(waiting));
         if (!ran) return;
     }
 }

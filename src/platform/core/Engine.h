@@ -285,6 +285,7 @@ private:
     std::vector<Component*>& physicsList_ = componentLists_[PhysicsSteps];
     std::vector<Component*>& overlayList_ = componentLists_[OverlaySteps];
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> startBatch_;  // runStartSteps' working list, kept for its capacity
     std::vector<Object*> pendingRemovals_;
     std::vector<Component*> pendingComponentRemovals_;
     struct DelayedRemoval {

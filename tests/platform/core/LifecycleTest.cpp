@@ -244,6 +244,33 @@ TEST_F(Lifecycle, AHookThatDeactivatesItsObjectStopsTheRestFromBeingCreated) {
     EXPECT_TRUE(stepsOf("late").empty());  // not created while its object is inactive
 }
 
+// Disabled components wait for their start step frame after frame, in their order, while others
+// start around them (also ones that a start step creates).
+TEST_F(Lifecycle, WaitingComponentsKeepTheirOrderAcrossFramesAndStartOnceEnabled) {
+    Recorder* w1 = make("w1");
+    Recorder* w2 = make("w2");
+    w1->setEnabled(false);
+    w2->setEnabled(false);
+    make("s")->atStart = [this](Recorder&) { make("made"); };
+    for (int i = 0; i < 3; ++i) engine.runFrame();
+    EXPECT_THAT(stepsOf("s"), ::testing::Contains("start"));
+    EXPECT_THAT(stepsOf("made"), ::testing::Contains("start"));
+    EXPECT_THAT(stepsOf("w1"), ElementsAre("created", "enabled", "disabled"));
+    journal().clear();
+    w2->setEnabled(true);
+    w1->setEnabled(true);
+    engine.runFrame();
+    std::vector<std::string> starts;
+    for (const auto& s : journal())
+        if (s.ends_with(".start")) starts.push_back(s);
+    EXPECT_THAT(starts, ElementsAre("w1.start", "w2.start"));  // creation order, not enabling order
+    engine.runFrame();
+    std::vector<std::string> w1Steps;
+    for (const auto& s : stepsOf("w1"))
+        if (s == "start" || s == "frame") w1Steps.push_back(s);
+    EXPECT_THAT(w1Steps, ElementsAre("start", "frame", "frame"));  // started once, then a frame step each frame
+}
+
 TEST(EngineCurrent, EnginesMayGoInAnyOrder) {
     auto a = std::make_unique<Engine>();
     auto b = std::make_unique<Engine>();
