@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace physics {
@@ -222,12 +221,16 @@ private:
         r.inWorld = true;
     }
 
+    struct Started {
+        std::uint64_t first, second;
+        BodyRecord *a, *b;
+    };
+
     void collectEvents(std::vector<engine::PhysicsWorld::Event>& events) {
-        struct Started {
-            std::uint64_t first, second;
-            BodyRecord *a, *b;
-        };
-        std::vector<Started> started;
+        // The pairs in touch are sorted keys in vectors that keep their capacity, and the started
+        // list is a member too, so that a step allocates nothing once they have grown.
+        std::vector<Started>& started = started_;
+        started.clear();
         touching_.swap(previous_);
         touching_.clear();
         const int count = dispatcher_.getNumManifolds();
@@ -240,15 +243,21 @@ private:
             BodyRecord* b = recordOf(m->getBody1());
             if (!a || !b) continue;
             const std::uint64_t key = pairKey(a->serial, b->serial);
-            if (!touching_.insert(key).second) continue;
-            if (previous_.count(key)) continue;
+            touching_.push_back(key);
+            if (std::binary_search(previous_.begin(), previous_.end(), key)) continue;
             if (a->serial > b->serial) std::swap(a, b);
             started.push_back({a->serial, b->serial, a, b});
         }
+        std::sort(touching_.begin(), touching_.end());
+        touching_.erase(std::unique(touching_.begin(), touching_.end()), touching_.end());
         // Manifolds come in the pair cache's order; report in the colliders' creation order so
         // that a run repeats exactly.
         std::sort(started.begin(), started.end(),
                   [](const Started& x, const Started& y) { return x.first != y.first ? x.first < y.first : x.second < y.second; });
+        // Two manifolds of one pair report it once.
+        started.erase(std::unique(started.begin(), started.end(),
+                                  [](const Started& x, const Started& y) { return x.first == y.first && x.second == y.second; }),
+                      started.end());
         for (const Started& s : started) {
             const bool trigger = s.a->isTrigger() || s.b->isTrigger();
             events.push_back({trigger ? engine::PhysicsWorld::Event::Kind::TriggerEntered
@@ -262,7 +271,8 @@ private:
     void pushOut(BodyRecord& r) {
         struct Callback : btCollisionWorld::ContactResultCallback {
             const BodyRecord* self = nullptr;
-            std::unordered_map<const btCollisionObject*, btVector3> deepest;
+            // The deepest push per other object; a member's buffer, few entries, searched in turn.
+            std::vector<std::pair<const btCollisionObject*, btVector3>>* deepest = nullptr;
             bool needsCollision(btBroadphaseProxy* proxy) const override {
                 const auto* other = recordOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
                 return other && other != self && other->isStatic() && !other->isTrigger() && other->object != self->object;
@@ -276,18 +286,24 @@ private:
                 const bool selfFirst = w0->getCollisionObject() == self->co.get();
                 const btCollisionObject* other = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
                 const btVector3 push = cp.m_normalWorldOnB * (selfFirst ? -d : d);
-                auto [it, fresh] = deepest.try_emplace(other, push);
-                if (!fresh && push.length2() > it->second.length2()) it->second = push;
+                for (auto& [seen, deepestPush] : *deepest) {
+                    if (seen != other) continue;
+                    if (push.length2() > deepestPush.length2()) deepestPush = push;
+                    return 0;
+                }
+                deepest->emplace_back(other, push);
                 return 0;
             }
         };
         for (int i = 0; i < kPushIterations; ++i) {
             Callback cb;
             cb.self = &r;
+            deepest_.clear();
+            cb.deepest = &deepest_;
             world_.contactTest(r.co.get(), cb);
-            if (cb.deepest.empty()) return;
+            if (deepest_.empty()) return;
             btVector3 total(0, 0, 0);
-            for (const auto& [other, push] : cb.deepest) total += push;
+            for (const auto& [other, push] : deepest_) total += push;
             if (total.length2() < 1e-12f) return;
             engine::Transform& t = r.object->transform();
             t.setPosition(t.position() + vec(total));
@@ -303,7 +319,9 @@ private:
     PairFilter filter_;
     std::unordered_map<Collider*, std::unique_ptr<BodyRecord>> records_;
     std::unordered_map<engine::Object*, std::vector<BodyRecord*>> byObject_;
-    std::unordered_set<std::uint64_t> touching_, previous_;
+    std::vector<std::uint64_t> touching_, previous_;  // pairs in touch this step and the last, sorted
+    std::vector<Started> started_;
+    std::vector<std::pair<const btCollisionObject*, btVector3>> deepest_;
     std::uint64_t nextSerial_ = 1;
 };
 
