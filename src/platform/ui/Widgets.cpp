@@ -231,7 +231,10 @@ std::string UILabel::visibleText(std::string_view text, std::optional<Color>* fi
 
 void UILabel::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels, float s) {
     std::optional<Color> code;
-    const std::string shown = visibleText(text, &code);
+    // Most labels hold no colour code: draw their text as it is, without a copy each frame.
+    std::string stripped;
+    if (text.find('[') != std::string::npos) stripped = visibleText(text, &code);
+    const std::string& shown = text.find('[') != std::string::npos ? stripped : text;
     if (shown.empty()) return;
     Color tint = color;
     if (code) tint = {code->r * color.r, code->g * color.g, code->b * color.b, code->a * color.a};

@@ -336,6 +336,43 @@ TEST_F(Ui, LabelsKeepColourCodesInTheirTextAndDrawWithoutThem) {
     EXPECT_EQ(UILabel::visibleText("[play] [12345] [gg0000]"), "[play] [12345] [gg0000]");
 }
 
+// What a label hands the canvas: its text without codes, tinted by the first code.
+TEST_F(Ui, ALabelDrawsItsVisibleTextTintedByItsFirstCode) {
+    struct TextCanvas : NullCanvas {
+        std::vector<std::pair<std::string, Color>> drawn;
+        void text(const Rect&, std::string_view utf8, const TextStyle& style, int) override {
+            drawn.emplace_back(std::string(utf8), style.color);
+        }
+    };
+    struct Case {
+        const char* text;
+        const char* shown;  // nullptr: nothing drawn
+        Color tint;
+    };
+    const Case cases[] = {
+        {"Plain words", "Plain words", Color{1, 1, 1, 1}},
+        {"[ff0000]Red[-] and more", "Red and more", Color{1, 0, 0, 1}},
+        {"[play] stays", "[play] stays", Color{1, 1, 1, 1}},
+        {"[ff0000][-]", nullptr, {}},
+        {"", nullptr, {}},
+    };
+    UILabel* label = engine.createObject("Label").addComponent<UILabel>();
+    label->color = Color{1, 1, 1, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextCanvas canvas;
+        label->text = c.text;
+        label->draw(canvas, [](const Rect& r) { return r; }, 1.0f);
+        if (!c.shown) {
+            EXPECT_TRUE(canvas.drawn.empty());
+            continue;
+        }
+        ASSERT_EQ(canvas.drawn.size(), 1u);
+        EXPECT_EQ(canvas.drawn[0].first, c.shown);
+        EXPECT_EQ(canvas.drawn[0].second, c.tint);
+    }
+}
+
 TEST_F(Ui, AFontResourceIsAFontFileOrAPointerToAnExistingOne) {
     std::filesystem::create_directories(folder / "Resources" / "Fonts");
     std::ofstream(folder / "Resources" / "Fonts" / "good.font") << (folder / "real.ttf").string() << "\n";
