@@ -1,5 +1,14 @@
 // Cost of one preference write on the calling thread against a real SQLite file: each is one
-// committed transaction, as when the player drags a volume bar or unlocks a level.
+// committed transaction, as when the player drags a volume bar or unlocks a level. Every write
+// here stores a value different from the one the key holds, so SQLite really writes a page each
+// time (rewriting an unchanged value costs far less and is not what the game does).
+//
+// What a returned write guarantees (write-ahead log, synchronous=NORMAL): it survives the process
+// being killed, not a power cut or an operating-system crash, which may lose the last writes;
+// the log is not synced to the disk on each commit. flush() takes the store's lock and does no
+// I/O, so timing it adds nothing; it is left out.
+// Left out: the disk's own write-back (the page cache absorbs the writes; checkpoints of the log
+// into the database file run inside some of the timed writes, as they do in the game).
 
 #include "platform/prefs/SqlitePreferences.h"
 
@@ -39,16 +48,16 @@ void BM_SetInt(benchmark::State& state) {
 }
 BENCHMARK(BM_SetInt);
 
-void BM_SetFloatAndFlush(benchmark::State& state) {
+// A volume bar dragged: a new value each time.
+void BM_SetFloatChangingValue(benchmark::State& state) {
     TempStore temp;
     float value = 0.0f;
     for (auto _ : state) {
-        value = value >= 1.0f ? 0.0f : value + 0.01f;
+        value = value >= 1.0f ? 0.0f : value + 0.001f;
         temp.store().setFloat("music_vol", value);
-        temp.store().flush();
     }
 }
-BENCHMARK(BM_SetFloatAndFlush);
+BENCHMARK(BM_SetFloatChangingValue);
 
 void BM_SetString(benchmark::State& state) {
     TempStore temp;
@@ -58,13 +67,17 @@ void BM_SetString(benchmark::State& state) {
 }
 BENCHMARK(BM_SetString);
 
-// Many distinct keys, so the table and its index grow as the level store would.
-void BM_SetIntManyKeys(benchmark::State& state) {
+// 1,000 distinct keys written in turn, each with a value it did not hold (the write number), so
+// that every write changes a row, as the level store's would, in a table of 1,000 rows.
+void BM_SetIntManyKeysChangingValues(benchmark::State& state) {
     TempStore temp;
-    int level = 0;
-    for (auto _ : state) temp.store().setInt("Level_unlocked_" + std::to_string(++level % 1000), 1);
+    int write = 0;
+    for (auto _ : state) {
+        ++write;
+        temp.store().setInt("Level_unlocked_" + std::to_string(write % 1000), write);
+    }
 }
-BENCHMARK(BM_SetIntManyKeys);
+BENCHMARK(BM_SetIntManyKeysChangingValues);
 
 void BM_GetInt(benchmark::State& state) {
     TempStore temp;
