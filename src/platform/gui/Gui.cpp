@@ -158,7 +158,9 @@ Gui::Gui(GuiOptions options) : options_(std::move(options)), state_(std::make_un
     if (!state_->boldFont) state_->boldFont = state_->font;
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);  // the atlas is built once, here
+    // The atlas is built once, here, as one byte a pixel; a drawing backend asks for its RGBA form
+    // when it makes the font texture (the headless one never does).
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
     ImGuiStyle& style = ImGui::GetStyle();
     style.WindowRounding = 6;
