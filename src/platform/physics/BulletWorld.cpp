@@ -96,6 +96,10 @@ public:
     BulletWorld()
         : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {
         world_.setForceUpdateAllAabbs(false);
+        // New pairs are found once per step, tree against tree, in calculateOverlappingPairs,
+        // instead of one query per moved box: bodies that move every step (bullets) leave
+        // their margins nearly every step, and the one-by-one queries cost twice as much.
+        broadphase_.m_deferedcollide = true;
         broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
     }
 
