@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "app/Autoplay.h"
+#include "app/DesignerTools.h"
 #include "app/Presentation.h"
 
 #include "localization/LocalizationCheck.h"
@@ -153,6 +154,12 @@ int checkLocalization(const GameOptions& o) {
 int runGame(const GameOptions& o) {
     engine::log::setMainThread();
     if (o.checkLocalization) return checkLocalization(o);
+    if (o.listComponents || o.sceneSchema) {
+        registerAllComponents();
+        if (o.listComponents) listComponents(std::cout);
+        else std::cout << engine::json::write(sceneSchema(), 1) << "\n";
+        return 0;
+    }
     engine::log::setTerminal(!o.quiet);
     try {
         checkContentDir(o.contentDir);
@@ -192,14 +199,12 @@ int runGame(const GameOptions& o) {
     if (o.autoplay) installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win);
     try {
         engine.loadBuildList();
-        if (!o.scene) {
-            engine.loadFirstScene();
-        } else if (engine.canLoadScene(*o.scene)) {
-            engine.loadScene(*o.scene);  // takes effect at the end of the first frame
-        } else {
+        if (o.scene && !engine.canLoadScene(*o.scene)) {
             std::cerr << "--scene: no scene \"" << *o.scene << "\" in the build list\n";
             return 2;
         }
+        engine.loadFirstScene();
+        if (o.scene) startAfterBoot(engine, *o.scene);
     } catch (const std::exception& e) {
         engine::log::error(e.what());
         return 1;
