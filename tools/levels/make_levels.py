@@ -153,7 +153,7 @@ def soldier(name, pos, yaw, palette, player_id="player"):
             part("Muzzle", [0, 0, 0.6], oid=muzzle_id)]),
     ])
     return part(name, pos, rot=[0, yaw, 0], tag="Prot", children=[body], components=[
-        {"type": "Collider", "fields": {"shape": "capsule", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0], "body": "moved"}},
+        {"type": "Collider", "fields": {"shape": "capsule", "radius": 0.3, "height": 1.8, "center": [0, 0.95, 0], "body": "moved"}},
         {"type": "Animator", "fields": {"controller": "Animators/Soldier"}},
         {"type": "Prot", "fields": {"Anim": name, "Player": player_id, "Vilet": muzzle_id,
                                     "PulaPr": {"template": "EnemyBullet"}, "Eff": {"template": "MuzzleFlash"}}},
