@@ -41,6 +41,7 @@ struct GameOptions {
     bool listComponents = false;            // print the component types and exit
     bool sceneSchema = false;               // print a JSON Schema of scene files and exit
     std::optional<std::string> autoplay;    // "win" or "lose": the demo player plays (Autoplay.h)
+    std::optional<std::string> guiRecord;   // at the end, what the debug overlay drew in its last frame
 };
 
 // The default data folder: $XDG_DATA_HOME/<app>, else ~/.local/share/<app>.
