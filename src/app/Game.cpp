@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "app/Autoplay.h"
+#include "app/ContentCheck.h"
 #include "app/Presentation.h"
 
 #include "app/Overlay.h"
@@ -155,6 +156,10 @@ int checkLocalization(const GameOptions& o) {
 int runGame(const GameOptions& o) {
     engine::log::setMainThread();
     if (o.checkLocalization) return checkLocalization(o);
+    if (o.checkContent) {
+        registerAllComponents();
+        return runContentCheck(o.contentDir, std::cout, std::cerr);
+    }
     engine::log::setTerminal(!o.quiet);
     try {
         checkContentDir(o.contentDir);

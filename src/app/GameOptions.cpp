@@ -75,6 +75,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
                  "The stand-in plug-in refuses setInterstitialListener with an argument");
     app.add_flag("--check-localization", o.checkLocalization,
                  "Check the localization files for --language, print the string table as JSON, and exit");
+    app.add_flag("--check-content", o.checkContent,
+                 "Read every scene, template and resource the build list reaches; exit 1 at the first fault");
     app.add_flag("--quiet", o.quiet, "Write the log to the log file only");
     app.add_option("--seed", o.seed, "Seed of the random numbers, to repeat a run (the log names each run's seed)");
     std::vector<std::string> every;

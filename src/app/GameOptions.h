@@ -30,6 +30,7 @@ struct GameOptions {
     bool interstitialFails = false;         // the stand-in reports a failed load instead
     bool refuseListenerArgument = false;    // the stand-in refuses setInterstitialListener(name)
     bool checkLocalization = false;         // check the localization files and exit
+    bool checkContent = false;              // read every scene, template and resource, and exit
     bool quiet = false;                     // no log lines on the terminal
     std::optional<unsigned long long> seed; // random numbers repeat a run's (the log names each run's seed)
     // The window (Presentation.h).
