@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include "app/GameAudio.h"
 #include "localization/LocalizationCheck.h"
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
@@ -177,6 +178,14 @@ int runGame(const GameOptions& o) {
         return 1;
     }
 
+    std::optional<GameAudio> audio;
+    try {
+        audio.emplace(o);
+    } catch (const std::exception& e) {
+        engine::log::error(e.what());
+        return 1;
+    }
+
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     const auto frameBudget = std::chrono::microseconds(16667);
@@ -184,6 +193,7 @@ int runGame(const GameOptions& o) {
     while (!device.quitRequested()) {
         const auto frameStart = std::chrono::steady_clock::now();
         engine.runFrame();
+        audio->afterFrame(engine.time().unscaledDeltaTime);
         if (interrupted) {
             engine::log::info("game: interrupted");
             break;

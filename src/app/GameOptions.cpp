@@ -74,6 +74,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
     app.add_flag("--check-localization", o.checkLocalization,
                  "Check the localization files for --language, print the string table as JSON, and exit");
     app.add_flag("--quiet", o.quiet, "Write the log to the log file only");
+    app.add_option("--audio-out", o.audioOut, "Write what the mixer produced to this WAV file (48 kHz stereo float)");
     app.add_option("--seed", o.seed, "Seed of the random numbers, to repeat a run (the log names each run's seed)");
 
     try {
