@@ -1,4 +1,5 @@
 #include "app/Game.h"
+#include "app/Presentation.h"
 
 #include "app/GameAudio.h"
 #include "localization/LocalizationCheck.h"
@@ -11,9 +12,11 @@
 #include "platform/java/JniJavaBridge.h"
 #include "platform/java/StandInPlugin.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Physics.h"
 #include "platform/prefs/SqlitePreferences.h"
 #include "platform/random/Random.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Widgets.h"
 
 #include <atomic>
 #include <chrono>
@@ -108,13 +111,20 @@ void installBackends(const GameOptions& o) {
 }
 
 // What the platform feeds into each frame before the components run.
-void addPlatformHooks(engine::Engine& engine, engine::InputScript* script) {
-    engine.addFrameStartHook([&engine, script] {
+void addPlatformHooks(engine::Engine& engine, engine::InputScript* script, Presentation& presentation) {
+    engine.addFrameStartHook([&engine, script, &presentation] {
         engine::Input& input = engine::input();
         engine::Device& device = engine::device();
         input.beginFrame();
-        if (script)
-            script->apply(static_cast<int>(engine.time().frameCount), engine.time().realtimeSinceStartup, input, device);
+        presentation.pumpEvents();
+        if (script) {
+            try {
+                script->apply(static_cast<int>(engine.time().frameCount), engine.time().realtimeSinceStartup, input, device);
+            } catch (const engine::InputScriptError& e) {
+                engine::log::error(e.what());  // a tap on a widget that is not there: the run fails
+                device.quit(1);
+            }
+        }
         for (engine::PauseNotice notice : device.takePauseNotices())
             engine.notifyApplicationPause(notice == engine::PauseNotice::Paused);
         for (const engine::JavaMessage& m : engine::java().takeMessages())
@@ -168,11 +178,21 @@ int runGame(const GameOptions& o) {
     }
 
     registerAllComponents();
-    engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless});
-    addPlatformHooks(engine, script ? &*script : nullptr);
+    const std::unique_ptr<Presentation> presentation = Presentation::open(o);
+    engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless && !o.fixedStep});
+    if (script) script->setWidgetLocator(engine::locateWidget);
+    engine.setPhysics(physics::makeCollisionWorld());
+    addPlatformHooks(engine, script ? &*script : nullptr, *presentation);
     try {
         engine.loadBuildList();
-        engine.loadFirstScene();
+        if (!o.scene) {
+            engine.loadFirstScene();
+        } else if (engine.canLoadScene(*o.scene)) {
+            engine.loadScene(*o.scene);  // takes effect at the end of the first frame
+        } else {
+            std::cerr << "--scene: no scene \"" << *o.scene << "\" in the build list\n";
+            return 2;
+        }
     } catch (const std::exception& e) {
         engine::log::error(e.what());
         return 1;
@@ -186,6 +206,7 @@ int runGame(const GameOptions& o) {
         return 1;
     }
 
+    presentation->present(engine, false);  // the first scene as loaded, before its first frame
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     const auto frameBudget = std::chrono::microseconds(16667);
@@ -194,13 +215,16 @@ int runGame(const GameOptions& o) {
         const auto frameStart = std::chrono::steady_clock::now();
         engine.runFrame();
         audio->afterFrame(engine.time().unscaledDeltaTime);
+        const bool lastFrame = interrupted || device.quitRequested() || (o.frames && engine.time().frameCount >= *o.frames) ||
+                               (o.seconds && engine.time().realtimeSinceStartup + 1e-9 >= *o.seconds);
+        presentation->present(engine, lastFrame);
         if (interrupted) {
             engine::log::info("game: interrupted");
             break;
         }
         if (o.frames && engine.time().frameCount >= *o.frames) break;
         if (o.seconds && engine.time().realtimeSinceStartup + 1e-9 >= *o.seconds) break;
-        if (!o.headless) std::this_thread::sleep_until(frameStart + frameBudget);
+        if (!o.headless && !o.fixedStep) std::this_thread::sleep_until(frameStart + frameBudget);
     }
     const int status = device.quitRequested() ? device.exitStatus() : 0;
     engine.shutdown();

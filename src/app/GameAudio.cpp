@@ -8,7 +8,7 @@ namespace game {
 GameAudio::GameAudio(const GameOptions& o) {
     engine::Mixer& mixer = engine::mixer();
     if (o.audioOut) capture_ = std::make_unique<engine::AudioCapture>(*o.audioOut, mixer);
-    if (!o.headless) device_ = engine::AudioDevice::open(mixer);
+    if (!o.headless && !o.fixedStep) device_ = engine::AudioDevice::open(mixer);
     if (!device_) clock_ = std::make_unique<engine::HeadlessAudioClock>(mixer, o.headless);
 }
 

@@ -127,7 +127,7 @@ bool Resources::isContainedPath(std::string_view path) {
 const std::vector<std::string_view>& Resources::extensions(ResourceKind kind) {
     static const std::vector<std::string_view> text{".txt", ".xml", ".json", ".csv", ".bytes", ".md"};
     static const std::vector<std::string_view> audio{".wav", ".ogg", ".flac"};
-    static const std::vector<std::string_view> image{".png", ".jpg"};
+    static const std::vector<std::string_view> image{".png", ".jpg", ".svg"};
     static const std::vector<std::string_view> font{".ttf", ".otf"};
     switch (kind) {
         case ResourceKind::Text: return text;

@@ -10,7 +10,7 @@
 // A resource's kind is given by its file extension (compared without regard to ASCII case):
 //   text   .txt .xml .json .csv .bytes .md
 //   audio  .wav .ogg .flac
-//   image  .png .jpg
+//   image  .png .jpg .svg
 //   font   .ttf .otf
 // When one folder holds several files of one kind with the same name ("loc.txt" and "loc.xml"),
 // the resource is the file whose extension comes first in that list; listings and look-ups agree.
