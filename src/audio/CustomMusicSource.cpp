@@ -38,6 +38,7 @@ void CustomMusicSource::SetSource() {
 
 void CustomMusicSource::onStart() {
     SetSource();
+    if (stop) return;  // ended before it began: it ends at its first frame, unheard
     SetStartFade();
     UserSettings::MusicChanged.subscribe(this, &CustomMusicSource::HandleMusicChanged);
     UserSettings::MusicVolumeChanged.subscribe(this, &CustomMusicSource::HandleMusicVolumeChanged);
@@ -112,6 +113,7 @@ void CustomMusicSource::SetStartFade() {
 
 void CustomMusicSource::SetEndFade() {
     debug("End Fade " + object().name());
+    if (!s) SetSource();  // told to end before its first frame
     if (Fade) {
         SetFader(s->volume(), 0, true);
     } else {
@@ -130,6 +132,7 @@ void CustomMusicSource::Stop() {
 void CustomMusicSource::Pause() {
     if (stop) return;
     debug("Pause " + object().name());
+    if (!s) SetSource();
     if (Fade) {
         SetFader(s->volume(), 0, false);
         wait_time = s->time() + FadeTime;
@@ -143,6 +146,7 @@ void CustomMusicSource::Pause() {
 void CustomMusicSource::Resume() {
     if (stop) return;
     debug("Resume " + object().name());
+    if (!s) SetSource();
     if (Fade)
         SetFader(0, MaxVolume, false);
     else

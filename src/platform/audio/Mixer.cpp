@@ -100,6 +100,7 @@ void Limiter::processSlow(float* x, int frames) {
 namespace {
 
 constexpr float kGlideStep = 1.0f / Mixer::kGlideFrames;
+constexpr float kUnset = -1.0f;  // the gain of a sound not mixed yet
 
 float approach(float value, float target) {
     if (value < target) return std::min(target, value + kGlideStep);
@@ -159,7 +160,7 @@ Mixer::VoiceId Mixer::createVoice() {
 }
 
 void Mixer::fadeOut(const Play& play) {
-    if (!play.clip || play.gain <= 0.0f) return;
+    if (!play.clip || play.gain <= 0.0f) return;  // silent, or not heard yet
     tails_.push_back(play);
 }
 
@@ -199,7 +200,7 @@ void Mixer::play(VoiceId voice) {
     }
     if (v->main.position >= v->main.clip->frames()) v->main.position = 0;
     v->playing = true;
-    v->main.gain = v->volume;
+    v->main.gain = kUnset;  // starts at the volume in force when it is first heard
 }
 
 void Mixer::stop(VoiceId voice) {
@@ -279,7 +280,7 @@ void Mixer::playOneShot(VoiceId voice, std::shared_ptr<AudioClip> clip, float vo
     Play shot;
     shot.clip = std::move(clip);
     shot.scale = std::isnan(volumeScale) ? 0.0f : std::max(0.0f, volumeScale);
-    shot.gain = v->volume * shot.scale;
+    shot.gain = kUnset;
     v->oneShots.push_back(std::move(shot));
 }
 
@@ -291,6 +292,7 @@ int Mixer::oneShotCount(VoiceId voice) const {
 
 bool Mixer::render(Play& play, float target, float* sum, int frames) {
     AudioClip& clip = *play.clip;
+    if (play.gain == kUnset) play.gain = target;
     int done = 0;
     while (done < frames) {
         std::int64_t total = clip.frames();
