@@ -119,8 +119,7 @@ std::shared_ptr<AudioClip> AudioClip::open(const std::string& path, std::string 
     const std::int64_t frames =
         info.samplerate == kSampleRate ? info.frames
                                        : (info.frames * kSampleRate + info.samplerate - 1) / info.samplerate;
-    clip->samples_.assign(static_cast<std::size_t>(frames) * kChannels, 0.0f);
-    clip->frames_ = frames;
+    clip->frames_ = frames;  // the samples themselves are made by the decoder, when first needed
     return clip;
 }
 
@@ -128,8 +127,8 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, std::vector<
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->name_ = std::move(name);
     const auto frames = static_cast<std::int64_t>(interleavedStereo.size() / kChannels);
-    interleavedStereo.resize(static_cast<std::size_t>(frames) * kChannels);
-    clip->samples_ = std::move(interleavedStereo);
+    clip->samples_.reset(new float[static_cast<std::size_t>(frames) * kChannels]);
+    std::copy_n(interleavedStereo.begin(), frames * kChannels, clip->samples_.get());
     clip->frames_ = frames;
     clip->decoded_ = frames;
     clip->queued_ = true;
@@ -169,14 +168,16 @@ void AudioClip::decode() {
         SndFile file = openFile(path_, info);
         const int channels = info.channels;
         std::vector<float> chunk(static_cast<std::size_t>(kChunkFrames) * channels);
-        const std::int64_t capacity = static_cast<std::int64_t>(samples_.size() / kChannels);
+        const std::int64_t capacity = frames_.load(std::memory_order_acquire);
+        // Not zeroed: only the decoded part is ever read, and only once it is published.
+        samples_.reset(new float[static_cast<std::size_t>(capacity) * kChannels]);
         if (fileRate_ == kSampleRate) {
             // Straight into place, chunk by chunk, so that playback can begin at once.
             while (produced < capacity) {
                 const sf_count_t want = std::min<sf_count_t>(kChunkFrames, capacity - produced);
                 const sf_count_t got = sf_readf_float(file.get(), chunk.data(), want);
                 if (got <= 0) break;
-                float* out = samples_.data() + produced * kChannels;
+                float* out = samples_.get() + produced * kChannels;
                 for (sf_count_t i = 0; i < got; ++i) {
                     const float left = chunk[static_cast<std::size_t>(i * channels)];
                     const float right = channels > 1 ? chunk[static_cast<std::size_t>(i * channels + 1)] : left;

@@ -58,7 +58,8 @@ public:
     // Blocks until `frame` frames are decoded or decoding has ended; starts decoding if needed.
     // Only the headless mixer waits, so that a run without an audio device stays deterministic.
     void waitForFrames(std::int64_t frame);
-    const float* samples() const { return samples_.data(); }
+    // Valid once decodedFrames() is above 0 (read after it, on any thread).
+    const float* samples() const { return samples_.get(); }
 
 private:
     friend class ClipDecoder;
@@ -70,7 +71,7 @@ private:
     int fileRate_ = kSampleRate;
     int fileChannels_ = kChannels;
     std::int64_t fileFrames_ = 0;
-    std::vector<float> samples_;  // sized once at open, filled by the decoder
+    std::unique_ptr<float[]> samples_;  // made and filled by the decoder
     std::atomic<std::int64_t> frames_{0};
     std::atomic<std::int64_t> decoded_{0};
     std::atomic<bool> queued_{false};

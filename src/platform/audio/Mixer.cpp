@@ -54,6 +54,7 @@ void Limiter::process(float* x, int frames) {
 
 void Limiter::processSlow(float* x, int frames) {
     const int capacity = static_cast<int>(minValues_.size());
+    constexpr int kBox = kLookahead + 1;
     for (int i = 0; i < frames; ++i) {
         const float left = x[2 * i], right = x[2 * i + 1];
         const float peak = std::max(std::fabs(left), std::fabs(right));
@@ -61,31 +62,33 @@ void Limiter::processSlow(float* x, int frames) {
 
         // Sliding minimum over the last kLookahead + 1 needs (a monotonic queue in a ring).
         while (minTail_ != minHead_) {
-            const int last = (minTail_ + capacity - 1) % capacity;
+            const int last = minTail_ == 0 ? capacity - 1 : minTail_ - 1;
             if (minValues_[last] < need) break;
             minTail_ = last;
         }
         minValues_[minTail_] = need;
         minIndex_[minTail_] = index_;
-        minTail_ = (minTail_ + 1) % capacity;
-        while (minIndex_[minHead_] < index_ - kLookahead) minHead_ = (minHead_ + 1) % capacity;
+        if (++minTail_ == capacity) minTail_ = 0;
+        while (minIndex_[minHead_] < index_ - kLookahead)
+            if (++minHead_ == capacity) minHead_ = 0;
         const float windowMin = minValues_[minHead_];
 
         release_ = std::min(windowMin, std::min(1.0f, release_ + releaseStep_));
         boxSum_ += release_ - box_[boxPos_];
         box_[boxPos_] = release_;
-        boxPos_ = (boxPos_ + 1) % (kLookahead + 1);
-        if (boxPos_ == 0) {  // keep the running sum from drifting
+        if (++boxPos_ == kBox) boxPos_ = 0;
+        if ((index_ & 4095) == 0) {  // keep the running sum from drifting
             boxSum_ = 0;
             for (float v : box_) boxSum_ += v;
         }
-        const float gain = std::min(1.0f, static_cast<float>(boxSum_ / (kLookahead + 1)));
+        const float gain = std::min(1.0f, static_cast<float>(boxSum_) * (1.0f / kBox));
 
-        const float outLeft = delay_[delayPos_ * 2] * gain;
-        const float outRight = delay_[delayPos_ * 2 + 1] * gain;
-        delay_[delayPos_ * 2] = left;
-        delay_[delayPos_ * 2 + 1] = right;
-        delayPos_ = (delayPos_ + 1) % kLookahead;
+        float* held = &delay_[static_cast<std::size_t>(delayPos_) * 2];
+        const float outLeft = held[0] * gain;
+        const float outRight = held[1] * gain;
+        held[0] = left;
+        held[1] = right;
+        if (++delayPos_ == kLookahead) delayPos_ = 0;
         // The average may round a hair above the need; never let a sample past the threshold.
         x[2 * i] = std::clamp(outLeft, -threshold_, threshold_);
         x[2 * i + 1] = std::clamp(outRight, -threshold_, threshold_);
