@@ -3,6 +3,7 @@
 #include "audio/AudioFader.h"
 #include "audio/CustomMusicSource.h"
 #include "audio/MusicPlayer.h"
+#include "menus/NGameMenu.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -107,6 +108,30 @@ TEST_F(MusicTest, PauseWithOnPauseWaitFallsSilentAndResumesWhereTheFadeOutEnded)
     run(2.0);
     EXPECT_NEAR(level(resumed + 0.7, resumed + 0.8), 0.5 * kFull, 0.08 * kFull);
     EXPECT_NEAR(level(resumed + 1.6, resumed + 2.0), kFull, 0.02 * kFull);
+}
+
+// The same pause through the real in-game menu: its state and its time scale, read by the music
+// through NGameMenu::Instance.
+TEST_F(MusicTest, TheRealInGameMenusPauseAndResumeAreHeard) {
+    clip("Music/Menu", "menu_a", 30.0);
+    start(R"("OnPauseWait": true)");
+    Audio::resetMenus();
+    run(3.0);
+    auto* menu = world->createObject("GameMenu").addComponent<NGameMenu>();
+    ASSERT_EQ(NGameMenu::Instance, menu);
+    run(0.5);
+    menu->setState(NGameMenuState::Pause);
+    ASSERT_EQ(world->time().timeScale, 0.0f);
+    Ads::PauseEvent.raise();  // what the ad bridge raises on seeing the time scale at 0
+    EXPECT_TRUE(track()->Wait);
+    const double paused = now();
+    run(2.0);
+    EXPECT_LT(level(paused + 1.3, paused + 2.0), 1e-4);
+    menu->setState(NGameMenuState::Normal);
+    Ads::ResumeEvent.raise();
+    EXPECT_FALSE(track()->Wait);
+    run(2.0);
+    EXPECT_NEAR(level(now() - 0.3, now()), kFull, 0.02 * kFull);
 }
 
 TEST_F(MusicTest, WithoutOnPauseWaitThePauseIsNotHeard) {
