@@ -1,8 +1,9 @@
 // Makes the game's sounds and music and writes them as Ogg Vorbis under a resources folder:
 //   audiogen --out content/Resources [--soundfont /usr/share/sounds/sf2/FluidR3_GM.sf2] [--work DIR]
+//   audiogen --measure FILE...      length, loudness, peak and RMS envelope of 48 kHz stereo files
 // Effects are synthesized here; music is composed here as note data (Composer.h), rendered by the
 // FluidSynth program with a General MIDI sound font, then mastered to -16 LUFS with the game's
-// own limiter keeping peaks under -1 dBFS. Prints what it made, with length, loudness and peak.
+// own limiter keeping peaks under -1.5 dBFS. Prints what it made, with length, loudness and peak.
 
 #include "Composer.h"
 #include "Loudness.h"
@@ -28,7 +29,8 @@ namespace {
 constexpr int kRate = 48000;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMusicLufs = -16.0;
-constexpr double kEffectPeakDb = -4.0;
+constexpr double kEffectPeakDb = -5.0;     // the encoder may add a little; they stay under -3 dBFS
+constexpr double kEffectMaxLufs = -14.0;   // long effects no louder than the music around them
 
 struct Noise {  // white noise, the same every run
     std::uint32_t s = 12345;
@@ -159,22 +161,23 @@ std::vector<float> winJingle() {
 }
 
 std::vector<float> loseJingle() {
+    // A muted brass-like voice sinking by semitones, the last note held with a slow vibrato.
     std::vector<float> out(static_cast<std::size_t>(kRate * 2.6) * 2);
-    const int fall[4] = {67, 66, 65, 64};  // G F# F E, sinking
+    const int fall[4] = {67, 66, 65, 64};  // G F# F E
     for (int i = 0; i < 4; ++i) {
         const double at = i * 0.42;
         const int start = static_cast<int>(at * kRate);
         const double length = i == 3 ? 1.3 : 0.4;
-        OnePole tone(1400);
+        double phase = 0;
         for (int s = 0; s < static_cast<int>(length * kRate); ++s) {
             const std::size_t k = static_cast<std::size_t>(start + s);
             if (2 * k + 1 >= out.size()) break;
             const double t = static_cast<double>(s) / kRate;
             const double vibrato = i == 3 ? 1 + 0.012 * std::sin(2 * kPi * 5 * t) : 1;
-            const double f = keyFreq(fall[i] - 12) * vibrato * (1 - 0.02 * t);
-            const double square = std::sin(2 * kPi * f * t) > 0 ? 1.0 : -1.0;
-            const double env = std::min(1.0, t / 0.01) * std::min(1.0, (length - t) / 0.08);
-            const double v = tone.run(square) * env * 0.5;
+            phase += 2 * kPi * keyFreq(fall[i] - 12) * vibrato / kRate;
+            const double env = std::min(1.0, t / 0.02) * std::min(1.0, (length - t) / 0.1) * (i == 3 ? std::exp(-t * 1.2) : 1);
+            const double v = env * 0.25 *
+                             (std::sin(phase) + 0.5 * std::sin(2 * phase) + 0.3 * std::sin(3 * phase) + 0.15 * std::sin(4 * phase));
             out[2 * k] += static_cast<float>(v);
             out[2 * k + 1] += static_cast<float>(v);
         }
@@ -215,7 +218,7 @@ void writeOgg(const fs::path& path, const std::vector<float>& x) {
 // Drops silence after the end, keeping a short ring-out.
 void trimTail(std::vector<float>& x) {
     std::size_t last = x.size() / 2;
-    while (last > 0 && std::fabs(x[2 * last - 1]) < 1e-4f && std::fabs(x[2 * last - 2]) < 1e-4f) --last;
+    while (last > 0 && std::fabs(x[2 * last - 1]) < 1e-3f && std::fabs(x[2 * last - 2]) < 1e-3f) --last;
     x.resize(std::min(x.size(), (last + kRate / 10) * 2));
 }
 
@@ -228,7 +231,7 @@ void master(std::vector<float>& x) {
         x = original;
         const auto gain = static_cast<float>(std::pow(10.0, gainDb / 20.0));
         for (float& v : x) v *= gain;
-        engine::Limiter limiter(0.891f, 0.2f);
+        engine::Limiter limiter(0.841f, 0.2f);  // -1.5 dBFS, room for the encoder's overshoot
         x.resize(x.size() + engine::Limiter::kLookahead * 2, 0.0f);
         limiter.process(x.data(), static_cast<int>(x.size() / 2));
         x.erase(x.begin(), x.begin() + engine::Limiter::kLookahead * 2);
@@ -240,7 +243,36 @@ void master(std::vector<float>& x) {
 
 }  // namespace
 
+// Prints a file's length, loudness, peak and RMS envelope (dBFS per 5 s): listening by numbers.
+int measure(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i) {
+        SF_INFO info{};
+        SNDFILE* f = sf_open(argv[i], SFM_READ, &info);
+        if (!f || info.channels != 2 || info.samplerate != kRate) {
+            std::cerr << argv[i] << ": not a 48 kHz stereo file\n";
+            if (f) sf_close(f);
+            return 1;
+        }
+        std::vector<float> x(static_cast<std::size_t>(info.frames) * 2);
+        sf_readf_float(f, x.data(), info.frames);
+        sf_close(f);
+        std::size_t clipped = 0;
+        for (float v : x) clipped += std::fabs(v) >= 1.0f;
+        std::printf("%s: %.1f s, %.2f LUFS, peak %.2f dBFS, %zu samples at full scale\n  RMS per 5 s:", argv[i],
+                    x.size() / 2.0 / kRate, integratedLoudness(x), peakDb(x), clipped);
+        for (std::size_t at = 0; at < x.size(); at += 5 * kRate * 2) {
+            double sum = 0;
+            const std::size_t end = std::min(x.size(), at + 5 * kRate * 2);
+            for (std::size_t k = at; k < end; ++k) sum += static_cast<double>(x[k]) * x[k];
+            std::printf(" %.0f", 10 * std::log10(std::max(sum / static_cast<double>(end - at), 1e-18)));
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--measure") return measure(argc, argv);
     fs::path out, work = fs::temp_directory_path() / "audiogen";
     std::string soundfont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -269,6 +301,10 @@ int main(int argc, char** argv) {
                                     {"Lose", loseJingle()}};
         for (Effect& e : effects) {
             scaleToPeak(e.samples, kEffectPeakDb);
+            if (const double lufs = integratedLoudness(e.samples); lufs > kEffectMaxLufs && lufs > -70) {
+                const auto gain = static_cast<float>(std::pow(10.0, (kEffectMaxLufs - lufs) / 20.0));
+                for (float& v : e.samples) v *= gain;
+            }
             writeOgg(out / "Sounds" / (e.name + ".ogg"), e.samples);
             std::printf("sound %-10s %5.2f s  peak %6.2f dBFS\n", e.name.c_str(), e.samples.size() / 2.0 / kRate,
                         peakDb(e.samples));
