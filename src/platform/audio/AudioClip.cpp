@@ -8,6 +8,12 @@
 #include <deque>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+// libsndfile 1.2 keeps the Vorbis stream information it made when it gives up on a damaged Ogg
+// file; the leak is the library's and happens once per refused file.
+extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_init\n"; }
+#endif
+
 namespace engine {
 
 namespace {
