@@ -61,6 +61,19 @@ TEST_F(GameAudioTest, TheMenuPlaysItsMusicFromTheFadeInOn) {
     EXPECT_LE(audiotest::peak(mix), 0.8913);
 }
 
+TEST_F(GameAudioTest, TwoHeadlessRunsWithOneSeedMixTheSameSamples) {
+    const auto runOnce = [&](const std::string& name) {
+        std::ostringstream args;
+        args << "--headless --no-java --seed 5 --seconds 6 --data " << (dir / name) << " --audio-out " << (dir / (name + ".wav"));
+        EXPECT_EQ(gametest::runGame(args.str()).status, 0);
+        return readMix(dir / (name + ".wav"));
+    };
+    const auto first = runOnce("a"), second = runOnce("b");
+    ASSERT_EQ(first.size(), 6u * 48000 * 2);
+    EXPECT_GT(audiotest::rms(first, 2, 6), 0.02);
+    EXPECT_TRUE(first == second);  // sample for sample (the file headers carry a time stamp)
+}
+
 TEST_F(GameAudioTest, WithMusicSwitchedOffInThePreferencesTheMenuIsSilent) {
     {
         engine::SqlitePreferences prefs(dir / "data" / "prefs.sqlite");
