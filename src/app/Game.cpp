@@ -1,4 +1,6 @@
 #include "app/Game.h"
+
+#include "app/Autoplay.h"
 #include "app/Presentation.h"
 
 #include "app/GameAudio.h"
@@ -178,11 +180,17 @@ int runGame(const GameOptions& o) {
     }
 
     registerAllComponents();
+    // Declared before the engine, so it runs after the engine is gone: cancels and joins the HTTP
+    // work still running (configuration fetches, posts) before the process tears down.
+    const struct HttpShutdown {
+        ~HttpShutdown() { engine::shutdownHttp(); }
+    } httpShutdown;
     const std::unique_ptr<Presentation> presentation = Presentation::open(o);
     engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless && !o.fixedStep});
     if (script) script->setWidgetLocator(engine::locateWidget);
     engine.setPhysics(physics::makeCollisionWorld());
     addPlatformHooks(engine, script ? &*script : nullptr, *presentation);
+    if (o.autoplay) installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win);
     try {
         engine.loadBuildList();
         if (!o.scene) {

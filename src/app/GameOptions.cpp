@@ -84,6 +84,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
     app.add_flag("--fixed-step", o.fixedStep, "Advance the clock 1/60 s a frame in a window too (repeatable pictures)");
     app.add_option("--scene", o.scene, "Start at this scene of the build list instead of scene 0 (skips the boot)");
 
+    std::string autoplay;
+    app.add_flag("--autoplay{win}", autoplay,
+                 "The game plays itself through its input: --autoplay wins every level, --autoplay=lose loses one");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -112,6 +116,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
             return refuse("--screenshot-every: expected a positive number of frames, got \"" + every[0] + "\"");
         }
         o.screenshotDir = every[1];
+    }
+    if (!autoplay.empty()) {
+        if (autoplay != "win" && autoplay != "lose") return refuse("--autoplay: expected no value or \"lose\", got \"" + autoplay + "\"");
+        o.autoplay = autoplay;
     }
     if (o.frames && *o.frames <= 0) return refuse("--frames: expected a positive number of frames");
     if (o.seconds && !(*o.seconds > 0)) return refuse("--seconds: expected a positive number of seconds");

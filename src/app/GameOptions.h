@@ -39,6 +39,7 @@ struct GameOptions {
     std::string screenshotDir;              // ... into this folder
     bool fixedStep = false;                 // the headless clock (1/60 s a frame) in a window too
     std::optional<std::string> scene;       // start at this scene instead of scene 0
+    std::optional<std::string> autoplay;    // "win" or "lose": the demo player plays (Autoplay.h)
 };
 
 // The default data folder: $XDG_DATA_HOME/<app>, else ~/.local/share/<app>.

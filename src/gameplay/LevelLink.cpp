@@ -10,13 +10,9 @@ namespace {
 std::function<void(const std::string&)> soundObserver;
 std::optional<NGameMenuState> stateOverride;
 
-void callMenu(const char* operation) {
-    NGameMenu* menu = NGameMenu::Instance;
-    if (!menu) {
-        engine::log::warning(std::string("Player: no in-game menu to call ") + operation);
-        return;
-    }
-    menu->engine().callOperation(menu->object(), operation);
+NGameMenu* menu(const char* operation) {
+    if (!NGameMenu::Instance) engine::log::warning(std::string("Player: no in-game menu to call ") + operation);
+    return NGameMenu::Instance;
 }
 }  // namespace
 
@@ -25,8 +21,13 @@ NGameMenuState levelState() {
     return NGameMenu::Instance ? NGameMenu::Instance->State() : NGameMenuState::Normal;
 }
 
-void reportWon() { callMenu("OnWon"); }
-void reportLost() { callMenu("OnLost"); }
+void reportWon() {
+    if (NGameMenu* m = menu("OnWon")) m->OnWon();
+}
+
+void reportLost() {
+    if (NGameMenu* m = menu("OnLost")) m->OnLost();
+}
 
 void playSound(const std::string& name) {
     if (soundObserver) soundObserver(name);

@@ -23,15 +23,21 @@ float Player::ClampAngle(float angle, float min, float max) {
 }
 
 void Player::onStart() {
-    health_ = std::clamp(startHealth, 0.0f, 1.0f);
+    if (!XP)
+        if (engine::Object* bar = engine().find("HealthBar")) XP = bar->getComponent<engine::UISlider>();
+    if (!Prots)
+        if (engine::Object* label = engine().find("KillCounter")) Prots = label->getComponent<engine::UILabel>();
     if (Finish) Finish->setActive(false);
 }
+
+float Player::health() const { return XP ? XP->value : health_; }
 
 void Player::onFrame() {
     if (Gameplay::levelState() != NGameMenuState::Normal) return;
     const float dt = engine::time().deltaTime;
 
     protsText_ = shortestDecimal(prot) + "/9";
+    if (Prots) Prots->text = protsText_;
     rotateView();
     if (forw) transform().translate(engine::Vec3{0, 0, 1} * dt, true);
     if (back) transform().translate(engine::Vec3{0, 0, -1} * dt, true);
@@ -39,7 +45,7 @@ void Player::onFrame() {
         if (Anim) Anim->SetTrigger("shoot");
         shoot = false;
     }
-    if (health_ <= 0) {
+    if (health() <= 0) {
         Gameplay::playSound("Lose");
         Gameplay::reportLost();
     }
@@ -74,7 +80,11 @@ void Player::Shooting() {
 
 void Player::Reload() { Gameplay::playSound("Gun_Ammo"); }
 
-void Player::Damage(float damag) { health_ = std::clamp(health_ - damag, 0.0f, 1.0f); }
+void Player::Damage(float damag) {
+    if (XP) XP->setValue(XP->value - damag);  // the slider keeps 0..1
+    else health_ = std::clamp(health_ - damag, 0.0f, 1.0f);
+    for (const engine::OperationBinding& b : OnHit) engine().invoke(b);
+}
 
 void Player::onContactStarted(const engine::Collision& c) {
     if (c.otherTag != "Finish") return;
@@ -97,7 +107,7 @@ void registerPlayer(engine::Registry& r) {
         .field("Finish", &Player::Finish)
         .field("Prots", &Player::Prots)
         .field("prot", &Player::prot)
-        .field("startHealth", &Player::startHealth)
+        .field("OnHit", &Player::OnHit)
         .operation("OnForward", &Player::OnForward)
         .operation("OffForward", &Player::OffForward)
         .operation("OnBack", &Player::OnBack)

@@ -7,12 +7,16 @@
 // named "player" (bullets find it by that name) and tagged "Player"; it needs a Collider.
 //
 // Everything but the finish contact stands still while the in-game menu is not playing.
+// The health bar and the counter are the in-game menu's "HealthBar" slider and "KillCounter"
+// label unless the scene sets XP and Prots.
 
 #include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
+#include "platform/ui/Widgets.h"
 
 #include <string>
+#include <vector>
 
 class Player : public engine::Component {
 public:
@@ -24,12 +28,12 @@ public:
     animation::Animator* Anim = nullptr;  // the weapon's animator, with a trigger "shoot"
     engine::Object* PulaPr = nullptr;     // the bullet template
     engine::Object* Vilet = nullptr;      // the muzzle
-    engine::Object* XP = nullptr;         // the health bar
+    engine::UISlider* XP = nullptr;       // the health bar
     engine::Object* Eff = nullptr;        // the muzzle-flash template
     engine::Object* Finish = nullptr;     // hidden until nine kills
-    engine::Object* Prots = nullptr;      // the kill counter label
+    engine::UILabel* Prots = nullptr;     // the kill counter label
     float prot = 0;                       // kills so far
-    float startHealth = 1;                // the health bar's value at the start (0..1)
+    std::vector<engine::OperationBinding> OnHit;  // called after each Damage (a camera rock, a flash)
 
     void onStart() override;
     void onFrame() override;
@@ -46,8 +50,8 @@ public:
 
     static float ClampAngle(float angle, float min, float max);
 
-    // The health bar's value, 0..1.
-    float health() const { return health_; }
+    // The health bar's value, 0..1 (kept by the player itself when the level has no bar).
+    float health() const;
     // What the kill counter label shows.
     const std::string& protsText() const { return protsText_; }
 

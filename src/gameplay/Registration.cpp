@@ -4,6 +4,8 @@
 #include "gameplay/Enemies.h"
 #include "gameplay/MotionScripts.h"
 #include "gameplay/Player.h"
+#include "gameplay/PlayerControls.h"
+#include "gameplay/PlayerKeys.h"
 #include "gameplay/SplineMove.h"
 
 namespace Gameplay {
@@ -11,6 +13,8 @@ namespace Gameplay {
 void registerGameplayComponents(engine::Registry& registry) {
     registerDemoComponents(registry);
     registerPlayer(registry);
+    registerPlayerKeys(registry);
+    registerPlayerControls(registry);
     registerEnemies(registry);
     registerMotionScripts(registry);
     registerSplineMove(registry);

@@ -106,8 +106,14 @@ void removeIfThere(const std::string& path) {
 HttpStatusError::HttpStatusError(int status)
     : engine::Exception("the server answered with HTTP status " + std::to_string(status)), status_(status) {}
 
-bool VoNetwork::IsConnected() {
-    switch (engine::device().internetReachability()) {
+namespace {
+
+// The device's reachability as the main thread last read it, for callers on other threads (the
+// device is the main thread's); -1 until the main thread first reads it.
+std::atomic<int> reachabilitySeen{-1};
+
+bool reachable(engine::NetworkReachability reachability) {
+    switch (reachability) {
         case engine::NetworkReachability::ReachableViaCarrierDataNetwork:
         case engine::NetworkReachability::ReachableViaLocalAreaNetwork:
             return true;
@@ -115,6 +121,21 @@ bool VoNetwork::IsConnected() {
             return false;
     }
     return false;
+}
+
+}  // namespace
+
+void VoNetwork::NoteReachability() {
+    reachabilitySeen = static_cast<int>(engine::device().internetReachability());
+}
+
+bool VoNetwork::IsConnected() {
+    if (engine::log::onMainThread()) {
+        NoteReachability();
+        return reachable(engine::device().internetReachability());
+    }
+    const int seen = reachabilitySeen.load();
+    return seen >= 0 && reachable(static_cast<engine::NetworkReachability>(seen));
 }
 
 std::string VoNetwork::GetRequest(const std::string& url, const std::string& urlParams) {
@@ -149,7 +170,9 @@ std::string VoNetwork::FileGetRequest(const std::string& url, const std::string&
     };
     callbacks.onChunk = [&](std::string_view chunk) {
         if (!stopDownload) {
+            // Each piece reaches the file as it comes, so a failure later on loses nothing received.
             file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            file.flush();
             if (!file) throwFileError("cannot write the download file", filePathToDownload);
         } else {
             if (file.is_open()) file.close();
@@ -192,8 +215,8 @@ std::string VoNetwork::PostRequest(const std::string& url, const std::vector<Url
     std::string text;
     try {
         text = engine::http().postForm(postRequest(url), formFields(urlParams)).body;
-    } catch (const engine::HttpFailure&) {
-        // nothing came back: the result is the empty text
+    } catch (const engine::Exception&) {
+        // no answer, or an address that cannot be requested: the result is the empty text
     }
     finishPost(text);
     return text;
@@ -206,8 +229,8 @@ engine::Routine VoNetwork::PostRequestRoutine(std::string url, std::vector<UrlPa
     std::string text;
     try {
         text = post->response().body;
-    } catch (const engine::HttpFailure&) {
-        // nothing came back: the result is the empty text
+    } catch (const engine::Exception&) {
+        // no answer, or an address that cannot be requested: the result is the empty text
     }
     finishPost(text);
 }
@@ -246,6 +269,11 @@ void VoNetwork::onCreated() {
     Instance = this;
     engine().keepAcrossLoads(object());
     stopDownload = false;
+    NoteReachability();
+}
+
+void VoNetwork::onFrame() {
+    if (Instance == this) NoteReachability();
 }
 
 void VoNetwork::onDestroyed() {

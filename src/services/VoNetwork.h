@@ -89,6 +89,9 @@ public:
     static inline ErrorWebDownloadList ErrorWebDownload;
 
     // True when the device reports the internet reachable over mobile data or a local network.
+    // Safe on any thread: the device belongs to the main thread, so another thread gets what the
+    // main thread last read (each IsConnected there, and each frame of the live component), and
+    // false when the main thread has not read it yet.
     static bool IsConnected();
     // The body of a GET for url + urlParams as UTF-8 text. A network failure, a time-out, an error
     // status or a certificate that fails validation calls every ErrorWebDownload subscriber and
@@ -100,8 +103,8 @@ public:
     static std::string FileGetRequest(const std::string& url, const std::string& urlParams,
                                       const std::string& filePathToDownload);
     // Posts the fields, in order, form-encoded to url and waits for the answer. Returns the response
-    // text (the body even for an error status; empty when nothing came back), also kept in
-    // postRequestResult(). A malformed address throws engine::HttpBadUrl.
+    // text (the body even for an error status; empty when nothing came back, and for an address
+    // that cannot be requested), also kept in postRequestResult(). Never throws for the request.
     static std::string PostRequest(const std::string& url, const std::vector<UrlParam>& urlParams);
     // The same post as a routine: waits across frames, leaves the result in postRequestResult().
     static engine::Routine PostRequestRoutine(std::string url, std::vector<UrlParam> urlParams);
@@ -121,9 +124,12 @@ public:
     static void Register(engine::Registry& registry);
 
     void onCreated() override;
+    void onFrame() override;
     void onDestroyed() override;
 
 private:
+    // Notes the device's reachability for callers on other threads; main thread only.
+    static void NoteReachability();
     static Timeouts timeouts();
     static engine::HttpRequest postRequest(const std::string& url);
     static std::vector<engine::FormField> formFields(const std::vector<UrlParam>& urlParams);

@@ -15,18 +15,29 @@
 // - A subscriber has an identity, its owner plus its handler, because a function object cannot be
 //   compared. The same identity may be subscribed several times; unsubscribe removes one (the most
 //   recently added) matching entry and ignores identities that are not there.
+// - A subscriber whose owner is a component goes with that component: once the component has been
+//   removed, raise() skips it, count() and contains() no longer see it, and the next subscribe or
+//   unsubscribe drops it. So a class-wide list never calls a removed component, whoever forgot to
+//   unsubscribe it.
 
 #include <array>
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
 namespace engine {
 
-// Who subscribed and with which handler; compared byte for byte.
+class Component;
+// A token of the component's life: it expires when the component is removed (Object.cpp).
+std::weak_ptr<const void> lifetimeOf(const Component& component);
+
+// Who subscribed and with which handler; compared byte for byte. An owner that is a component
+// also lends the identity its lifetime, so that lists can tell when the owner is gone.
 class SubscriberId {
 public:
     SubscriberId() = default;
@@ -40,21 +51,40 @@ public:
         std::memcpy(id.handler_.data(), &handler, sizeof(Handler));
         return id;
     }
+    template <class Owner, class Handler>
+    static SubscriberId of(const Owner* owner, Handler handler) {
+        SubscriberId id = of(static_cast<const void*>(owner), handler);
+        if constexpr (std::is_base_of_v<Component, Owner>) {
+            if (owner) {
+                id.lifetime_ = lifetimeOf(*owner);
+                id.ownedByComponent_ = true;
+            }
+        }
+        return id;
+    }
     // An identity from an owner and any unique address (for lambdas: the address of a static
     // or a member that tells the subscription apart).
     static SubscriberId keyed(const void* owner, const void* key) { return of(owner, key); }
+    template <class Owner>
+    static SubscriberId keyed(const Owner* owner, const void* key) {
+        return of(owner, key);
+    }
 
     bool operator==(const SubscriberId& o) const {
         return owner_ == o.owner_ && (type_ == o.type_ || (type_ && o.type_ && *type_ == *o.type_)) &&
                handler_ == o.handler_;
     }
     const void* owner() const { return owner_; }
+    // The owner was a component and has been removed.
+    bool ownerGone() const { return ownedByComponent_ && lifetime_.expired(); }
 
 private:
     static constexpr std::size_t kHandlerBytes = 16;
     const void* owner_ = nullptr;
     const std::type_info* type_ = nullptr;
     std::array<unsigned char, kHandlerBytes> handler_{};
+    std::weak_ptr<const void> lifetime_;
+    bool ownedByComponent_ = false;
 };
 
 template <class... Args>
@@ -82,7 +112,7 @@ public:
     }
     void subscribe(Entry entry) {
         update([&](const List& old) {
-            auto next = std::make_shared<List>(old);
+            auto next = withoutGoneOwners(old);
             next->push_back(entry);
             return next;
         });
@@ -95,32 +125,47 @@ public:
     void unsubscribe(void (*function)(Args...)) { unsubscribe(SubscriberId::of(nullptr, function)); }
     void unsubscribe(const SubscriberId& id) {
         update([&](const List& old) -> std::shared_ptr<const List> {
-            for (auto it = old.rbegin(); it != old.rend(); ++it) {
+            auto next = withoutGoneOwners(old);
+            for (auto it = next->rbegin(); it != next->rend(); ++it) {
                 if (it->id == id) {
-                    auto next = std::make_shared<List>(old);
-                    next->erase(next->begin() + (old.rend() - it - 1));
+                    next->erase(std::next(it).base());
                     return next;
                 }
             }
-            return nullptr;  // nothing to remove
+            if (next->size() != old.size()) return next;  // only the gone ones went
+            return nullptr;                                // nothing to remove
         });
     }
 
-    // Calls every subscriber of the current list, in order.
+    // Calls every subscriber of the current list, in order; those whose owner is gone are skipped.
     void raise(Args... args) const {
         std::shared_ptr<const List> snapshot = list_.load(std::memory_order_acquire);
-        for (const Entry& e : *snapshot) e.call(args...);
+        for (const Entry& e : *snapshot)
+            if (!e.id.ownerGone()) e.call(args...);
     }
 
-    bool hasSubscribers() const { return !list_.load(std::memory_order_acquire)->empty(); }
-    std::size_t count() const { return list_.load(std::memory_order_acquire)->size(); }
+    bool hasSubscribers() const { return count() > 0; }
+    std::size_t count() const {
+        std::size_t n = 0;
+        for (const Entry& e : *list_.load(std::memory_order_acquire))
+            if (!e.id.ownerGone()) ++n;
+        return n;
+    }
     bool contains(const SubscriberId& id) const {
         for (const Entry& e : *list_.load(std::memory_order_acquire))
-            if (e.id == id) return true;
+            if (e.id == id && !e.id.ownerGone()) return true;
         return false;
     }
 
 private:
+    static std::shared_ptr<List> withoutGoneOwners(const List& old) {
+        auto next = std::make_shared<List>();
+        next->reserve(old.size() + 1);
+        for (const Entry& e : old)
+            if (!e.id.ownerGone()) next->push_back(e);
+        return next;
+    }
+
     // Replaces the list with make(current) until no other writer got in between; make may return
     // nullptr to leave the list as it is.
     template <class Make>

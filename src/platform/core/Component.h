@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -92,6 +93,10 @@ private:
     bool started_ = false;
     bool destroyed_ = false;
     bool enabledCalled_ = false;  // onEnabled ran and onDisabled has not yet
+    // Lent to callback lists that this component subscribed to (see CallbackList.h); released
+    // when the component is removed, so that they skip it.
+    std::shared_ptr<const bool> lifetime_ = std::make_shared<const bool>(true);
+    friend std::weak_ptr<const void> lifetimeOf(const Component& component);
 };
 
 }  // namespace engine

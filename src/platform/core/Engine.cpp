@@ -356,6 +356,7 @@ void Engine::sweepRemovals() {
             }
             stopRoutines(*c);
             cancelTimers(*c);
+            c->lifetime_.reset();  // callback lists skip it from now on
         }
         // An object the hooks put under a dying one goes with it, in the next round; it is cut
         // loose first so that it never points at a freed parent.

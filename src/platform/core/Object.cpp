@@ -159,6 +159,8 @@ Component* Object::attach(std::unique_ptr<Component> component, const ComponentT
 
 // --- Component ---
 
+std::weak_ptr<const void> lifetimeOf(const Component& component) { return component.lifetime_; }
+
 Transform& Component::transform() const { return object_->transform(); }
 Engine& Component::engine() const { return object_->engine(); }
 const std::string& Component::typeName() const { return type_->name; }

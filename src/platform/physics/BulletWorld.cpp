@@ -40,6 +40,7 @@ struct BodyRecord {
     Shape shapeKind = Shape::Box;
     Vec3 size, center;
     float radius = 0, height = 0;
+    Body bodyKind = Body::Static;
     bool inWorld = false;
 
     bool isStatic() const { return collider->body == Body::Static; }
@@ -181,7 +182,7 @@ private:
         const Vec3 scale = t.lossyScale();
         const Collider& c = *r.collider;
         if (!(scale == r.scale) || c.shape != r.shapeKind || !(c.size == r.size) || c.radius != r.radius ||
-            c.height != r.height || !(c.center == r.center)) {
+            c.height != r.height || !(c.center == r.center) || c.body != r.bodyKind) {
             rebuild(r);
             return;
         }
@@ -209,6 +210,7 @@ private:
         r.center = c.center;
         r.radius = c.radius;
         r.height = c.height;
+        r.bodyKind = c.body;
         r.shape = makeShape(c, r.scale);
         r.co->setCollisionShape(r.shape.get());
         place(r, t.position(), t.rotation());

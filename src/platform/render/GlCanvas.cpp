@@ -94,9 +94,7 @@ const GlTextures::Texture& GlCanvas::textTexture(const Item& item) {
     return it->second.texture;
 }
 
-void GlCanvas::quad(const Rect& rect, const GlTextures::Texture& texture, Color color, float radius, int width, int height) {
-    (void)width;
-    (void)height;
+void GlCanvas::quad(const Rect& rect, const GlTextures::Texture& texture, Color color, float radius) {
     glBindTexture(GL_TEXTURE_2D, texture.id);
     glUniform4f(uRect_, rect.x, rect.y, rect.w, rect.h);
     glUniform4f(uUvRect_, 0, 0, 1, 1);
@@ -133,12 +131,12 @@ void GlCanvas::draw(int width, int height) {
         }
         switch (item->kind) {
             case Item::Kind::Fill:
-                quad(item->rect, textures_.white(), item->color, item->cornerRadius, width, height);
+                quad(item->rect, textures_.white(), item->color, item->cornerRadius);
                 break;
             case Item::Kind::Image: {
                 const auto& t = textures_.image(item->content, static_cast<int>(std::lround(item->rect.w)),
                                                 static_cast<int>(std::lround(item->rect.h)));
-                quad(item->rect, t, t.placeholder ? Color{1, 1, 1, 1} : item->color, 0, width, height);
+                quad(item->rect, t, t.placeholder ? Color{1, 1, 1, 1} : item->color, 0);
                 break;
             }
             case Item::Kind::Text: {
@@ -146,7 +144,7 @@ void GlCanvas::draw(int width, int height) {
                 if (!fonts_.usable(item->style)) {
                     const Vec2 size = fonts_.measure(item->content, item->style, item->style.wrap ? item->rect.w : 0);
                     quad({item->rect.x, item->rect.y + (item->rect.h - size.y) / 2, std::min(size.x, item->rect.w), size.y},
-                         textures_.magenta(), {1, 1, 1, 1}, 0, width, height);
+                         textures_.magenta(), {1, 1, 1, 1}, 0);
                     break;
                 }
                 const auto& t = textTexture(*item);
@@ -154,7 +152,7 @@ void GlCanvas::draw(int width, int height) {
                 const float x = item->style.align == TextAlign::Center ? item->rect.x + (item->rect.w - w) / 2
                               : item->style.align == TextAlign::Right  ? item->rect.x + item->rect.w - w
                                                                        : item->rect.x;
-                quad({std::round(x), std::round(item->rect.y + (item->rect.h - h) / 2), w, h}, t, item->style.color, 0, width, height);
+                quad({std::round(x), std::round(item->rect.y + (item->rect.h - h) / 2), w, h}, t, item->style.color, 0);
                 break;
             }
         }

@@ -58,7 +58,7 @@ private:
         GlTextures::Texture texture;
         std::int64_t lastFrame = 0;
     };
-    void quad(const Rect& rect, const GlTextures::Texture& texture, Color color, float radius, int width, int height);
+    void quad(const Rect& rect, const GlTextures::Texture& texture, Color color, float radius);
     const GlTextures::Texture& textTexture(const Item& item);
 
     GlTextures& textures_;

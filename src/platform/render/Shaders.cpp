@@ -18,7 +18,7 @@ uniform mat4 uProjection;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
-out float vDistance;
+out vec3 vEye;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     mat3 linear = mat3(model);
@@ -27,7 +27,7 @@ void main() {
     vUv = aUv;
     vColor = aColor;
     vec4 eye = uView * model * vec4(aPosition, 1.0);
-    vDistance = length(eye.xyz);
+    vEye = eye.xyz;  // the distance is taken per pixel: it does not interpolate linearly
     gl_Position = uProjection * eye;
 }
 )";
@@ -36,7 +36,7 @@ const char* const kMeshFragmentShader = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in float vDistance;
+in vec3 vEye;
 uniform sampler2D uTexture;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
@@ -49,7 +49,7 @@ void main() {
     float diffuse = max(dot(n, -uLightDirection), 0.0);
     vec4 base = texture(uTexture, vUv) * vColor;
     vec3 lit = base.rgb * (uAmbient + uLightColor * diffuse);
-    float fog = clamp((vDistance - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    float fog = clamp((length(vEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
     fragColor = vec4(mix(lit, uFogColor, fog), base.a);
 }
 )";

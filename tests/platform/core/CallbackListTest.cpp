@@ -1,4 +1,5 @@
 #include "platform/core/CallbackList.h"
+#include "platform/core/Engine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -134,3 +135,92 @@ TEST(CallbackList, ConcurrentSubscribersAreNeverLost) {
 }
 
 }  // namespace
+
+// ---- Subscribers owned by components ---------------------------------------------------------
+
+std::vector<std::string>& heard() {
+    static std::vector<std::string> h;
+    return h;
+}
+// The handlers touch no member, so that calling a removed one would show in `heard` rather than
+// as a crash.
+struct Leaving : Component {
+    void Handle(int v) { heard().push_back("leaving:" + std::to_string(v)); }
+};
+struct Staying : Component {
+    void Handle(int v) { heard().push_back("staying:" + std::to_string(v)); }
+};
+
+CallbackList<int> classWide;  // outlives every component, as the class-wide lists do
+
+TEST(CallbackListOwners, ARemovedComponentIsNoLongerCalledCountedOrFoundHoweverItSubscribed) {
+    heard().clear();
+    Engine engine;
+    Object& leavingObject = engine.createObject("leaving");
+    auto* leaving = leavingObject.addComponent<Leaving>();
+    auto* staying = engine.createObject("staying").addComponent<Staying>();
+    // A member handler, a run-now-or-later entry with the owner's identity, a lambda keyed to the
+    // owner, and someone else's handlers around them.
+    classWide.subscribe(leaving, &Leaving::Handle);
+    classWide.subscribe({SubscriberId::of(leaving, &Leaving::Handle), [leaving](int v) { leaving->Handle(v + 10); }});
+    classWide.subscribe({SubscriberId::keyed(leaving, "late"), [](int v) { heard().push_back("keyed:" + std::to_string(v)); }});
+    classWide.subscribe(staying, &Staying::Handle);
+    classWide.subscribe({SubscriberId::keyed(&heard(), "plain"), [](int v) { heard().push_back("plain:" + std::to_string(v)); }});
+    EXPECT_EQ(classWide.count(), 5u);
+
+    engine.destroy(leavingObject);
+    classWide.raise(1);  // removal takes effect at the end of the frame: still called now
+    EXPECT_THAT(heard(), ElementsAre("leaving:1", "leaving:11", "keyed:1", "staying:1", "plain:1"));
+
+    engine.runFrame();
+    heard().clear();
+    classWide.raise(2);
+    EXPECT_THAT(heard(), ElementsAre("staying:2", "plain:2"));
+    EXPECT_EQ(classWide.count(), 2u);
+    EXPECT_FALSE(classWide.contains(SubscriberId::of(leaving, &Leaving::Handle)));
+
+    // Unsubscribing the gone owner is harmless; the others stay.
+    classWide.unsubscribe(leaving, &Leaving::Handle);
+    classWide.unsubscribe(staying, &Staying::Handle);
+    heard().clear();
+    classWide.raise(3);
+    EXPECT_THAT(heard(), ElementsAre("plain:3"));
+    classWide.unsubscribe(SubscriberId::keyed(&heard(), "plain"));
+    EXPECT_FALSE(classWide.hasSubscribers());
+}
+
+TEST(CallbackListOwners, RemovingOnlyTheComponentIsEnoughAndAnOwnerThatStaysKeepsItsPlace) {
+    heard().clear();
+    Engine engine;
+    Object& both = engine.createObject("both");
+    auto* leaving = both.addComponent<Leaving>();
+    auto* staying = both.addComponent<Staying>();
+    CallbackList<int> list;
+    list.subscribe(staying, &Staying::Handle);
+    list.subscribe(leaving, &Leaving::Handle);
+    list.subscribe(staying, &Staying::Handle);
+    engine.destroy(*leaving);
+    engine.runFrame();
+    list.raise(4);
+    EXPECT_THAT(heard(), ElementsAre("staying:4", "staying:4"));
+    EXPECT_EQ(list.count(), 2u);
+}
+
+TEST(CallbackListOwners, AComponentRemovedInTheSameSweepIsSkippedOnceItsRemovalHookHasRun) {
+    // The second object's removal hook raises a list that the first one (removed first) is in.
+    struct Announcer : Component {
+        CallbackList<int>* list = nullptr;
+        void onDestroyed() override { list->raise(5); }
+    };
+    heard().clear();
+    Engine engine;
+    CallbackList<int> list;
+    Object& first = engine.createObject("first");
+    list.subscribe(first.addComponent<Leaving>(), &Leaving::Handle);
+    Object& second = engine.createObject("second");
+    second.addComponent<Announcer>()->list = &list;
+    engine.destroy(first);
+    engine.destroy(second);
+    engine.runFrame();
+    EXPECT_TRUE(heard().empty());
+}

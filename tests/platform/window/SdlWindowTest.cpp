@@ -1,6 +1,7 @@
 // The real window on a virtual display: what its events become for the game.
 #include "platform/window/SdlWindow.h"
 
+#include "platform/core/Engine.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "platform/input/WidgetPress.h"
@@ -92,6 +93,31 @@ TEST_F(WindowTest, LosingFocusIsOnePauseNoticeAndRegainingItOneResumeNotice) {
     frame();
     EXPECT_THAT(device.takePauseNotices(), ElementsAre(PauseNotice::Resumed));
     EXPECT_FALSE(device.paused());
+}
+
+// A component hears the window's focus changes through the device's notices, once each.
+struct PauseListener : Component {
+    std::vector<bool> heard;
+    void onApplicationPause(bool paused) override { heard.push_back(paused); }
+};
+
+TEST_F(WindowTest, AComponentHearsOnePauseAndOneResumeForAFocusLossAndItsReturn) {
+    registry().add<PauseListener>("PauseListener");
+    Engine engine;
+    engine.addFrameStartHook([&] {
+        frame();
+        for (PauseNotice n : device.takePauseNotices()) engine.notifyApplicationPause(n == PauseNotice::Paused);
+    });
+    auto* listener = engine.createObject("Listener").addComponent<PauseListener>();
+    engine.runFrame();
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    engine.runFrame();
+    engine.runFrame();
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    engine.runFrame();
+    EXPECT_THAT(listener->heard, ElementsAre(true, false));
 }
 
 TEST_F(WindowTest, ClosingTheWindowQuitsWithStatusZero) {
