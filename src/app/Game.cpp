@@ -3,6 +3,7 @@
 #include "app/Autoplay.h"
 #include "app/ContentCheck.h"
 #include "app/DesignerTools.h"
+#include "app/GameAudio.h"
 #include "app/Presentation.h"
 
 #include "app/Overlay.h"
@@ -218,6 +219,14 @@ int runGame(const GameOptions& o) {
         return 1;
     }
 
+    std::optional<GameAudio> audio;
+    try {
+        audio.emplace(o);
+    } catch (const std::exception& e) {
+        engine::log::error(e.what());
+        return 1;
+    }
+
     presentation->present(engine, false);  // the first scene as loaded, before its first frame
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
@@ -226,6 +235,7 @@ int runGame(const GameOptions& o) {
     while (!device.quitRequested()) {
         const auto frameStart = std::chrono::steady_clock::now();
         engine.runFrame();
+        audio->afterFrame(engine.time().unscaledDeltaTime);
         const bool lastFrame = interrupted || device.quitRequested() || (o.frames && engine.time().frameCount >= *o.frames) ||
                                (o.seconds && engine.time().realtimeSinceStartup + 1e-9 >= *o.seconds);
         presentation->present(engine, lastFrame);

@@ -78,6 +78,7 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
     app.add_flag("--check-content", o.checkContent,
                  "Read every scene, template and resource the build list reaches; exit 1 at the first fault");
     app.add_flag("--quiet", o.quiet, "Write the log to the log file only");
+    app.add_option("--audio-out", o.audioOut, "Write what the mixer produced to this WAV file (48 kHz stereo float)");
     app.add_option("--seed", o.seed, "Seed of the random numbers, to repeat a run (the log names each run's seed)");
     std::vector<std::string> every;
     app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG file when the run ends");
