@@ -168,6 +168,10 @@ void UIRoot::handleTouches() {
         }
         if (it == captures_.end()) continue;
         UIInteractive* target = it->target;
+        if (!holds(object(), target)) {  // removed while held: nothing left to release
+            captures_.erase(it);
+            continue;
+        }
         if (t.phase == TouchPhase::Moved) {
             target->touchMoved(p);
         } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
@@ -180,6 +184,15 @@ void UIRoot::handleTouches() {
             target->touchEnded(over);
         }
     }
+}
+
+// Whether a component still lives in this hierarchy (a held widget may be removed meanwhile).
+bool UIRoot::holds(const Object& o, const UIInteractive* target) {
+    for (const auto& c : o.components())
+        if (c.get() == target) return !c->isDestroyed();
+    for (const Object* child : o.children())
+        if (holds(*child, target)) return true;
+    return false;
 }
 
 void UIRoot::onFrame() {

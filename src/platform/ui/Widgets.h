@@ -167,6 +167,7 @@ public:
 private:
     void layoutChildren(Object& object, const Rect& parentRect);
     void handleTouches();
+    static bool holds(const Object& object, const UIInteractive* target);
 
     std::vector<UIWidget*> laidOut_;
     struct Capture {
