@@ -146,11 +146,13 @@ public:
     void onStart() override;
     void onFrame() override;
     void onApplicationPause(bool paused) override;
+    void onOverlay() override;  // the debug menu (EventManagerDebugMenu.cpp)
     void onDestroyed() override;
 
 private:
     static std::string kindName(const engine::json::Value& value);  // "an array", "a text", ...
     void takeBootstrapSettings();
+    void DrawDebugMenu(int w, int h);
 
     std::vector<engine::TimerId> generatorTimers_;
 };

@@ -1,7 +1,11 @@
 #include "app/Game.h"
 
 #include "app/Autoplay.h"
+#include "app/ContentCheck.h"
+#include "app/DesignerTools.h"
 #include "app/Presentation.h"
+
+#include "app/Overlay.h"
 
 #include "localization/LocalizationCheck.h"
 #include "platform/core/Engine.h"
@@ -153,6 +157,16 @@ int checkLocalization(const GameOptions& o) {
 int runGame(const GameOptions& o) {
     engine::log::setMainThread();
     if (o.checkLocalization) return checkLocalization(o);
+    if (o.checkContent) {
+        registerAllComponents();
+        return runContentCheck(o.contentDir, std::cout, std::cerr);
+    }
+    if (o.listComponents || o.sceneSchema) {
+        registerAllComponents();
+        if (o.listComponents) listComponents(std::cout);
+        else std::cout << engine::json::write(sceneSchema(), 1) << "\n";
+        return 0;
+    }
     engine::log::setTerminal(!o.quiet);
     try {
         checkContentDir(o.contentDir);
@@ -190,16 +204,15 @@ int runGame(const GameOptions& o) {
     engine.setPhysics(physics::makeCollisionWorld());
     addPlatformHooks(engine, script ? &*script : nullptr, *presentation);
     if (o.autoplay) installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win);
+    installOverlay(engine, o, *presentation);
     try {
         engine.loadBuildList();
-        if (!o.scene) {
-            engine.loadFirstScene();
-        } else if (engine.canLoadScene(*o.scene)) {
-            engine.loadScene(*o.scene);  // takes effect at the end of the first frame
-        } else {
+        if (o.scene && !engine.canLoadScene(*o.scene)) {
             std::cerr << "--scene: no scene \"" << *o.scene << "\" in the build list\n";
             return 2;
         }
+        engine.loadFirstScene();
+        if (o.scene) startAfterBoot(engine, *o.scene);
     } catch (const std::exception& e) {
         engine::log::error(e.what());
         return 1;
@@ -225,6 +238,7 @@ int runGame(const GameOptions& o) {
         if (!o.headless && !o.fixedStep) std::this_thread::sleep_until(frameStart + frameBudget);
     }
     const int status = device.quitRequested() ? device.exitStatus() : 0;
+    finishOverlay(o);
     engine.shutdown();
     engine::log::info("game: exit status " + std::to_string(status));
     engine::log::deliverPending();

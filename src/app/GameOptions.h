@@ -30,6 +30,7 @@ struct GameOptions {
     bool interstitialFails = false;         // the stand-in reports a failed load instead
     bool refuseListenerArgument = false;    // the stand-in refuses setInterstitialListener(name)
     bool checkLocalization = false;         // check the localization files and exit
+    bool checkContent = false;              // read every scene, template and resource, and exit
     bool quiet = false;                     // no log lines on the terminal
     std::optional<unsigned long long> seed; // random numbers repeat a run's (the log names each run's seed)
     // The window (Presentation.h).
@@ -38,7 +39,10 @@ struct GameOptions {
     std::string screenshotDir;              // ... into this folder
     bool fixedStep = false;                 // the headless clock (1/60 s a frame) in a window too
     std::optional<std::string> scene;       // start at this scene instead of scene 0
+    bool listComponents = false;            // print the component types and exit
+    bool sceneSchema = false;               // print a JSON Schema of scene files and exit
     std::optional<std::string> autoplay;    // "win" or "lose": the demo player plays (Autoplay.h)
+    std::optional<std::string> guiRecord;   // at the end, what the debug overlay drew in its last frame
 };
 
 // The default data folder: $XDG_DATA_HOME/<app>, else ~/.local/share/<app>.

@@ -93,6 +93,12 @@ private:
     bool started_ = false;
     bool destroyed_ = false;
     bool enabledCalled_ = false;  // onEnabled ran and onDisabled has not yet
+    bool ownsRoutines_ = false;   // a routine was started for it (removal then looks for them)
+    bool ownsTimers_ = false;     // likewise for delayed calls
+    std::uint32_t delayedRemovals_ = 0;  // removals of it waiting for their delay
+    // Its places in the engine's lists (all components; frame, physics and overlay steps), so
+    // that removal touches only its own entries.
+    std::size_t slots_[4] = {};
     // Lent to callback lists that this component subscribed to (see CallbackList.h); released
     // when the component is removed, so that they skip it.
     std::shared_ptr<const bool> lifetime_ = std::make_shared<const bool>(true);

@@ -59,7 +59,7 @@ std::vector<Object*> Scene::rootObjects() const {
     std::vector<Object*> out;
     if (!engine_) return out;
     for (const auto& o : engine_->objects_)
-        if (o->scene_ == this && !o->parent_ && !o->destroyed_) out.push_back(o.get());
+        if (o && o->scene_ == this && !o->parent_ && !o->destroyed_) out.push_back(o.get());
     return out;
 }
 
@@ -123,19 +123,66 @@ Object& Engine::newObject(std::string name) {
         staging_->objects.push_back(std::move(o));
     } else {
         raw->scene_ = &active_;
-        objects_.push_back(std::move(o));
+        addLive(std::move(o));
     }
     return *raw;
+}
+
+void Engine::addLive(std::unique_ptr<Object> object) {
+    object->slot_ = objects_.size();
+    objects_.push_back(std::move(object));
 }
 
 Object& Engine::createObject(std::string name) { return newObject(std::move(name)); }
 
 void Engine::registerComponent(Component& c) {
-    components_.push_back(&c);
     const HookMask& h = c.type_->hooks;
-    if (h.frame) frameList_.push_back(&c);
-    if (h.physics) physicsList_.push_back(&c);
-    if (h.overlay) overlayList_.push_back(&c);
+    const bool inList[kComponentLists] = {true, h.frame, h.physics, h.overlay};
+    for (int k = 0; k < kComponentLists; ++k) {
+        if (!inList[k]) continue;
+        c.slots_[k] = componentLists_[k].size();
+        componentLists_[k].push_back(&c);
+    }
+}
+
+// Leaves a gap where the component was in each list it is in.
+void Engine::unlist(Component& c) {
+    for (int k = 0; k < kComponentLists; ++k) {
+        std::vector<Component*>& list = componentLists_[k];
+        const std::size_t slot = c.slots_[k];
+        if (slot < list.size() && list[slot] == &c) {
+            list[slot] = nullptr;
+            ++componentGaps_[k];
+        }
+    }
+}
+
+// Closes up a list once half of it is gaps, keeping the order; each entry moves at most once per
+// halving, so removals stay cheap however many objects live.
+void Engine::closeGaps() {
+    constexpr std::size_t kMinGaps = 32;
+    for (int k = 0; k < kComponentLists; ++k) {
+        std::vector<Component*>& list = componentLists_[k];
+        if (steppingList_[k] || componentGaps_[k] < kMinGaps || componentGaps_[k] * 2 < list.size()) continue;
+        std::size_t to = 0;
+        for (Component* c : list) {
+            if (!c) continue;
+            c->slots_[k] = to;
+            list[to++] = c;
+        }
+        list.resize(to);
+        componentGaps_[k] = 0;
+    }
+    if (objectGaps_ >= kMinGaps && objectGaps_ * 2 >= objects_.size()) {
+        std::size_t to = 0;
+        for (auto& o : objects_) {
+            if (!o) continue;
+            o->slot_ = to;
+            objects_[to++] = std::move(o);
+        }
+        objects_.resize(to);
+        objectGaps_ = 0;
+    }
 }
 
 void Engine::createComponent(Component& c) {
@@ -268,6 +315,7 @@ void Engine::destroy(Object& object, float delay) {
     if (object.template_) throw Exception("templates are not removed: \"" + object.name_ + "\"");
     if (delay > 0) {
         delayedRemovals_.push_back({&object, nullptr, time_.time + delay});
+        ++object.delayedRemovals_;
         return;
     }
     markForRemoval(object);
@@ -276,6 +324,7 @@ void Engine::destroy(Object& object, float delay) {
 void Engine::destroy(Component& component, float delay) {
     if (delay > 0) {
         delayedRemovals_.push_back({nullptr, &component, time_.time + delay});
+        ++component.delayedRemovals_;
         return;
     }
     if (component.destroyed_) return;
@@ -296,27 +345,27 @@ void Engine::keepAcrossLoads(Object& object) {
 
 Object* Engine::find(std::string_view name) const {
     for (const auto& o : objects_)
-        if (!o->destroyed_ && o->name_ == name && o->activeInHierarchy()) return o.get();
+        if (o && !o->destroyed_ && o->name_ == name && o->activeInHierarchy()) return o.get();
     return nullptr;
 }
 
 Object* Engine::findWithTag(std::string_view tag) const {
     for (const auto& o : objects_)
-        if (!o->destroyed_ && o->tag_ == tag && o->activeInHierarchy()) return o.get();
+        if (o && !o->destroyed_ && o->tag_ == tag && o->activeInHierarchy()) return o.get();
     return nullptr;
 }
 
 std::vector<Object*> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<Object*> out;
     for (const auto& o : objects_)
-        if (!o->destroyed_ && o->tag_ == tag && o->activeInHierarchy()) out.push_back(o.get());
+        if (o && !o->destroyed_ && o->tag_ == tag && o->activeInHierarchy()) out.push_back(o.get());
     return out;
 }
 
 std::vector<Object*> Engine::allObjects() const {
     std::vector<Object*> out;
     for (const auto& o : objects_)
-        if (!o->destroyed_) out.push_back(o.get());
+        if (o && !o->destroyed_) out.push_back(o.get());
     return out;
 }
 
@@ -371,14 +420,23 @@ void Engine::sweepRemovals() {
         if (physics_)
             for (Object* o : gone) physics_->forget(*o);
 
+        // Out of the lists: each removed entry leaves a gap, so the cost is that of what goes.
         std::unordered_set<const Component*> deadComps(comps.begin(), comps.end());
         std::unordered_set<const Object*> deadObjects(gone.begin(), gone.end());
-        auto isDead = [&](Component* c) { return deadComps.count(c) > 0; };
-        for (auto* list : {&components_, &frameList_, &physicsList_, &overlayList_, &pendingStart_})
-            list->erase(std::remove_if(list->begin(), list->end(), isDead), list->end());
-        std::erase_if(delayedRemovals_, [&](const DelayedRemoval& d) {
-            return (d.object && deadObjects.count(d.object)) || (d.component && deadComps.count(d.component));
-        });
+        bool unstarted = false, delayed = false;
+        for (Component* c : comps) {
+            unlist(*c);
+            unstarted = unstarted || !c->started_;
+            delayed = delayed || c->delayedRemovals_ > 0;
+        }
+        for (Object* o : gone) delayed = delayed || o->delayedRemovals_ > 0;
+        if (unstarted)  // only components that have not started wait for their start step
+            std::erase_if(pendingStart_, [&](Component* c) { return deadComps.count(c) > 0; });
+        if (delayed) {
+            std::erase_if(delayedRemovals_, [&](const DelayedRemoval& d) {
+                return (d.object && deadObjects.count(d.object)) || (d.component && deadComps.count(d.component));
+            });
+        }
 
         // Components removed on their own, from objects that stay.
         for (Component* c : comps) {
@@ -390,7 +448,14 @@ void Engine::sweepRemovals() {
         // under a parent that stays), then free.
         for (Object* o : gone)
             if (o->parent_ && !deadObjects.count(o->parent_)) eraseValue(o->parent_->children_, o);
-        std::erase_if(objects_, [&](const std::unique_ptr<Object>& p) { return deadObjects.count(p.get()) > 0; });
+        for (Object* o : gone) {
+            const std::size_t slot = o->slot_;
+            if (slot < objects_.size() && objects_[slot].get() == o) {
+                objects_[slot].reset();
+                ++objectGaps_;
+            }
+        }
+        closeGaps();
     }
     std::erase_if(routines_, [](const std::unique_ptr<RoutineRecord>& r) {
         if ((r->finished || r->cancelled) && !r->running) {
@@ -510,7 +575,7 @@ void Engine::commitScene(std::unique_ptr<StagedScene> staged) {
         o->staged_ = false;
         o->scene_ = o->parent_ ? o->parent_->scene_ : &active_;
         for (auto& c : o->components_) comps.push_back(c.get());
-        objects_.push_back(std::move(o));
+        addLive(std::move(o));
     }
     for (Component* c : comps) registerComponent(*c);
     for (Component* c : comps)
@@ -520,6 +585,11 @@ void Engine::commitScene(std::unique_ptr<StagedScene> staged) {
 void Engine::loadFirstScene() {
     if (buildList_.empty()) throw Exception("the build list has no scenes");
     commitScene(stageScene(0));
+}
+
+void Engine::readScene(int index) {
+    if (!canLoadScene(index)) throw Exception("no scene with build index " + std::to_string(index));
+    stageScene(index);  // read, then dropped: nothing of it was ever live
 }
 
 void Engine::performSceneSwitch() {
@@ -554,7 +624,7 @@ void Engine::performSceneSwitch() {
         return;
     }
     for (const auto& o : objects_)
-        if (o->scene_ == &active_ && !o->parent_) markForRemoval(*o);
+        if (o && o->scene_ == &active_ && !o->parent_) markForRemoval(*o);
     sweepRemovals();
     commitScene(std::move(staged));
     if (asyncDone) asyncDone->done_ = true;
@@ -569,6 +639,7 @@ RoutineId Engine::startRoutine(Component& owner, Routine routine) {
     record->id = nextId_++;
     record->owner = &owner;
     record->handle = h;
+    owner.ownsRoutines_ = true;
     RoutineRecord& r = *record;
     routines_.push_back(std::move(record));
     resumeRoutine(r);
@@ -580,6 +651,7 @@ bool Engine::startChildRoutine(Routine::Handle child, Routine::Handle waiting) {
     record->id = nextId_++;
     record->owner = runningOwner_;
     record->handle = child;
+    if (runningOwner_) runningOwner_->ownsRoutines_ = true;
     RoutineRecord& r = *record;
     routines_.push_back(std::move(record));
     resumeRoutine(r);
@@ -620,6 +692,7 @@ void Engine::stopRoutine(RoutineId id) {
 }
 
 void Engine::stopRoutines(const Component& owner) {
+    if (!owner.ownsRoutines_) return;
     for (auto& r : routines_)
         if (r->owner == &owner) r->cancelled = true;
 }
@@ -628,6 +701,7 @@ TimerId Engine::addTimer(Component& owner, float delay, float interval, std::fun
     auto t = std::make_unique<TimerRecord>();
     t->id = nextId_++;
     t->owner = &owner;
+    owner.ownsTimers_ = true;
     t->due = time_.time + std::max(0.0f, delay);
     t->interval = interval;
     t->fn = std::move(fn);
@@ -642,11 +716,13 @@ void Engine::cancelTimer(TimerId id) {
 }
 
 void Engine::cancelTimers(const Component& owner) {
+    if (!owner.ownsTimers_) return;
     for (auto& t : timers_)
         if (t->owner == &owner) t->cancelled = true;
 }
 
 bool Engine::hasTimers(const Component& owner) const {
+    if (!owner.ownsTimers_) return false;
     for (const auto& t : timers_)
         if (t->owner == &owner && !t->cancelled) return true;
     return false;
@@ -719,8 +795,14 @@ void Engine::runTimers() {
         return true;
     });
     for (const auto& d : due) {
-        if (d.object) markForRemoval(*d.object);
-        if (d.component) destroy(*d.component);
+        if (d.object) {
+            --d.object->delayedRemovals_;
+            markForRemoval(*d.object);
+        }
+        if (d.component) {
+            --d.component->delayedRemovals_;
+            destroy(*d.component);
+        }
     }
 }
 
@@ -799,10 +881,7 @@ void Engine::runPhysicsSteps() {
     while (physicsAccumulator_ + kTimeEpsilon >= time_.fixedDeltaTime && time_.fixedDeltaTime > 0) {
         physicsAccumulator_ -= time_.fixedDeltaTime;
         time_.deltaTime = time_.fixedDeltaTime;
-        for (std::size_t i = 0; i < physicsList_.size(); ++i) {
-            Component* c = physicsList_[i];
-            if (c->started_ && c->isActiveAndEnabled()) callHook(*c, &Component::onPhysicsStep);
-        }
+        runSteps(PhysicsSteps, &Component::onPhysicsStep);
         if (physics_) {
             events.clear();
             physics_->step(time_.fixedDeltaTime, events);
@@ -816,11 +895,31 @@ void Engine::runPhysicsSteps() {
     time_.deltaTime = frameDelta;
 }
 
-void Engine::runFrameSteps() {
-    for (std::size_t i = 0; i < frameList_.size(); ++i) {
-        Component* c = frameList_[i];
-        if (c->started_ && c->isActiveAndEnabled()) callHook(*c, &Component::onFrame);
+void Engine::runFrameSteps() { runSteps(FrameSteps, &Component::onFrame); }
+
+// Calls the hook of every started, active and enabled component of a step list, in order, also of
+// those added by the calls. The pass closes up the gaps that removals left as it goes, so that
+// they cost the frame nothing.
+void Engine::runSteps(ComponentList k, void (Component::*hook)()) {
+    std::vector<Component*>& list = componentLists_[k];
+    steppingList_[k] = true;
+    std::size_t to = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c) {
+            if (componentGaps_[k] > 0) --componentGaps_[k];
+            continue;
+        }
+        if (to != i) {
+            list[to] = c;
+            list[i] = nullptr;
+            c->slots_[k] = to;
+        }
+        ++to;
+        if (c->started_ && c->isActiveAndEnabled()) callHook(*c, hook);
     }
+    list.resize(to);
+    steppingList_[k] = false;
 }
 
 void Engine::runOverlay() {
@@ -835,10 +934,7 @@ void Engine::runOverlay() {
         }
     };
     platformHook(overlayBegin_);
-    for (std::size_t i = 0; i < overlayList_.size(); ++i) {
-        Component* c = overlayList_[i];
-        if (c->started_ && c->isActiveAndEnabled()) callHook(*c, &Component::onOverlay);
-    }
+    runSteps(OverlaySteps, &Component::onOverlay);
     platformHook(overlayEnd_);
 }
 
@@ -873,7 +969,7 @@ void Engine::runFrame() {
 void Engine::notifyApplicationPause(bool paused) {
     std::vector<Component*> comps;
     for (Component* c : components_)
-        if (c->type_->hooks.pause && c->created_ && !c->destroyed_) comps.push_back(c);
+        if (c && c->type_->hooks.pause && c->created_ && !c->destroyed_) comps.push_back(c);
     for (Component* c : comps) guarded(*c, [&] { c->onApplicationPause(paused); });
 }
 
@@ -882,10 +978,10 @@ void Engine::shutdown() {
     shutDown_ = true;
     std::vector<Component*> comps;
     for (Component* c : components_)
-        if (c->type_->hooks.quit && c->created_) comps.push_back(c);
+        if (c && c->type_->hooks.quit && c->created_) comps.push_back(c);
     for (Component* c : comps) callHook(*c, &Component::onQuit);
     for (const auto& o : objects_)
-        if (!o->parent_) markForRemoval(*o);
+        if (o && !o->parent_) markForRemoval(*o);
     sweepRemovals();
     timers_.clear();
 }

@@ -175,6 +175,10 @@ public:
     std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
     // Loads scene 0 now (start-up), without waiting for a frame. Throws when it cannot be loaded.
     void loadFirstScene();
+    // Reads a scene of the build list as loading it would, with the templates it refers to, but
+    // switches to nothing and runs no component; throws what the load would (a SceneError naming
+    // the file, the line and the field). For checks of content.
+    void readScene(int index);
     Scene& activeScene() { return active_; }
     int activeSceneIndex() const { return active_.buildIndex_; }
     const std::string& activeSceneName() const { return active_.name_; }
@@ -220,6 +224,8 @@ public:
 private:
     friend class Object;
     friend class Component;
+    // The engine's lists of components, each in creation order (Component::slots_ follows it).
+    enum ComponentList { AllComponents, FrameSteps, PhysicsSteps, OverlaySteps, kComponentLists };
     friend class SceneFileLoader;
     friend class Scene;
     struct RoutineRecord;
@@ -235,6 +241,10 @@ private:
     void runOverlay();
     void endFrame();
     void sweepRemovals();
+    void addLive(std::unique_ptr<Object> object);
+    void unlist(Component& c);
+    void closeGaps();
+    void runSteps(ComponentList list, void (Component::*hook)());
     void performSceneSwitch();
 
     Object& newObject(std::string name);
@@ -260,11 +270,20 @@ private:
     std::int64_t clockStart_ = 0;
     std::uint64_t nextId_ = 1;
 
-    std::vector<std::unique_ptr<Object>> objects_;       // live objects, creation order
+    // Live objects and components in creation order. A removal leaves an empty entry behind
+    // (skipped by every loop) instead of closing the gap, so that it costs only what it removes;
+    // a list is closed up once half of it is gaps.
+    std::vector<std::unique_ptr<Object>> objects_;
+    std::size_t objectGaps_ = 0;
     std::vector<std::unique_ptr<Object>> templates_;     // prototypes, never live
     std::map<std::string, Object*, std::less<>> templateByName_;
-    std::vector<Component*> components_;                 // live components, creation order
-    std::vector<Component*> frameList_, physicsList_, overlayList_;
+    std::vector<Component*> componentLists_[kComponentLists];
+    std::size_t componentGaps_[kComponentLists] = {};
+    bool steppingList_[kComponentLists] = {};  // a pass over the list is under way
+    std::vector<Component*>& components_ = componentLists_[AllComponents];
+    std::vector<Component*>& frameList_ = componentLists_[FrameSteps];
+    std::vector<Component*>& physicsList_ = componentLists_[PhysicsSteps];
+    std::vector<Component*>& overlayList_ = componentLists_[OverlaySteps];
     std::vector<Component*> pendingStart_;
     std::vector<Object*> pendingRemovals_;
     std::vector<Component*> pendingComponentRemovals_;

@@ -129,6 +129,8 @@ private:
     bool destroyed_ = false;
     bool staged_ = false;    // built by a scene load that has not been committed yet
     bool template_ = false;  // a prototype that is only ever copied
+    std::uint32_t delayedRemovals_ = 0;  // removals of it waiting for their delay
+    std::size_t slot_ = 0;               // its place in the engine's list of live objects
     Scene* scene_ = nullptr;
     Object* parent_ = nullptr;
     std::vector<Object*> children_;

@@ -30,6 +30,9 @@ json::Value parseFile(const std::string& path) {
 
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
+// "line 12: " for a value read from a file, nothing for one made by code.
+std::string lineOf(const json::Value* v) { return v && v->line() ? "line " + std::to_string(v->line()) + ": " : ""; }
+
 // For the object's own keys, which hold plain values and no references.
 class NullResolver : public ReferenceResolver {
 public:
@@ -44,18 +47,18 @@ std::vector<SceneInfo> readBuildList(const std::string& contentDir) {
     if (!std::filesystem::exists(file)) throw SceneError(file.string() + ": the build list is missing");
     json::Value root = parseFile(file.string());
     const json::Value* scenes = root.find("scenes");
-    if (!scenes || !scenes->isArray()) throw SceneError(file.string() + ": expected {\"scenes\": [names]}");
+    if (!scenes || !scenes->isArray()) throw SceneError(file.string() + ": " + lineOf(scenes) + "expected {\"scenes\": [names]}");
     std::vector<SceneInfo> out;
     for (std::size_t i = 0; i < scenes->size(); ++i) {
         const json::Value& item = scenes->items()[i];
-        if (!item.isString() || item.asString().empty())
-            throw SceneError(file.string() + ": scene " + std::to_string(i) + ": expected a scene name");
+        const std::string where = file.string() + ": " + lineOf(&item) + "scene " + std::to_string(i) + ": ";
+        if (!item.isString() || item.asString().empty()) throw SceneError(where + "expected a scene name");
         std::string name = item.asString();
         for (const auto& s : out)
-            if (s.name == name) throw SceneError(file.string() + ": scene " + std::to_string(i) + ": " + inQuotes(name) + " is listed twice");
+            if (s.name == name) throw SceneError(where + inQuotes(name) + " is listed twice");
         std::filesystem::path sceneFile = std::filesystem::path(contentDir) / "scenes" / (name + ".json");
         if (!std::filesystem::exists(sceneFile))
-            throw SceneError(file.string() + ": scene " + std::to_string(i) + ": " + sceneFile.string() + " does not exist");
+            throw SceneError(where + sceneFile.string() + " does not exist");
         out.push_back({static_cast<int>(i), name, sceneFile.string()});
     }
     return out;
@@ -63,20 +66,20 @@ std::vector<SceneInfo> readBuildList(const std::string& contentDir) {
 
 SceneFileLoader::SceneFileLoader(Engine& engine, std::string file) : engine_(engine), file_(std::move(file)) {}
 
-void SceneFileLoader::fail(const std::string& where, const std::string& what) const {
-    throw SceneError(file_ + ": " + where + (where.empty() ? "" : ": ") + what);
+void SceneFileLoader::fail(const std::string& where, const std::string& what, const json::Value* at) const {
+    throw SceneError(file_ + ": " + lineOf(at) + where + (where.empty() ? "" : ": ") + what);
 }
 
 json::Value SceneFileLoader::read() { return parseFile(file_); }
 
 void SceneFileLoader::loadScene() {
     root_ = read();
-    if (!root_.isObject()) fail("", "expected an object with \"objects\"");
+    if (!root_.isObject()) fail("", "expected an object with \"objects\"", &root_);
     for (const auto& [key, value] : root_.members())
-        if (key != "objects") fail("", "unknown key " + inQuotes(key) + " (expected \"objects\")");
+        if (key != "objects") fail("", "unknown key " + inQuotes(key) + " (expected \"objects\")", &value);
     const json::Value* objects = root_.find("objects");
     if (!objects) return;  // an empty scene
-    if (!objects->isArray()) fail("", "\"objects\" must be a list");
+    if (!objects->isArray()) fail("", "\"objects\" must be a list", objects);
     for (const auto& def : objects->items()) createObjects(def, nullptr, "");
     addComponents();
     setFields();
@@ -96,9 +99,9 @@ Object& SceneFileLoader::loadTemplate(const std::string& name, std::map<std::str
 
 void SceneFileLoader::createObjects(const json::Value& def, Object* parent, const std::string& parentLabel) {
     std::string where = parentLabel.empty() ? "object " + std::to_string(defs_.size()) : "a child of " + inQuotes(parentLabel);
-    if (!def.isObject()) fail(where, "expected an object definition, got " + std::string(json::kindName(def.kind())));
+    if (!def.isObject()) fail(where, "expected an object definition, got " + std::string(json::kindName(def.kind())), &def);
     const json::Value* name = def.find("name");
-    if (!name || !name->isString() || name->asString().empty()) fail(where, "missing \"name\"");
+    if (!name || !name->isString() || name->asString().empty()) fail(where, "missing \"name\"", name ? name : &def);
     std::string label = parentLabel.empty() ? name->asString() : parentLabel + "/" + name->asString();
     where = "object " + inQuotes(label);
 
@@ -106,7 +109,7 @@ void SceneFileLoader::createObjects(const json::Value& def, Object* parent, cons
     for (const auto& [key, value] : def.members()) {
         bool ok = false;
         for (const char* k : known) ok = ok || key == k;
-        if (!ok) fail(where, "unknown key " + inQuotes(key));
+        if (!ok) fail(where, "unknown key " + inQuotes(key), &value);
     }
 
     Object& o = engine_.createObject(name->asString());
@@ -115,7 +118,7 @@ void SceneFileLoader::createObjects(const json::Value& def, Object* parent, cons
 
     std::string id = name->asString();
     if (const json::Value* v = def.find("id")) {
-        if (!v->isString() || v->asString().empty()) fail(where, "field \"id\": expected text");
+        if (!v->isString() || v->asString().empty()) fail(where, "field \"id\": expected text", v);
         id = v->asString();
     }
     ids_[id].push_back(&o);
@@ -127,14 +130,14 @@ void SceneFileLoader::createObjects(const json::Value& def, Object* parent, cons
             o.setTag(v->asString());
         }
     } catch (const FieldError& e) {
-        fail(where + ": field \"tag\"", e.what());
+        fail(where + ": field \"tag\"", e.what(), def.find("tag"));
     }
     auto readField = [&](const char* key, auto& target) {
         if (const json::Value* v = def.find(key)) {
             try {
                 FieldTraits<std::decay_t<decltype(target)>>::read(*v, target, none);
             } catch (const FieldError& e) {
-                fail(where + ": field " + inQuotes(key), e.what());
+                fail(where + ": field " + inQuotes(key), e.what(), v);
             }
         }
     };
@@ -146,7 +149,7 @@ void SceneFileLoader::createObjects(const json::Value& def, Object* parent, cons
     readField("scale", o.transform().localScale);
 
     if (const json::Value* children = def.find("children")) {
-        if (!children->isArray()) fail(where + ": field \"children\"", "expected a list");
+        if (!children->isArray()) fail(where + ": field \"children\"", "expected a list", children);
         for (const auto& child : children->items()) createObjects(child, &o, label);
     }
 }
@@ -158,21 +161,22 @@ void SceneFileLoader::addComponents() {
         const json::Value* list = d.json->find("components");
         if (!list) continue;
         std::string where = "object " + inQuotes(d.label);
-        if (!list->isArray()) fail(where + ": field \"components\"", "expected a list");
+        if (!list->isArray()) fail(where + ": field \"components\"", "expected a list", list);
         for (std::size_t k = 0; k < list->size(); ++k) {
             const json::Value& c = list->items()[k];
             std::string cwhere = where + ": component " + std::to_string(k);
-            if (!c.isObject()) fail(cwhere, "expected {\"type\": name, \"fields\": {...}}");
+            if (!c.isObject()) fail(cwhere, "expected {\"type\": name, \"fields\": {...}}", &c);
             const json::Value* type = c.find("type");
-            if (!type || !type->isString()) fail(cwhere, "missing \"type\"");
+            if (!type || !type->isString()) fail(cwhere, "missing \"type\"", type ? type : &c);
             cwhere = where + ": component " + inQuotes(type->asString());
             for (const auto& [key, value] : c.members())
-                if (key != "type" && key != "fields" && key != "enabled") fail(cwhere, "unknown key " + inQuotes(key));
+                if (key != "type" && key != "fields" && key != "enabled") fail(cwhere, "unknown key " + inQuotes(key), &value);
             const ComponentType* t = registry().find(type->asString());
-            if (!t || !t->create) fail(where, "unknown component type " + inQuotes(type->asString()));
+            if (!t || !t->create) fail(where, "unknown component type " + inQuotes(type->asString()), type);
             Component* made = d.object->attach(t->create(), *t);
             if (const json::Value* en = c.find("enabled")) {
-                if (!en->isBool()) fail(cwhere + ": field \"enabled\"", "expected bool, got " + std::string(json::kindName(en->kind())));
+                if (!en->isBool())
+                    fail(cwhere + ": field \"enabled\"", "expected bool, got " + std::string(json::kindName(en->kind())), en);
                 made->setEnabled(en->asBool());
             }
             components_[i].push_back(made);
@@ -189,19 +193,20 @@ void SceneFileLoader::setFields() {
             if (!fields) continue;
             Component* c = components_[i][k];
             std::string where = "object " + inQuotes(defs_[i].label) + ": component " + inQuotes(c->type().name);
-            if (!fields->isObject()) fail(where + ": field \"fields\"", "expected an object");
+            if (!fields->isObject()) fail(where + ": field \"fields\"", "expected an object", fields);
             for (const auto& [key, value] : fields->members()) {
                 const FieldInfo* f = c->type().field(key);
                 if (!f) {
                     std::string knownFields;
                     for (const auto& x : c->type().fields) knownFields += (knownFields.empty() ? "" : ", ") + x.name;
                     fail(where + ": field " + inQuotes(key),
-                         "unknown field" + (knownFields.empty() ? std::string(" (this type has none)") : " (known: " + knownFields + ")"));
+                         "unknown field" + (knownFields.empty() ? std::string(" (this type has none)") : " (known: " + knownFields + ")"),
+                         &value);
                 }
                 try {
                     f->read(*c, value, *this);
                 } catch (const FieldError& e) {
-                    fail(where + ": field " + inQuotes(key), e.what());
+                    fail(where + ": field " + inQuotes(key), e.what(), &value);
                 }
             }
         }
@@ -211,13 +216,18 @@ void SceneFileLoader::setFields() {
 void SceneFileLoader::runChecks() {
     for (std::size_t i = 0; i < defs_.size(); ++i) {
         if (i >= components_.size()) break;
-        for (Component* c : components_[i]) {
+        for (std::size_t k = 0; k < components_[i].size(); ++k) {
+            Component* c = components_[i][k];
             if (!c->type().check) continue;
             try {
                 c->type().check(*c);
             } catch (const CheckError& e) {
+                // At the field when the file sets it, else at the component.
+                const json::Value& def = defs_[i].json->find("components")->items()[k];
+                const json::Value* fields = def.find("fields");
+                const json::Value* at = fields ? fields->find(e.field) : nullptr;
                 fail("object " + inQuotes(defs_[i].label) + ": component " + inQuotes(c->type().name) + ": field " + inQuotes(e.field),
-                     e.what());
+                     e.what(), at ? at : &def);
             }
         }
     }

@@ -18,7 +18,9 @@
 //
 // Field values: see Reflection.h. Object references name an object of the same file by id, or a
 // template: {"template": "Bullet"}. Any fault stops the load with one SceneError naming the file,
-// the object and the field; nothing of a failed scene is kept.
+// the line, the object and the field:
+//   content/scenes/level1.json: line 12: object "Player": component "Player": field "speed": expected float, got string
+// nothing of a failed scene is kept.
 
 #include "platform/core/Reflection.h"
 #include "platform/log/Log.h"
@@ -61,7 +63,8 @@ private:
     void addComponents();
     void setFields();
     void runChecks();
-    [[noreturn]] void fail(const std::string& where, const std::string& what) const;
+    // Throws the SceneError; `at` is the value at fault, whose line the message gives.
+    [[noreturn]] void fail(const std::string& where, const std::string& what, const json::Value* at) const;
 
     Engine& engine_;
     std::string file_;

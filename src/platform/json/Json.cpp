@@ -122,6 +122,41 @@ std::string reason(std::string_view what) {
     return std::string(what);
 }
 
+// Where the parser is in the text: the iterator it reads through counts the lines it has passed.
+struct Cursor {
+    std::size_t line = 1;
+    char last = 0;  // the character read last
+};
+
+class CountingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    CountingIterator(const char* at, Cursor* cursor) : at_(at), cursor_(cursor) {}
+    reference operator*() const { return *at_; }
+    CountingIterator& operator++() {
+        cursor_->last = *at_;
+        if (*at_ == '\n') ++cursor_->line;
+        ++at_;
+        return *this;
+    }
+    CountingIterator operator++(int) {
+        CountingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const CountingIterator& o) const { return at_ == o.at_; }
+    bool operator!=(const CountingIterator& o) const { return at_ != o.at_; }
+
+private:
+    const char* at_;
+    Cursor* cursor_;
+};
+
 // Builds a Value tree from nlohmann's event parser without recursion, bounding the depth.
 class TreeBuilder {
 public:
@@ -132,6 +167,8 @@ public:
     using string_t = json_t::string_t;
     using binary_t = json_t::binary_t;
 
+    explicit TreeBuilder(const Cursor& cursor) : cursor_(cursor) {}
+
     Value root;
     std::string error;
     std::size_t errorPosition = 0;
@@ -139,18 +176,19 @@ public:
 
     bool null() { return put(Value()); }
     bool boolean(bool b) { return put(Value(b)); }
-    bool number_integer(number_integer_t i) { return put(Value(static_cast<std::int64_t>(i))); }
+    bool number_integer(number_integer_t i) { return put(Value(static_cast<std::int64_t>(i)), numberLine()); }
     bool number_unsigned(number_unsigned_t u) {
         if (u <= static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max()))
-            return put(Value(static_cast<std::int64_t>(u)));
-        return put(Value(static_cast<double>(u)));
+            return put(Value(static_cast<std::int64_t>(u)), numberLine());
+        return put(Value(static_cast<double>(u)), numberLine());
     }
-    bool number_float(number_float_t f, const string_t&) { return put(Value(f)); }
+    bool number_float(number_float_t f, const string_t&) { return put(Value(f), numberLine()); }
     bool string(string_t& s) { return put(Value(std::move(s))); }
     bool binary(binary_t&) { return false; }
     bool start_object(std::size_t) { return open(Value::object()); }
     bool key(string_t& k) {
         pendingKey_ = std::move(k);
+        keyLine_ = cursor_.line;
         return true;
     }
     bool end_object() { return close(); }
@@ -163,13 +201,18 @@ public:
     }
 
 private:
-    Value* put(Value v) {
+    // The lexer reads one character past a number before it reports it.
+    std::size_t numberLine() const { return cursor_.line - (cursor_.last == '\n' ? 1 : 0); }
+
+    Value* put(Value v, std::size_t line = 0) {
+        v.setLine(line ? line : cursor_.line);
         if (stack_.empty()) {
             root = std::move(v);
             return &root;
         }
         Value& top = *stack_.back();
         if (top.isArray()) return &top.push(std::move(v));
+        v.setLine(keyLine_);
         return &top.set(std::move(pendingKey_), std::move(v));
     }
     bool open(Value v) {
@@ -185,8 +228,10 @@ private:
         stack_.pop_back();
         return true;
     }
+    const Cursor& cursor_;
     std::vector<Value*> stack_;
     std::string pendingKey_;
+    std::size_t keyLine_ = 0;
 };
 
 // `position` counts the characters read up to and including the offending one (one past the end
@@ -254,10 +299,12 @@ nlohmann::ordered_json toNlohmann(const Value& v) {
 Value parse(std::string_view text) {
     std::string_view body = text;
     if (body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
-    TreeBuilder builder;
+    Cursor cursor;
+    TreeBuilder builder(cursor);
     bool ok = false;
     try {
-        ok = nlohmann::json::sax_parse(body.begin(), body.end(), &builder);
+        ok = nlohmann::json::sax_parse(CountingIterator(body.data(), &cursor),
+                                       CountingIterator(body.data() + body.size(), &cursor), &builder);
     } catch (const std::exception& ex) {
         builder.error = reason(ex.what());
     }

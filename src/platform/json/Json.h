@@ -3,7 +3,8 @@
 //
 // Objects keep their members in insertion order, so a tree written back out reads in the order it
 // was built. Parse with json::parse (throws json::ParseError with line and column); write with
-// json::write. The reader bounds nesting depth so that hostile input cannot exhaust the stack.
+// json::write. A parsed value knows the line of the text it stands on (line()), so that a reader
+// of a file can point at the value it refuses. The reader bounds nesting depth so that hostile input cannot exhaust the stack.
 //
 //   json::Value v = json::parse(R"({"a": [1, 2]})");
 //   if (const json::Value* a = v.find("a"); a && a->isArray()) ...
@@ -74,6 +75,12 @@ public:
     // Number of items or members; 0 for scalars.
     std::size_t size() const;
 
+    // The line (from 1) of the parsed text where this value stands: for an object member, the line
+    // of its key. 0 for values made by code.
+    std::size_t line() const { return line_; }
+    void setLine(std::size_t line) { line_ = static_cast<std::uint32_t>(line); }
+
+    // Compares contents; lines do not count.
     bool operator==(const Value& other) const;
 
 private:
@@ -84,6 +91,7 @@ private:
         bool operator==(const Number& o) const { return real == o.real; }
     };
     std::variant<std::monostate, bool, Number, std::string, Array, Object> data_;
+    std::uint32_t line_ = 0;
 };
 
 struct ParseError : std::runtime_error {

@@ -199,6 +199,49 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BadPosition", R"({"objects": [{"name": "X", "position": [0, 0]}]})", {"object \"X\"", "field \"position\""}}),
     [](const ::testing::TestParamInfo<BadCase>& p) { return p.param.name; });
 
+// A designer's file spans many lines: the error gives the line of the value at fault.
+TEST_F(SceneFiles, TheErrorNamesTheLineOfTheValueAtFault) {
+    struct Case {
+        const char* fault;
+        const char* component;  // the component entry, on lines 4 to 7
+        const char* extra;      // one more key of the object, on line 8
+        std::string expected;   // what follows the file's name
+    };
+    const Case cases[] = {
+        {"wrong kind", R"({"type": "Spawner",
+                 "fields": {
+                   "count": "four"
+                 }})", "", "line 6: object \"Enemy\": component \"Spawner\": field \"count\": expected integer"},
+        {"unknown field", R"({"type": "Spawner",
+                 "fields": {"count": 1,
+                   "cont": 2
+                 }})", "", "line 6: object \"Enemy\": component \"Spawner\": field \"cont\": unknown field"},
+        {"unknown type", R"({"type": "Spawnr",
+                 "fields": {
+                 }
+                 })", "", "line 4: object \"Enemy\": unknown component type \"Spawnr\""},
+        {"missing reference", R"({"type": "Spawner",
+                 "fields": {"count": 1,
+                   "target": "ghost"
+                 }})", "", "line 6: object \"Enemy\": component \"Spawner\": field \"target\": no object with id \"ghost\""},
+        {"unknown object key", R"({"type": "Spawner",
+                 "fields": {
+                 }
+                 })", R"(, "positon": [0, 0, 0])", "line 8: object \"Enemy\": unknown key \"positon\""},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("{\"objects\": [\n"   // 1
+                                             "  {\"name\": \"Enemy\",\n"  // 2
+                                             "   \"components\": [\n") +  // 3
+                                 "     " + c.component + "\n" +          // 4 to 7
+                                 "   ]" + c.extra + "\n" +               // 8
+                                 "  }\n"
+                                 "]}\n";
+        const std::string error = loadSecond(text);
+        EXPECT_THAT(error, ::testing::HasSubstr((dir / "scenes" / "second.json").string() + ": " + c.expected)) << c.fault;
+    }
+}
+
 TEST_F(SceneFiles, RegisteringATypeAgainRedefinesItsFieldsAndOperations) {
     const ComponentType* type = registry().find("Spawner");
     ASSERT_NE(type, nullptr);

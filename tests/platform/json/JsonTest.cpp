@@ -87,6 +87,39 @@ TEST(JsonParse, FaultsAreReportedAtTheLineAndColumnOfTheOffendingCharacter) {
     }
 }
 
+TEST(JsonParse, EveryValueKnowsTheLineItStandsOn) {
+    // Members stand on their key's line; a number at the end of its line is not taken for the
+    // next one (the reader looks one character past it).
+    const std::string text =
+        "{\"objects\": [\n"        // 1
+        "  {\"name\": \"X\",\n"     // 2
+        "   \"speed\":\n"           // 3
+        "      4,\n"                // 4
+        "   \"list\": [1,\n"        // 5
+        "      2\n"                 // 6
+        "   ], \"ok\": true\r\n"     // 7
+        "  },\n"                    // 8
+        "  null\n"                  // 9
+        "]}";                        // 10
+    const Value v = parse(text);
+    const Value& objects = *v.find("objects");
+    EXPECT_EQ(v.line(), 1u);
+    EXPECT_EQ(objects.line(), 1u);
+    const Value& x = objects.items()[0];
+    EXPECT_EQ(x.line(), 2u);
+    EXPECT_EQ(x.find("name")->line(), 2u);
+    EXPECT_EQ(x.find("speed")->line(), 3u);  // the key's line
+    EXPECT_EQ(x.find("list")->line(), 5u);
+    EXPECT_EQ(x.find("list")->items()[0].line(), 5u);
+    EXPECT_EQ(x.find("list")->items()[1].line(), 6u);
+    EXPECT_EQ(x.find("ok")->line(), 7u);
+    EXPECT_EQ(objects.items()[1].line(), 9u);
+    EXPECT_EQ(parse("[\n7\n]").items()[0].line(), 2u);
+    EXPECT_EQ(parse("12").line(), 1u);
+    EXPECT_EQ(Value(3).line(), 0u);  // made by code
+    EXPECT_EQ(parse("[1,\n2]"), parse("[1, 2]"));  // lines do not count in comparisons
+}
+
 TEST(JsonParse, NestingIsBoundedWithoutExhaustingTheStack) {
     const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     EXPECT_NO_THROW(parse(nested(kMaxDepth)));

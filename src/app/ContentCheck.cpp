@@ -1,0 +1,160 @@
+#include "app/ContentCheck.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/SceneFile.h"
+#include "platform/json/Json.h"
+#include "platform/log/Log.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/Widgets.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <vector>
+
+namespace game {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The fields that name a resource: a path without extension under content/Resources, or empty
+// for none.
+struct ResourceField {
+    const char* componentType;
+    const char* field;
+    engine::ResourceKind kind;
+};
+constexpr ResourceField kResourceFields[] = {
+    {"MeshRenderer", "texture", engine::ResourceKind::Image},
+    {"UISprite", "image", engine::ResourceKind::Image},
+    {"UITexture", "texture", engine::ResourceKind::Image},
+    {"UILabel", "font", engine::ResourceKind::Font},
+    {"LocalizedLabel", "font", engine::ResourceKind::Font},
+};
+
+struct Fault {
+    std::string message;
+};
+
+std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (!in || !(text << in.rdbuf())) throw Fault{path + ": cannot read the file"};
+    return text.str();
+}
+
+class Checker {
+public:
+    explicit Checker(const std::string& contentDir) : contentDir_(contentDir) {}
+
+    // The resources that the objects of one file (a scene's list or a template's root) name.
+    void checkResourcesOf(const std::string& file) {
+        engine::json::Value root;
+        try {
+            root = engine::json::parse(readAll(file));
+        } catch (const engine::json::ParseError& e) {
+            throw Fault{file + ": line " + std::to_string(e.line) + ", column " + std::to_string(e.column) +
+                        ": not valid JSON: " + e.what()};
+        }
+        if (const engine::json::Value* objects = root.find("objects"); objects && objects->isArray()) {
+            for (const auto& object : objects->items()) checkObject(file, object, "");
+        } else if (root.isObject()) {
+            checkObject(file, root, "");  // a template
+        }
+    }
+
+    std::size_t resources() const { return checked_.size(); }
+
+private:
+    void checkObject(const std::string& file, const engine::json::Value& def, const std::string& parentLabel) {
+        const engine::json::Value* name = def.find("name");
+        const std::string label =
+            (parentLabel.empty() ? "" : parentLabel + "/") + (name && name->isString() ? name->asString() : "?");
+        if (const engine::json::Value* components = def.find("components"); components && components->isArray()) {
+            for (const auto& component : components->items()) {
+                const engine::json::Value* type = component.find("type");
+                const engine::json::Value* fields = component.find("fields");
+                if (!type || !type->isString() || !fields || !fields->isObject()) continue;
+                for (const ResourceField& rf : kResourceFields) {
+                    if (type->asString() != rf.componentType) continue;
+                    const engine::json::Value* value = fields->find(rf.field);
+                    if (!value || !value->isString() || value->asString().empty()) continue;
+                    checkResource(value->asString(), rf.kind, [&] {
+                        return file + ": line " + std::to_string(value->line()) + ": object " + inQuotes(label) +
+                               ": component " + inQuotes(rf.componentType) + ": field " + inQuotes(rf.field) + ": ";
+                    });
+                }
+            }
+        }
+        if (const engine::json::Value* children = def.find("children"); children && children->isArray())
+            for (const auto& child : children->items()) checkObject(file, child, label);
+    }
+
+    template <class Where>
+    void checkResource(const std::string& path, engine::ResourceKind kind, Where where) {
+        const engine::Resources& res = engine::resources();
+        if (kind == engine::ResourceKind::Font) {
+            if (!engine::fontResourceExists(path)) throw Fault{where() + "no font resource " + inQuotes(path)};
+            checked_.insert("font:" + path);
+            return;
+        }
+        std::optional<std::string> file;
+        try {
+            file = res.findFile(path, kind);
+        } catch (const engine::Exception& e) {
+            throw Fault{where() + e.what()};
+        }
+        if (!file) throw Fault{where() + "no image resource " + inQuotes(path) + " under " + res.root()};
+        if (!checked_.insert("image:" + path).second) return;
+        std::ifstream in(*file, std::ios::binary);
+        char first = 0;
+        if (!in || !in.get(first)) throw Fault{where() + *file + " cannot be read or is empty"};
+    }
+
+    std::string contentDir_;
+    std::set<std::string> checked_;
+};
+
+}  // namespace
+
+int runContentCheck(const std::string& contentDir, std::ostream& out, std::ostream& err) {
+    engine::setResources(std::make_shared<engine::Resources>(contentDir));
+    engine::log::setTerminal(false);  // the loading lines would repeat the fault; the check prints it once
+
+    try {
+        engine::Engine engine({.contentDir = contentDir});
+        engine.loadBuildList();
+        Checker checker(contentDir);
+        for (const engine::SceneInfo& scene : engine.buildList()) {
+            engine.readScene(scene.index);
+            if (!scene.file.empty()) checker.checkResourcesOf(scene.file);
+        }
+        std::size_t templates = 0;
+        const fs::path templateDir = fs::path(contentDir) / "templates";
+        if (fs::is_directory(templateDir)) {
+            std::vector<fs::path> files;
+            for (const auto& entry : fs::directory_iterator(templateDir))
+                if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+            std::sort(files.begin(), files.end());
+            for (const fs::path& file : files) {
+                engine.templateObject(file.stem().string());
+                checker.checkResourcesOf(file.string());
+                ++templates;
+            }
+        }
+        out << "content check: " << engine.buildList().size() << " scenes, " << templates << " templates, "
+            << checker.resources() << " resources: no faults\n";
+        return 0;
+    } catch (const Fault& f) {
+        err << "content check: " << f.message << "\n";
+    } catch (const std::exception& e) {
+        err << "content check: " << e.what() << "\n";
+    }
+    return 1;
+}
+
+}  // namespace game

@@ -1,0 +1,150 @@
+// `game --check-content` on a copy of the shipped content with one fault put in: the first fault
+// is one line naming the file, the line and the field, and status 1; clean content is status 0.
+// And what a player meets when a scene is broken: an error line naming the same, and the game
+// going on in the scene it was in.
+#include "app/GameProcess.h"
+#include "platform/json/Json.h"
+#include "support/TempFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace {
+namespace fs = std::filesystem;
+namespace json = engine::json;
+
+using gametest::GameRun;
+using gametest::readFile;
+using gametest::runGame;
+using ::testing::HasSubstr;
+
+// A copy of the shipped content that a case may break.
+class BrokenContent {
+public:
+    BrokenContent() { fs::copy(GAME_CONTENT_DIR, dir(), fs::copy_options::recursive); }
+    fs::path dir() const { return folder_.path() / "content"; }
+
+    // Adds an object to the end of a scene and writes it out indented; returns the line on which
+    // `marker` (a text inside the new object) stands in the written file.
+    std::size_t addObject(const std::string& scene, const std::string& objectJson, const std::string& marker) {
+        const fs::path file = dir() / "scenes" / (scene + ".json");
+        json::Value root = json::parse(readFile(file));
+        root.find("objects")->push(json::parse(objectJson));
+        write(file, json::write(root, 2));
+        return lineOf(readFile(file), marker);
+    }
+    void write(const fs::path& file, const std::string& text) const { std::ofstream(file, std::ios::binary) << text; }
+
+    static std::size_t lineOf(const std::string& text, const std::string& marker) {
+        const std::size_t at = text.rfind(marker);
+        EXPECT_NE(at, std::string::npos) << marker;
+        return static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
+    }
+
+private:
+    engine::test::TempFolder folder_{"content-check"};
+};
+
+GameRun checkContent(const fs::path& content) { return runGame("--check-content --content " + content.string()); }
+
+TEST(ContentCheck, TheShippedContentIsCleanAndSaysWhatWasRead) {
+    const GameRun run = checkContent(GAME_CONTENT_DIR);
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_THAT(run.output, ::testing::MatchesRegex("content check: 5 scenes, [0-9]+ templates, [0-9]+ resources: no faults\n"));
+}
+
+struct Fault {
+    const char* name;
+    // Puts the fault into the content; returns what the error line must hold after "content check: ".
+    std::function<std::string(BrokenContent&)> put;
+};
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
+class ContentCheckFaults : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(ContentCheckFaults, TheFirstFaultIsOneLineNamingFileLineAndFieldAndStatusOne) {
+    BrokenContent content;
+    const std::string expected = GetParam().put(content);
+    const GameRun run = checkContent(content.dir());
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, "content check: " + expected + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ContentCheckFaults,
+    ::testing::Values(
+        Fault{"WrongKindInTheLastLevel",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "level3", R"({"name": "Sign", "components": [{"type": "UISprite", "fields": {"cornerRadius": "round"}}]})",
+                      "\"round\"");
+                  return (c.dir() / "scenes" / "level3.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Sign\": component \"UISprite\": field \"cornerRadius\": expected number, got string";
+              }},
+        Fault{"UnknownComponentInTheMenu",
+              [](BrokenContent& c) {
+                  const std::size_t line =
+                      c.addObject("menu", R"({"name": "Odd", "components": [{"type": "NoSuchThing"}]})", "NoSuchThing");
+                  return (c.dir() / "scenes" / "menu.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Odd\": unknown component type \"NoSuchThing\"";
+              }},
+        Fault{"MissingImage",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "level2", R"({"name": "Badge", "components": [{"type": "UISprite", "fields": {"image": "UI/no-such-image"}}]})",
+                      "UI/no-such-image");
+                  return (c.dir() / "scenes" / "level2.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Badge\": component \"UISprite\": field \"image\": no image resource \"UI/no-such-image\" under " +
+                         (c.dir() / "Resources").string();
+              }},
+        Fault{"BrokenTemplateNoSceneNames",
+              [](BrokenContent& c) {
+                  const fs::path file = c.dir() / "templates" / "Aaa.json";
+                  c.write(file, "{\"name\": \"Aaa\",\n \"tag\": \"Untagged\",\n \"scael\": [1, 1, 1]}\n");
+                  return file.string() + ": line 3: object \"Aaa\": unknown key \"scael\"";
+              }},
+        Fault{"MissingTemplateNamedByALevel",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "level1",
+                      R"({"name": "Gun", "components": [{"type": "Prot", "fields": {"PulaPr": {"template": "NoSuchBullet"}}}]})",
+                      "\"PulaPr\"");
+                  return (c.dir() / "scenes" / "level1.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Gun\": component \"Prot\": field \"PulaPr\": template \"NoSuchBullet\" not found (" +
+                         (c.dir() / "templates" / "NoSuchBullet.json").string() + ")";
+              }},
+        Fault{"NotJson",
+              [](BrokenContent& c) {
+                  const fs::path file = c.dir() / "scenes" / "level2.json";
+                  c.write(file, "{\"objects\": [\n  {\"name\": \"A\"},\n  {\"name\": \"B\",}\n]}\n");
+                  return file.string() + ": line 3, column 16: not valid JSON: syntax error while parsing object key - unexpected '}'; expected string literal";
+              }}),
+    [](const ::testing::TestParamInfo<Fault>& p) { return std::string(p.param.name); });
+
+// Without the check, the player reaches the broken scene: the boot moves on to a menu whose file
+// is broken, which is one error line naming the file, the line and the field; the boot scene
+// stays, and the run ends as it would have.
+TEST(BrokenScene, IsAnErrorLineNamingFileLineAndFieldAndTheOldSceneStays) {
+    BrokenContent content;
+    const std::size_t line = content.addObject(
+        "menu", R"({"name": "Sign", "components": [{"type": "UISprite", "fields": {"cornerRadius": "round"}}]})", "\"round\"");
+    engine::test::TempFolder data{"broken-scene-data"};
+    const GameRun run =
+        runGame("--headless --no-java --frames 30 --content " + content.dir().string() + " --data " + data.path().string());
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("[error] Scene 'menu' failed to load: " + (content.dir() / "scenes" / "menu.json").string() +
+                                      ": line " + std::to_string(line) +
+                                      ": object \"Sign\": component \"UISprite\": field \"cornerRadius\": expected number, got string"));
+    EXPECT_THAT(run.output, HasSubstr("CustomResourceManager: Start plugin: "));  // the boot scene ran
+}
+
+}  // namespace
