@@ -1,4 +1,5 @@
 // The localizer's costs: Init on a base file of 5,000 keys in 10 languages (read, parse, table),
+// the refusal of a language list of many distinct names,
 // Localize on a 200-character label with three keys, and labels where a "[" opens before a long
 // run of word characters that never closes, with the key pattern as written for comparison.
 
@@ -99,6 +100,32 @@ void BM_ParseXml5000KeysTenLanguages(benchmark::State& state) {
     if (Localizator::strings.size() != 5000) state.SkipWithError("the table is not complete");
 }
 BENCHMARK(BM_ParseXml5000KeysTenLanguages)->Unit(benchmark::kMillisecond);
+
+// A base file whose <Languages> holds English and then n distinct names that are no language, as a
+// broken export writes them: ImportStrings reads it, refuses it and logs "Can't load loc file!".
+// Measures the read, the parse and the refusal; leaves out the log's terminal output (off).
+void BM_ImportRefusesALanguageListOfDistinctNames(benchmark::State& state) {
+    engine::log::setTerminal(false);
+    std::string pattern = (std::filesystem::temp_directory_path() / "loc-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    const std::filesystem::path folder = pattern;
+    std::filesystem::create_directories(folder / "Resources");
+    std::string xml = "<body><Languages><English tag=\"en\"/>";
+    for (int i = 0; i < state.range(0); ++i) xml += "<L" + std::to_string(i) + " tag=\"t\"/>";
+    xml += "</Languages><Text><Line text=\"play\"><en>Play</en></Line></Text></body>";
+    std::ofstream(folder / "Resources/loc.xml", std::ios::binary) << xml;
+    engine::setResources(std::make_shared<engine::Resources>(folder.string()));
+    for (auto _ : state) {
+        Localizator::ImportStrings();
+        benchmark::DoNotOptimize(Localizator::strings.size());
+    }
+    if (!Localizator::strings.empty()) state.SkipWithError("the file was not refused");
+    state.counters["file_bytes"] = static_cast<double>(xml.size());
+    engine::setResources(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_ImportRefusesALanguageListOfDistinctNames)->Arg(10000)->Arg(40000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 200 characters, three keys, the rest plain words and punctuation.
 std::string twoHundredCharacterLabel() {

@@ -180,6 +180,7 @@ public:
     // --- Hooks ---
     void onCreated() override;
     void onFrame() override;
+    void onOverlay() override;  // the debug panel (VoEventsPanel.cpp)
     void onDestroyed() override;
 
 private:

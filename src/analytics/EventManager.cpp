@@ -5,6 +5,7 @@
 #include "analytics/NativeInfo.h"
 #include "config/VoParseJsonConfig.h"
 #include "diagnostics/VoLog.h"
+#include "diagnostics/VoLogger.h"
 #include "platform/random/Random.h"
 
 namespace VoAnalytics {
@@ -124,9 +125,23 @@ void EventManager::InappPurchaseRestored(bool result) {
 }
 
 void EventManager::Custom(const engine::json::Value& maps) {
+    // The event carries a map; anything else is a caller's mistake, logged, and nothing is sent.
+    if (!maps.isObject()) {
+        VoLogging::VoLogger::GetInstance("VoAnalytics: ")
+            .LogError("Custom takes a map (a JSON object), not " + kindName(maps) + "; the event is not sent");
+        return;
+    }
     const std::string data = engine::json::write(maps);
     writeEvent("Custom", "maps=" + data);
     NativeInfo::Custom(data);
+}
+
+std::string EventManager::kindName(const engine::json::Value& value) {
+    if (value.isArray()) return "an array";
+    if (value.isString()) return "a text";
+    if (value.isNumber()) return "a number";
+    if (value.isBool()) return "a flag";
+    return "null";
 }
 
 // ---- admission ----------------------------------------------------------------------------------

@@ -120,7 +120,8 @@ public:
     static void InappPurchaseRefunded(const Text& inappItemID);
     static void InappPurchaseRestored(bool result);
     // `maps` is a JSON object; it is written once, members in their own order, and that one text
-    // is both logged and sent.
+    // is both logged and sent. Any other value (an array, a text, ...) is logged as an error
+    // ("VoAnalytics: Custom takes a map ...") and nothing else happens.
     static void Custom(const engine::json::Value& maps);
     static void EmptyEvent() {}
 
@@ -145,10 +146,13 @@ public:
     void onStart() override;
     void onFrame() override;
     void onApplicationPause(bool paused) override;
+    void onOverlay() override;  // the debug menu (EventManagerDebugMenu.cpp)
     void onDestroyed() override;
 
 private:
+    static std::string kindName(const engine::json::Value& value);  // "an array", "a text", ...
     void takeBootstrapSettings();
+    void DrawDebugMenu(int w, int h);
 
     std::vector<engine::TimerId> generatorTimers_;
 };

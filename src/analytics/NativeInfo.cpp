@@ -15,7 +15,8 @@ void NativeInfo::StartApp() {
     try {
         // The player class's handle lives only for this read, whether it succeeds or throws.
         const engine::JavaObject activity = engine::currentActivity(engine::java());
-        const engine::JavaClass lifecycle = engine::java().findClass(NativePlugin::LIFECYCLE_CLASS);
+        const engine::JavaClass lifecycle =
+            engine::java().findClassFor(NativePlugin::LIFECYCLE_CLASS, NativePlugin::ON_APPLICATION_START);
         lifecycle.callStatic(NativePlugin::ON_APPLICATION_START, {JavaArg::object(activity)});
         eventGenerator = engine::java().findClass(NativePlugin::ANALYTICS_CLASS);
     } catch (...) {
@@ -25,7 +26,8 @@ void NativeInfo::StartApp() {
 
 void NativeInfo::PauseApp() {
     try {
-        const engine::JavaClass lifecycle = engine::java().findClass(NativePlugin::LIFECYCLE_CLASS);
+        const engine::JavaClass lifecycle =
+            engine::java().findClassFor(NativePlugin::LIFECYCLE_CLASS, NativePlugin::ON_APPLICATION_STOP);
         lifecycle.callStatic(NativePlugin::ON_APPLICATION_STOP, {});
     } catch (...) {
         logFailure();
@@ -104,8 +106,9 @@ void NativeInfo::Custom(const Text& data) { callEvent(Method::CUSTOM, {JavaArg::
 
 void NativeInfo::callEvent(std::string_view method, const engine::JavaArgs& args) {
     try {
-        // A handle that could not be made stays unset, so the next event tries again.
-        if (!eventGenerator) eventGenerator = engine::java().findClass(NativePlugin::ANALYTICS_CLASS);
+        // A handle that could not be made stays unset, so the next event tries again; the failure
+        // names the event's method, so that each lost event can be told apart.
+        if (!eventGenerator) eventGenerator = engine::java().findClassFor(NativePlugin::ANALYTICS_CLASS, method);
         eventGenerator->callStatic(method, args);
     } catch (...) {
         logFailure();

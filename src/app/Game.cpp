@@ -4,6 +4,8 @@
 #include "app/ContentCheck.h"
 #include "app/Presentation.h"
 
+#include "app/Overlay.h"
+
 #include "localization/LocalizationCheck.h"
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
@@ -195,6 +197,7 @@ int runGame(const GameOptions& o) {
     engine.setPhysics(physics::makeCollisionWorld());
     addPlatformHooks(engine, script ? &*script : nullptr, *presentation);
     if (o.autoplay) installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win);
+    installOverlay(engine, o, *presentation);
     try {
         engine.loadBuildList();
         if (!o.scene) {
@@ -230,6 +233,7 @@ int runGame(const GameOptions& o) {
         if (!o.headless && !o.fixedStep) std::this_thread::sleep_until(frameStart + frameBudget);
     }
     const int status = device.quitRequested() ? device.exitStatus() : 0;
+    finishOverlay(o);
     engine.shutdown();
     engine::log::info("game: exit status " + std::to_string(status));
     engine::log::deliverPending();

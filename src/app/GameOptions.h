@@ -40,6 +40,7 @@ struct GameOptions {
     bool fixedStep = false;                 // the headless clock (1/60 s a frame) in a window too
     std::optional<std::string> scene;       // start at this scene instead of scene 0
     std::optional<std::string> autoplay;    // "win" or "lose": the demo player plays (Autoplay.h)
+    std::optional<std::string> guiRecord;   // at the end, what the debug overlay drew in its last frame
 };
 
 // The default data folder: $XDG_DATA_HOME/<app>, else ~/.local/share/<app>.

@@ -3,12 +3,15 @@
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
+#include "platform/input/WidgetPress.h"
+#include "platform/window/DesktopKeyMap.h"
 #include "platform/log/Log.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/GlCanvas.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Images.h"
+#include "platform/ui/Widgets.h"
 #include "platform/window/SdlWindow.h"
 
 #include <cstdio>
@@ -41,7 +44,11 @@ bool hasDisplay() {
 
 void writeScreenshot(Presentation::Parts& p, const std::string& file) {
     try {
-        if (const fs::path parent = fs::path(file).parent_path(); !parent.empty()) fs::create_directories(parent);
+        if (const fs::path parent = fs::path(file).parent_path(); !parent.empty()) {
+            std::error_code ec;
+            fs::create_directories(parent, ec);
+            if (ec) throw engine::Exception("cannot create the folder " + parent.string() + " for " + file + ": " + ec.message());
+        }
         engine::writePng(file, p.renderer->readPixels(p.window->drawableWidth(), p.window->drawableHeight()));
     } catch (const std::exception& e) {
         if (!p.screenshotFailed) engine::log::error(std::string("screenshot: ") + e.what());
@@ -55,6 +62,7 @@ Presentation::Presentation(const GameOptions& options) : parts_(std::make_unique
 
 Presentation::~Presentation() {
     if (!parts_->window) return;
+    engine::setWidgetPressHandler({});
     // GL objects go while their context still exists.
     engine::setCanvas(nullptr);
     parts_->canvas.reset();
@@ -99,6 +107,7 @@ std::unique_ptr<Presentation> Presentation::open(const GameOptions& o) {
         p->parts_->canvas = canvas;
         engine::setWindow(window);
         engine::setCanvas(canvas);
+        engine::pressWidgetsWithTouches(engine::locateWidget);
     } catch (const engine::GlContextError& e) {
         engine::log::warning(std::string("window: no OpenGL 3.3 (") + e.what() + "): running headless");
         headless("no window");

@@ -51,6 +51,7 @@ public:
     void NextColor();
     engine::Color target() const { return nextColor; }
     float currentDelay() const { return delay; }
+    float lastChange() const { return lastTimeChangedColor; }
 
     void onStart() override;
     void onFrame() override;

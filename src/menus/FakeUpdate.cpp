@@ -161,11 +161,6 @@ DefaultFakeUpdate::Placement DefaultFakeUpdate::LabelRect(int w, int h) {
     return {w / 2 - w / 10, h / 2 - h / 15, w / 4, w / 10, w / 20};
 }
 
-void DefaultFakeUpdate::DrawNotice() {
-    // Drawn by the immediate-mode GUI kind once it joins this component (label `loading` at
-    // LabelRect); headless runs have nothing to draw.
-}
-
 // --- FakeExitLogics ---
 
 void FakeExitLogics::trace(const std::string& text) const {

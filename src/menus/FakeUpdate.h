@@ -93,7 +93,7 @@ public:
     void onOverlay() override { DrawNotice(); }
     void onDestroyed() override;
 
-    // The immediate-mode GUI's drawing of `loading` at LabelRect; the GUI kind supplies it.
+    // Draws `loading` as a label at LabelRect with the default label style (FakeUpdateDrawing.cpp).
     void DrawNotice();
 
 private:

@@ -106,8 +106,14 @@ void removeIfThere(const std::string& path) {
 HttpStatusError::HttpStatusError(int status)
     : engine::Exception("the server answered with HTTP status " + std::to_string(status)), status_(status) {}
 
-bool VoNetwork::IsConnected() {
-    switch (engine::device().internetReachability()) {
+namespace {
+
+// The device's reachability as the main thread last read it, for callers on other threads (the
+// device is the main thread's); -1 until the main thread first reads it.
+std::atomic<int> reachabilitySeen{-1};
+
+bool reachable(engine::NetworkReachability reachability) {
+    switch (reachability) {
         case engine::NetworkReachability::ReachableViaCarrierDataNetwork:
         case engine::NetworkReachability::ReachableViaLocalAreaNetwork:
             return true;
@@ -115,6 +121,21 @@ bool VoNetwork::IsConnected() {
             return false;
     }
     return false;
+}
+
+}  // namespace
+
+void VoNetwork::NoteReachability() {
+    reachabilitySeen = static_cast<int>(engine::device().internetReachability());
+}
+
+bool VoNetwork::IsConnected() {
+    if (engine::log::onMainThread()) {
+        NoteReachability();
+        return reachable(engine::device().internetReachability());
+    }
+    const int seen = reachabilitySeen.load();
+    return seen >= 0 && reachable(static_cast<engine::NetworkReachability>(seen));
 }
 
 std::string VoNetwork::GetRequest(const std::string& url, const std::string& urlParams) {
@@ -248,6 +269,11 @@ void VoNetwork::onCreated() {
     Instance = this;
     engine().keepAcrossLoads(object());
     stopDownload = false;
+    NoteReachability();
+}
+
+void VoNetwork::onFrame() {
+    if (Instance == this) NoteReachability();
 }
 
 void VoNetwork::onDestroyed() {

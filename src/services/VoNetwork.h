@@ -89,6 +89,9 @@ public:
     static inline ErrorWebDownloadList ErrorWebDownload;
 
     // True when the device reports the internet reachable over mobile data or a local network.
+    // Safe on any thread: the device belongs to the main thread, so another thread gets what the
+    // main thread last read (each IsConnected there, and each frame of the live component), and
+    // false when the main thread has not read it yet.
     static bool IsConnected();
     // The body of a GET for url + urlParams as UTF-8 text. A network failure, a time-out, an error
     // status or a certificate that fails validation calls every ErrorWebDownload subscriber and
@@ -121,9 +124,12 @@ public:
     static void Register(engine::Registry& registry);
 
     void onCreated() override;
+    void onFrame() override;
     void onDestroyed() override;
 
 private:
+    // Notes the device's reachability for callers on other threads; main thread only.
+    static void NoteReachability();
     static Timeouts timeouts();
     static engine::HttpRequest postRequest(const std::string& url);
     static std::vector<engine::FormField> formFields(const std::vector<UrlParam>& urlParams);

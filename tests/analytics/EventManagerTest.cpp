@@ -121,6 +121,32 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(com.vo.analytics.EventGenerator.generateCustomEvent("{\"zeta\":1,\"alpha\":\"two\",\"mid\":true}"))"}),
     [](const ::testing::TestParamInfo<EventCase>& p) { return std::string(p.param.label); });
 
+// Custom carries a map: an array or any other value is logged as an error and sends nothing.
+TEST_F(EventManagerTest, CustomWithAnythingButAMapIsLoggedAndNotSent) {
+    engine::json::Value list = engine::json::Value::array();
+    list.push("a");
+    const std::pair<engine::json::Value, const char*> cases[] = {
+        {list, "an array"},
+        {engine::json::Value::array(), "an array"},
+        {engine::json::Value("text"), "a text"},
+        {engine::json::Value(3), "a number"},
+        {engine::json::Value(), "null"},
+    };
+    for (const auto& [value, kind] : cases) {
+        SCOPED_TRACE(kind);
+        sink->clear();
+        java->clearRecord();
+        EventManager::Custom(value);
+        std::vector<std::string> errors;
+        for (const engine::LogEntry& e : sink->entries())
+            if (e.type == engine::LogType::Error) errors.push_back(e.message);
+        EXPECT_THAT(errors, ElementsAre(std::string("VoAnalytics: Custom takes a map (a JSON object), not ") + kind +
+                                        "; the event is not sent"));
+        EXPECT_THAT(linesStartingWith("VoAnalytics: Event:"), IsEmpty());
+        EXPECT_THAT(java->calls(), IsEmpty());
+    }
+}
+
 TEST_F(EventManagerTest, EmptyEventWritesAndSendsNothing) {
     EventManager::EmptyEvent();
     EXPECT_THAT(analyticsLines(), IsEmpty());

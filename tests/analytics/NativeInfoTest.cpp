@@ -2,6 +2,7 @@
 // every call's class, method, arguments and signature, the cached generator handle, the
 // lifecycle, and every failure caught and logged once.
 #include "analytics/NativeInfo.h"
+#include "native/NativePlugin.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -211,35 +212,43 @@ TEST(NativeInfoWithoutJava, EveryOperationLogsOneExceptionAndReturns) {
     engine::log::addSink(sink);
     engine::setJava(std::make_shared<engine::NoJavaBridge>());
 
-    const std::vector<std::pair<const char*, std::function<void()>>> operations{
-        {"StartApp", [] { NativeInfo::StartApp(); }},
-        {"PauseApp", [] { NativeInfo::PauseApp(); }},
-        {"ResumeApp", [] { NativeInfo::ResumeApp(); }},
-        {"startScene", [] { NativeInfo::startScene(0, "s"); }},
-        {"buttonClick", [] { NativeInfo::buttonClick("b"); }},
-        {"lootAppend", [] { NativeInfo::lootAppend("l", 1); }},
-        {"lootConsume", [] { NativeInfo::lootConsume("l", 1, "t"); }},
-        {"startLevel", [] { NativeInfo::startLevel("l", "m"); }},
-        {"levelWin", [] { NativeInfo::levelWin("l", "m"); }},
-        {"levelLose", [] { NativeInfo::levelLose("l", "m"); }},
-        {"gameOver", [] { NativeInfo::gameOver("m"); }},
-        {"inappShopButtonClick", [] { NativeInfo::inappShopButtonClick(); }},
-        {"inappItemButtonClick", [] { NativeInfo::inappItemButtonClick("n", "i"); }},
-        {"inappPurchaseCompleted", [] { NativeInfo::inappPurchaseCompleted("i"); }},
-        {"inappPurchaseFailed", [] { NativeInfo::inappPurchaseFailed("i"); }},
-        {"inappPurchaseCancelled", [] { NativeInfo::inappPurchaseCancelled("i"); }},
-        {"inappPurchaseRefunded", [] { NativeInfo::inappPurchaseRefunded("i"); }},
-        {"inappPurchaseRestored", [] { NativeInfo::inappPurchaseRestored(false); }},
-        {"Custom", [] { NativeInfo::Custom("{}"); }},
+    // Each entry names the Java method that was about to be called, so lost events read apart.
+    struct Operation {
+        const char* name;
+        std::function<void()> run;
+        const char* member;
     };
-    for (const auto& [name, operation] : operations) {
-        SCOPED_TRACE(name);
+    namespace Method = NativePlugin::Analytics;
+    const Operation operations[] = {
+        {"StartApp", [] { NativeInfo::StartApp(); }, "currentActivity"},
+        {"PauseApp", [] { NativeInfo::PauseApp(); }, NativePlugin::ON_APPLICATION_STOP},
+        {"ResumeApp", [] { NativeInfo::ResumeApp(); }, "currentActivity"},
+        {"startScene", [] { NativeInfo::startScene(0, "s"); }, Method::START_SCENE},
+        {"buttonClick", [] { NativeInfo::buttonClick("b"); }, Method::BUTTON_CLICK},
+        {"lootAppend", [] { NativeInfo::lootAppend("l", 1); }, Method::LOOT_APPEND},
+        {"lootConsume", [] { NativeInfo::lootConsume("l", 1, "t"); }, Method::LOOT_CONSUME},
+        {"startLevel", [] { NativeInfo::startLevel("l", "m"); }, Method::START_LEVEL},
+        {"levelWin", [] { NativeInfo::levelWin("l", "m"); }, Method::LEVEL_WIN},
+        {"levelLose", [] { NativeInfo::levelLose("l", "m"); }, Method::LEVEL_LOSE},
+        {"gameOver", [] { NativeInfo::gameOver("m"); }, Method::GAME_OVER},
+        {"inappShopButtonClick", [] { NativeInfo::inappShopButtonClick(); }, Method::INAPP_SHOP_BUTTON_CLICK},
+        {"inappItemButtonClick", [] { NativeInfo::inappItemButtonClick("n", "i"); }, Method::INAPP_ITEM_BUTTON_CLICK},
+        {"inappPurchaseCompleted", [] { NativeInfo::inappPurchaseCompleted("i"); }, Method::INAPP_PURCHASE_COMPLETED},
+        {"inappPurchaseFailed", [] { NativeInfo::inappPurchaseFailed("i"); }, Method::INAPP_PURCHASE_FAILED},
+        {"inappPurchaseCancelled", [] { NativeInfo::inappPurchaseCancelled("i"); }, Method::INAPP_PURCHASE_CANCELLED},
+        {"inappPurchaseRefunded", [] { NativeInfo::inappPurchaseRefunded("i"); }, Method::INAPP_PURCHASE_REFUNDED},
+        {"inappPurchaseRestored", [] { NativeInfo::inappPurchaseRestored(false); }, Method::INAPP_PURCHASE_RESTORED},
+        {"Custom", [] { NativeInfo::Custom("{}"); }, Method::CUSTOM},
+    };
+    for (const Operation& operation : operations) {
+        SCOPED_TRACE(operation.name);
         sink->clear();
-        EXPECT_NO_THROW(operation());
+        EXPECT_NO_THROW(operation.run());
         const std::vector<engine::LogEntry> entries = sink->entries();
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].type, engine::LogType::Exception);
         EXPECT_THAT(entries[0].message, ::testing::HasSubstr("no Java environment"));
+        EXPECT_THAT(entries[0].message, ::testing::HasSubstr(std::string(".") + operation.member));
     }
     EXPECT_FALSE(NativeInfo::eventGenerator.has_value());
 

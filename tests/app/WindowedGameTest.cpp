@@ -138,12 +138,11 @@ TEST_F(WindowedGame, EveryShippedSceneIsDrawnWithItsSkyAndFloorWhereItsCameraPut
         const ImagePixels shot = engine::readImage(c.shot);
         ASSERT_EQ(shot.width, kWidth);
         ASSERT_EQ(shot.height, kHeight);
-        const auto expected = expectedFrom(c.scene);
-        if (expected) {
-            std::set<std::uint32_t> colours;
-            for (std::size_t i = 0; i < shot.rgba.size(); i += 4)
-                colours.insert(shot.rgba[i] | (shot.rgba[i + 1] << 8) | (shot.rgba[i + 2] << 16));
-            EXPECT_GT(colours.size(), 20u) << "a lit scene has many shades";
+        std::set<std::uint32_t> colours;
+        for (std::size_t i = 0; i < shot.rgba.size(); i += 4)
+            colours.insert(shot.rgba[i] | (shot.rgba[i + 1] << 8) | (shot.rgba[i + 2] << 16));
+        EXPECT_GT(colours.size(), 20u) << "a lit scene, or the menu's UI, has many shades";
+        if (const auto expected = expectedFrom(c.scene)) {
             EXPECT_TRUE(near(pixel(shot, kWidth / 2, 2), expected->sky)) << "sky at the top";
             EXPECT_TRUE(near(pixel(shot, kWidth / 2, kHeight - 3), expected->floor)) << "floor at the bottom";
         }
@@ -167,23 +166,41 @@ TEST_F(WindowedGame, ScreenshotsEveryNFramesAreNumberedByFrame) {
     EXPECT_EQ(engine::readImage(dir + "/frame-000006.png").width, kWidth);
 }
 
-TEST_F(WindowedGame, WithoutOpenGl33TheRunGoesHeadlessWithOneLine) {
-    // Mesa then offers at most 3.2, and a 3.3 core context cannot be made.
-    const GameRun run = runGame("env MESA_GL_VERSION_OVERRIDE=3.2 " + std::string(GAME_EXECUTABLE) + " " + common() +
-                                " --scene level1 --frames 5 --screenshot " + (folder / "none.png").string(), /*direct*/ true);
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_THAT(run.output, ::testing::ContainsRegex("window: no OpenGL 3.3 \\([^\n]*\\): running headless"));
-    EXPECT_THAT(run.output, ::testing::Not(::testing::HasSubstr("window: " + std::to_string(kWidth))));
-    EXPECT_FALSE(fs::exists(folder / "none.png"));
+TEST_F(WindowedGame, WithoutAWindowTheRunSaysWhyInOneLineAndGoesOnHeadless) {
+    struct Case {
+        const char* what;
+        const char* environment;
+        const char* line;  // a regular expression for the one line
+    };
+    for (const Case& c : {
+             // Mesa then offers at most 3.2, and a 3.3 core context cannot be made.
+             Case{"no OpenGL 3.3", "MESA_GL_VERSION_OVERRIDE=3.2", "window: no OpenGL 3.3 \\([^\n]*\\): running headless\n"},
+             Case{"no display", "-u DISPLAY -u WAYLAND_DISPLAY",
+                  "no display \\(DISPLAY and WAYLAND_DISPLAY are unset\\): running headless; use xvfb-run for a window\n"},
+         }) {
+        SCOPED_TRACE(c.what);
+        const fs::path shot = folder / "none.png";
+        const GameRun run = runGame("env " + std::string(c.environment) + " " + std::string(GAME_EXECUTABLE) + " " + common() +
+                                        " --scene level1 --frames 5 --screenshot " + shot.string(),
+                                    /*direct*/ true);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_THAT(run.output, ::testing::ContainsRegex(c.line));
+        EXPECT_THAT(run.output, ::testing::Not(::testing::HasSubstr("window: " + std::to_string(kWidth))));
+        EXPECT_THAT(run.output, ::testing::HasSubstr("no screenshot is written"));
+        EXPECT_THAT(run.output, ::testing::HasSubstr("game: exit status 0"));
+        EXPECT_FALSE(fs::exists(shot));
+    }
 }
 
-TEST_F(WindowedGame, WithoutADisplayTheRunSaysSoInOneLineAndRunsHeadless) {
-    const GameRun run = runGame("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(GAME_EXECUTABLE) + " " + common() +
-                                " --scene level1 --frames 5", /*direct*/ true);
+TEST_F(WindowedGame, AScreenshotThatCannotBeWrittenIsOneErrorAndTheRunGoesOn) {
+    const GameRun run = runGame(common() + " --scene level1 --frames 5 --screenshot-every 2 /proc/no-such-place");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_THAT(run.output, ::testing::HasSubstr(
-                                "no display (DISPLAY and WAYLAND_DISPLAY are unset): running headless; use xvfb-run for a window\n"));
-    EXPECT_THAT(run.output, ::testing::Not(::testing::HasSubstr("window: ")));
+    std::size_t errors = 0;
+    for (std::size_t at = run.output.find("screenshot: cannot"); at != std::string::npos;
+         at = run.output.find("screenshot: cannot", at + 1))
+        ++errors;
+    EXPECT_EQ(errors, 1u) << run.output;
+    EXPECT_THAT(run.output, ::testing::HasSubstr("/proc/no-such-place"));
 }
 
 }  // namespace

@@ -84,6 +84,32 @@ TEST_F(MenuFlow, ExitWithTheOfferTickedAsksForTheExitAdvert) {
     EXPECT_NE(calls().find("\"method\":\"showInterstitialOnExit\""), std::string::npos) << calls();
 }
 
+TEST_F(MenuFlow, ABannerClickFromThePlugInPausesTheLevel) {
+    // The plug-in's clock is the wall clock and the headless game runs faster, so the plug-in
+    // sends a click every 10 ms; the first one that arrives while the level is being played pauses
+    // it, and a paused level stays paused (its scene timer stands still).
+    const fs::path clicks = data.parent_path() / ("menu-flow-clicks-" + std::to_string(getpid()) + ".json");
+    {
+        std::ofstream out(clicks);
+        out << "[";
+        for (int i = 0; i < 3000; ++i)
+            out << (i ? "," : "") << R"({"time": )" << i * 0.01
+                << R"(, "object": "VoEvents", "method": "onAdEvent", "text": "{\"bannerType\":\"banner\",\"event\":\"click\"}"})";
+        out << "]";
+    }
+    const fs::path script = data.parent_path() / ("menu-flow-play-" + std::to_string(getpid()) + ".json");
+    std::ofstream(script) << R"([{"time": 30, "tap": "Play"}, {"time": 80, "quit": 0}])";
+    const gametest::GameRun result = run(script.string(), "--plugin-script " + clicks.string());
+    fs::remove(script);
+    fs::remove(clicks);
+    EXPECT_EQ(result.status, 0) << log();
+    const std::string text = log();
+    EXPECT_NE(text.find("VoAnalytics: Event: StartLevel, parametr: nameLevel=level1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("sceneName=level2"), std::string::npos) << "the level was not paused";
+    EXPECT_EQ(text.find("nameButton=PauseButton"), std::string::npos);
+    EXPECT_NE(calls().find("\"method\":\"pauseSceneEvent\""), std::string::npos);
+}
+
 TEST_F(MenuFlow, ATapOnANameThatIsNotThereFailsTheRunNamingTheEvent) {
     const fs::path script = data.parent_path() / ("menu-flow-missing-" + std::to_string(getpid()) + ".json");
     std::ofstream(script) << R"([{"time": 30, "tap": "Settings"}, {"time": 31, "tap": "NoSuchButton"}])";

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -511,6 +513,49 @@ TEST_F(VoNetworkTest, IsConnectedFollowsTheDeviceReachability) {
         engine::device().setInternetReachability(reachability);
         EXPECT_EQ(VoNetwork::IsConnected(), connected);
     }
+    engine::setDevice(nullptr);
+}
+
+// A device that notes the threads that ask it for the reachability.
+class ThreadNotingDevice : public engine::Device {
+public:
+    engine::NetworkReachability internetReachability() const override {
+        std::lock_guard lock(mutex);
+        threads.insert(std::this_thread::get_id());
+        return Device::internetReachability();
+    }
+    mutable std::mutex mutex;
+    mutable std::set<std::thread::id> threads;
+};
+
+// The device is the main thread's: IsConnected on another thread answers with what the main
+// thread last read, and never reads the device itself.
+TEST_F(VoNetworkTest, IsConnectedOnAnotherThreadAnswersWithWhatTheMainThreadLastRead) {
+    engine::log::setMainThread();
+    auto device = std::make_shared<ThreadNotingDevice>();
+    engine::setDevice(device);
+    const auto onWorker = [] {
+        bool connected = false;
+        std::thread([&connected] { connected = VoNetwork::IsConnected(); }).join();
+        return connected;
+    };
+
+    device->setInternetReachability(engine::NetworkReachability::NotReachable);
+    EXPECT_FALSE(VoNetwork::IsConnected());
+    EXPECT_FALSE(onWorker());
+
+    device->setInternetReachability(engine::NetworkReachability::ReachableViaCarrierDataNetwork);
+    EXPECT_TRUE(VoNetwork::IsConnected());
+    EXPECT_TRUE(onWorker());
+
+    {
+        engine::Engine engine;
+        engine.createObject("VoNetwork").addComponent<VoNetwork>();
+        device->setInternetReachability(engine::NetworkReachability::NotReachable);
+        engine.runFrame();  // the live component reads the device each frame
+        EXPECT_FALSE(onWorker());
+    }
+    EXPECT_EQ(device->threads, std::set<std::thread::id>{std::this_thread::get_id()});
     engine::setDevice(nullptr);
 }
 

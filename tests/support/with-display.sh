@@ -16,4 +16,5 @@ trap 'rm -f "$auth"' EXIT INT TERM
 # A random first display number keeps parallel runs from racing for the same one.
 first=$(( 100 + $(od -An -N2 -tu2 /dev/urandom | tr -d ' ') % 30000 ))
 unset WAYLAND_DISPLAY
-LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -n "$first" -f "$auth" -s "-screen 0 1280x720x24 -nolisten tcp" "$@"
+# Mesa draws in software with a few threads: the machine is shared with other test processes.
+LP_NUM_THREADS=${LP_NUM_THREADS:-2} LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -n "$first" -f "$auth" -s "-screen 0 1280x720x24 -nolisten tcp" "$@"

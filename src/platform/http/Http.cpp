@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 
 #include <mutex>
 #include <thread>
@@ -116,6 +117,10 @@ void startWorker(std::function<void()> job) {
     Work& w = work();
     std::lock_guard lock(w.mutex);
     if (w.closed) refuse();
+    // A process that ends without shutdownHttp() (a test, a tool) still ends its workers first:
+    // registered after libcurl's set-up, so it runs before the exit handlers of its libraries.
+    static const bool atExit = std::atexit([] { shutdownHttp(); }) == 0;
+    (void)atExit;
     reapFinished(w);
     w.workers.emplace_back([job = std::move(job)]() mutable {
         job();
@@ -155,7 +160,12 @@ void shutdownHttp() {
         workers.swap(w.workers);
         w.finished.clear();
     }
-    for (std::thread& worker : workers) worker.join();
+    for (std::thread& worker : workers) {
+        if (worker.get_id() == std::this_thread::get_id())
+            worker.detach();  // the process is ending from inside a worker; it cannot wait for itself
+        else
+            worker.join();
+    }
     // Transfers on threads of the caller's own end soon after they see the cancellation.
     {
         std::unique_lock lock(w.mutex);

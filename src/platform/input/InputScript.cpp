@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <utility>
 #include <variant>
 
@@ -35,8 +36,9 @@ struct InputScript::Event {
     struct Quit { int status; };
     struct Tap { std::string widget; };
     struct Drag { std::string widget; float to; double duration; };
+    struct LogLine { std::string text; bool otherThread; };
     using Action = std::variant<KeyPress, KeyDown, KeyUp, TouchAction, SwipeAction, Acceleration, Orientation,
-                                Screen, Language, Internet, Date, Pause, Quit, Tap, Drag>;
+                                Screen, Language, Internet, Date, Pause, Quit, Tap, Drag, LogLine>;
 
     std::optional<int> frame;  // due at this frame number, or
     double time = 0;           // due at this real time
@@ -58,9 +60,10 @@ namespace {
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-constexpr std::array<std::string_view, 15> kActions{"key",         "keyDown",  "keyUp",  "touch",    "swipe",
+constexpr std::array<std::string_view, 17> kActions{"key",         "keyDown",  "keyUp",  "touch",    "swipe",
                                                     "acceleration", "orientation", "screen", "language", "internet",
-                                                    "date",        "pause",    "quit",   "tap",      "drag"};
+                                                    "date",        "pause",    "quit",   "tap",      "drag",
+                                                    "log",         "logFromThread"};
 
 bool isAction(std::string_view name) { return std::find(kActions.begin(), kActions.end(), name) != kActions.end(); }
 
@@ -273,6 +276,7 @@ public:
             return E::Tap{widget};
         }
         if (name == "drag") return drag(value);
+        if (name == "log" || name == "logFromThread") return E::LogLine{text(value, name), name == "logFromThread"};
         // quit
         return E::Quit{wholeNumber(value, name)};
     }
@@ -434,6 +438,12 @@ void InputScript::apply(int frame, double realTime, Input& input, Device& device
                     const Vec2 to = along(place.valueStart, place.valueEnd, action.to);
                     input.touchBegin(DRAG_TOUCH_ID, from);
                     swipes_.push_back(Swipe{DRAG_TOUCH_ID, from, to, action.duration, realTime});
+                } else if constexpr (std::is_same_v<A, Event::LogLine>) {
+                    if (action.otherThread) {
+                        std::thread([&action] { log::info(action.text); }).join();
+                    } else {
+                        log::info(action.text);
+                    }
                 } else {
                     device.quit(action.status);
                 }

@@ -48,6 +48,8 @@
 //                                    a touch (id 11) begins on the slider at its current value, moves
 //                                    to the point of value "to" (0..1) over the duration (default
 //                                    0.25 s) and ends, like a swipe
+//   "log": "text"                    the text is written to the log at information level
+//   "logFromThread": "text"          the same, written from a thread of its own (the frame waits for it)
 //
 // Widgets are found when the event is applied, through the locator the UI installs
 // (setWidgetLocator); a name that matches no active widget, or several, or a drag of something

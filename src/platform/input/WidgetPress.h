@@ -6,7 +6,8 @@
 //   engine::pressWidget("FireButton", true);    // finger down on the widget
 //   engine::pressWidget("FireButton", false);   // finger up (a button clicks)
 //
-// The UI toolkit installs the handler; until one is installed every press answers false.
+// The application installs the handler; until one is installed every press answers false. The
+// handler is copied for each call (it may replace itself), so keep its state behind a pointer.
 // Main thread only.
 
 #include <functional>

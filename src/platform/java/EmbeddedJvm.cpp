@@ -8,6 +8,9 @@
 #ifndef GAME_JAVA_JAR
 #error "the build defines GAME_JAVA_JAR, the path of the jar built from java/"
 #endif
+#ifndef GAME_GSON_JAR
+#error "the build defines GAME_GSON_JAR, the Gson jar that the stand-in plug-in uses"
+#endif
 #ifndef GAME_LIBJVM_PATH
 #error "the build defines GAME_LIBJVM_PATH, the JDK's libjvm"
 #endif
@@ -27,6 +30,8 @@ JavaException vmFailure(const std::string& detail) {
 }  // namespace
 
 std::string builtJarPath() { return GAME_JAVA_JAR; }
+
+std::string gsonJarPath() { return GAME_GSON_JAR; }
 
 std::string defaultLibjvmPath() { return GAME_LIBJVM_PATH; }
 

@@ -23,6 +23,8 @@ namespace engine {
 
 // The jar that the build made from java/ (the player class and the stand-in plug-in).
 std::string builtJarPath();
+// The Gson jar (Debian's libgoogle-gson-java) that the stand-in plug-in reads and writes JSON with.
+std::string gsonJarPath();
 // The JDK's libjvm that the build found.
 std::string defaultLibjvmPath();
 
@@ -30,7 +32,7 @@ using JvmProperty = std::pair<std::string, std::string>;
 
 struct JvmSettings {
     std::string libjvmPath = defaultLibjvmPath();
-    std::vector<std::string> classPath{builtJarPath()};
+    std::vector<std::string> classPath{builtJarPath(), gsonJarPath()};
     std::vector<JvmProperty> properties;  // Java system properties, -Dname=value
     // Further VM options. -Xrs leaves the process's signals (Ctrl+C, termination) to the game.
     std::vector<std::string> options{"-Xrs"};

@@ -205,6 +205,9 @@ public:
 
     // Finds a class by its dotted name ("com.vo.events.Event"); throws when it is missing.
     virtual JavaClass findClass(const std::string& className) = 0;
+    // The same for a call of `member` that is about to be made: a failure names that member too
+    // ("no Java environment: com.vo.analytics.EventGenerator.generateButtonClickEvent").
+    JavaClass findClassFor(const std::string& className, std::string_view member);
 
     // Shorthands that find the class and make one call.
     void callStatic(const std::string& className, std::string_view method, const JavaArgs& args = {});
@@ -222,7 +225,6 @@ protected:
     const std::shared_ptr<JavaMessageQueue>& messageQueue() const { return messages_; }
 
 private:
-    JavaClass findClassFor(const std::string& className, std::string_view member);
     std::shared_ptr<JavaMessageQueue> messages_;
 };
 

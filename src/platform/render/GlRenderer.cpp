@@ -102,6 +102,13 @@ const GlTextures::Texture& GlTextures::image(const std::string& resourcePath, in
     if (found == files_.end()) found = files_.emplace(resourcePath, findImageResource(resourcePath)).first;
     const std::optional<std::string>& file = found->second;
     const bool sized = file && isSvgFile(*file) && width > 0 && height > 0;
+    // Vector images are drawn at the size asked for, in steps of 32 pixels, so that a widget that
+    // grows and shrinks (a pressed button) reuses a few textures instead of making one a frame.
+    const auto step = [](int pixels) { return std::clamp((pixels + 31) / 32 * 32, 32, 2048); };
+    if (sized) {
+        width = step(width);
+        height = step(height);
+    }
     const std::string key = sized ? resourcePath + "@" + std::to_string(width) + "x" + std::to_string(height) : resourcePath;
     if (auto it = byKey_.find(key); it != byKey_.end()) return it->second;
     Texture t = magenta_;

@@ -1,8 +1,11 @@
 #include "platform/window/DesktopKeyMap.h"
 
+#include "platform/input/WidgetPress.h"
 #include "platform/json/Json.h"
 
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 
 namespace engine {
@@ -45,6 +48,37 @@ const std::string* DesktopKeyMap::widgetFor(KeyCode key) const {
     for (const KeyToWidget& b : bindings_)
         if (b.key == key) return &b.widget;
     return nullptr;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void pressWidgetsWithTouches(WidgetLocator locate) {
+    struct Finger {
+        int id;
+        bool down = false;
+    };
+    // Shared: the handler is copied each time it is called.
+    auto state = std::make_shared<std::map<std::string, Finger, std::less<>>>();
+    setWidgetPressHandler([locate = std::move(locate), state](std::string_view widget, bool pressed) {
+        auto& fingers = *state;
+        auto it = fingers.find(widget);
+        if (it == fingers.end())
+            it = fingers.emplace(std::string(widget), Finger{kFirstKeyFinger + static_cast<int>(fingers.size())}).first;
+        Finger& finger = it->second;
+        if (!pressed) {
+            if (!finger.down) return false;
+            finger.down = false;
+            input().touchEnd(finger.id);
+            return true;
+        }
+        const WidgetPlace place = locate(widget);
+        if (!place.problem.empty()) return false;
+        input().touchBegin(finger.id, place.centre);
+        finger.down = true;
+        return true;
+    });
 }
 
 }  // namespace engine

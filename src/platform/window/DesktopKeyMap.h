@@ -13,6 +13,7 @@
 // are those of engine::keyName ("W", "UpArrow", "Space", ...).
 
 #include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
 #include "platform/log/Log.h"
 
 #include <optional>
@@ -43,5 +44,13 @@ public:
 private:
     std::vector<KeyToWidget> bindings_;
 };
+
+// Installs the widget-press handler (WidgetPress.h) that presses a widget with a finger of its
+// own: pressing begins a touch at the widget's centre (found by `locate`, as input scripts find
+// widgets), releasing ends it, so the UI toolkit's hit test and bindings run as for any touch.
+// A widget that is not there (a problem from `locate`) is not pressed. Fingers are numbered from
+// kFirstKeyFinger, one per widget name.
+constexpr int kFirstKeyFinger = 30;
+void pressWidgetsWithTouches(WidgetLocator locate);
 
 }  // namespace engine

@@ -62,11 +62,7 @@ std::shared_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings) {
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (settings.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
                                   settings.height, flags);
-    if (!w->window_) {
-        const std::string why = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throw GlContextError("cannot open an OpenGL window: " + why);
-    }
+    if (!w->window_) throw GlContextError(std::string("cannot open an OpenGL window: ") + SDL_GetError());
     w->context_ = SDL_GL_CreateContext(sdl(w->window_));
     if (!w->context_) throw GlContextError(std::string("cannot make an OpenGL 3.3 core context: ") + SDL_GetError());
     if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0)

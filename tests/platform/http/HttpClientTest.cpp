@@ -349,6 +349,45 @@ TEST_F(HttpClientTest, AnUnfinishedPostHasNoResponseYet) {
     EXPECT_EQ(post->response().body, "held a=1");
 }
 
+TEST_F(HttpClientTest, AnAsynchronousGetFinishesOnItsOwn) {
+    auto get = engine::http().getAsync(request("/text"));
+    ASSERT_TRUE(waitUntilDone(*get));
+    EXPECT_EQ(get->response().status, 200);
+    EXPECT_EQ(get->response().body, "hello from GameTest/1 / fps");
+}
+
+// What a game does as it ends, while the server still holds every answer back: requests on the
+// client's workers and on a thread of the caller's own are cancelled, not waited for, and nothing
+// runs afterwards. It ends HTTP for the rest of the process; each test case runs as its own.
+TEST_F(HttpClientTest, ShutdownCancelsWhatIsInFlightAndRefusesWhatComesAfter) {
+    auto get = engine::http().getAsync(request("/stall"));
+    auto post = engine::http().postFormAsync(request("/held"), {{"a", "1"}});
+    std::atomic<bool> blockingFailed{false};
+    std::thread caller([&] {
+        try {
+            engine::http().get(request("/stall"));
+        } catch (const HttpFailure&) {
+            blockingFailed = true;
+        }
+    });
+    std::this_thread::sleep_for(100ms);  // all three are waiting for the server
+    ASSERT_FALSE(get->isDone());
+    ASSERT_FALSE(post->isDone());
+
+    engine::shutdownHttp();
+    caller.join();
+
+    ASSERT_TRUE(get->isDone()) << "the workers are joined before shutdown returns";
+    ASSERT_TRUE(post->isDone());
+    EXPECT_THROW(get->response(), HttpFailure);
+    EXPECT_THROW(post->response(), HttpFailure);
+    EXPECT_TRUE(blockingFailed);
+    EXPECT_THROW(engine::http().get(request("/text")), HttpFailure);
+    EXPECT_THROW(engine::http().getAsync(request("/text")), HttpFailure);
+    EXPECT_THROW(engine::http().postFormAsync(request("/form"), {}), HttpFailure);
+    engine::shutdownHttp();  // a second call does nothing
+}
+
 TEST_F(HttpClientTest, RequestsFromManyThreadsAtOnce) {
     std::vector<std::thread> threads;
     std::atomic<int> good{0};

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -245,6 +247,23 @@ TEST_F(ScriptRun, DeviceAndSensorEvents) {
     EXPECT_EQ(script().eventCount(), 9u);
 }
 
+TEST_F(ScriptRun, LogLinesAreWrittenInTheirFrameOnTheMainThreadOrAnotherOne) {
+    std::vector<std::pair<std::string, bool>> lines;  // text, written on this thread
+    const std::thread::id here = std::this_thread::get_id();
+    engine::log::setTerminal(false);
+    engine::log::setAnyThreadCallback([&](const std::string& message, const std::string&, engine::LogType) {
+        lines.emplace_back(message, std::this_thread::get_id() == here);
+    });
+    start(R"([{"frame": 1, "log": "from the script"}, {"frame": 1, "logFromThread": "from a worker"}])");
+    frame();
+    EXPECT_TRUE(lines.empty());
+    frame();  // the worker has finished when the frame goes on
+    engine::log::setAnyThreadCallback({});
+    engine::log::setTerminal(true);
+    EXPECT_EQ(lines, (std::vector<std::pair<std::string, bool>>{{"from the script", true}, {"from a worker", false}}));
+    EXPECT_NE(errorOf(R"([{"time": 0, "log": 5}])").find("\"log\" must be a text"), std::string::npos);
+}
+
 TEST_F(ScriptRun, AnEmptyScriptIsDoneAtOnce) {
     start("[]");
     EXPECT_TRUE(script().done());
@@ -264,7 +283,7 @@ TEST_F(ScriptRun, ErrorsNameTheFileTheEventAndTheField) {
         {R"([{"time": 1, "frame": 2, "key": "A"}])", R"(event 0: has both "time" and "frame"; give one)"},
         {R"([{"time": 1}])",
          "event 0: needs an action: one of key, keyDown, keyUp, touch, swipe, acceleration, orientation, screen, "
-         "language, internet, date, pause, quit, tap, drag"},
+         "language, internet, date, pause, quit, tap, drag, log, logFromThread"},
         {R"([{"time": 1, "key": "A", "pause": true}])", R"(event 0: has two actions, "key" and "pause")"},
         {R"([{"time": 1, "kye": "A"}])", R"(event 0: unknown field "kye")"},
         {R"([{"time": -1, "key": "A"}])", R"(event 0: "time" must be 0 or more seconds)"},

@@ -1,6 +1,8 @@
 // The table of desktop keys that stand for on-screen widgets.
 #include "platform/window/DesktopKeyMap.h"
 
+#include "platform/input/WidgetPress.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -46,6 +48,39 @@ TEST(DesktopKeyMap, TheShippedTableBindsTheMovementAndFireKeys) {
         EXPECT_NE(map.widgetFor(key), nullptr) << keyName(key);
     EXPECT_EQ(*map.widgetFor(KeyCode::W), *map.widgetFor(KeyCode::UpArrow));
     EXPECT_EQ(*map.widgetFor(KeyCode::S), *map.widgetFor(KeyCode::DownArrow));
+}
+
+TEST(PressWidgetsWithTouches, AKeyHeldIsAFingerOnTheWidgetsCentreAndAMissingWidgetIsNotPressed) {
+    setInput(nullptr);
+    pressWidgetsWithTouches([](std::string_view widget) {
+        WidgetPlace place;
+        if (widget == "Forward")
+            place.centre = {92, 210};
+        else if (widget == "Fire")
+            place.centre = {1173, 115};
+        else
+            place.problem = "no active widget \"" + std::string(widget) + "\"";
+        return place;
+    });
+    Input& in = input();
+    in.beginFrame();
+    EXPECT_TRUE(pressWidget("Forward", true));
+    EXPECT_TRUE(pressWidget("Fire", true));
+    ASSERT_EQ(in.touchCount(), 2);
+    EXPECT_EQ(in.touches()[0].position, (Vec2{92, 210}));
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Began);
+    EXPECT_EQ(in.touches()[1].position, (Vec2{1173, 115}));
+    EXPECT_NE(in.touches()[0].fingerId, in.touches()[1].fingerId);
+    in.beginFrame();
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Stationary) << "held";
+    EXPECT_TRUE(pressWidget("Forward", false));
+    EXPECT_EQ(in.findTouch(in.touches()[0].fingerId)->phase, TouchPhase::Ended);
+    EXPECT_FALSE(pressWidget("Forward", false)) << "released once";
+    EXPECT_FALSE(pressWidget("Backward", true)) << "not on this screen";
+    in.beginFrame();
+    EXPECT_EQ(in.touchCount(), 1) << "only the fire finger is still down";
+    setWidgetPressHandler({});
+    setInput(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,13 @@
 package com.fpsgame.standin;
 
+import com.google.gson.Gson;
+import com.google.gson.GsonBuilder;
+import com.google.gson.JsonArray;
+import com.google.gson.JsonElement;
+import com.google.gson.JsonNull;
+import com.google.gson.JsonObject;
+import com.google.gson.JsonPrimitive;
+
 import java.io.File;
 import java.io.FileOutputStream;
 import java.io.IOException;
@@ -23,6 +31,9 @@ import java.nio.charset.StandardCharsets;
 public final class CallLog {
     public static final String FILE_NAME = "plugin-calls.jsonl";
 
+    // Texts as they are (no escaping of HTML characters), nulls written out.
+    private static final Gson GSON = new GsonBuilder().disableHtmlEscaping().serializeNulls().create();
+
     private static volatile boolean recording = StandIn.settings().record;
     private static Writer writer = open(StandIn.settings().dataDir);
 
@@ -37,49 +48,47 @@ public final class CallLog {
     /** A call without result. */
     public static void call(String className, String method, Arg... args) {
         if (recording) {
-            write(className, method, args, null);
+            write(className, method, args, null, null);
         }
     }
 
     /** A call that answered a boolean. */
     public static void answer(String className, String method, boolean result, Arg... args) {
         if (recording) {
-            write(className, method, args, ",\"result\":" + result);
+            write(className, method, args, "result", new JsonPrimitive(result));
         }
     }
 
     /** A call that the plug-in refused by throwing. */
     public static void refusal(String className, String method, Throwable thrown, Arg... args) {
         if (recording) {
-            write(className, method, args, ",\"thrown\":" + quote(thrown.toString()));
+            write(className, method, args, "thrown", new JsonPrimitive(thrown.toString()));
         }
     }
 
-    private static void write(String className, String method, Arg[] args, String extra) {
-        StringBuilder line = new StringBuilder(160);
-        line.append("{\"class\":").append(quote(className));
-        line.append(",\"method\":").append(quote(method));
-        line.append(",\"args\":[");
-        for (int i = 0; i < args.length; i++) {
-            if (i > 0) {
-                line.append(',');
-            }
-            line.append("{\"type\":").append(quote(args[i].type)).append(",\"value\":");
-            Object value = args[i].value;
-            line.append(value instanceof String ? quote((String) value) : String.valueOf(value));
-            line.append('}');
+    private static void write(String className, String method, Arg[] args, String extraName, JsonElement extra) {
+        JsonObject entry = new JsonObject();
+        entry.addProperty("class", className);
+        entry.addProperty("method", method);
+        JsonArray list = new JsonArray();
+        for (Arg arg : args) {
+            JsonObject item = new JsonObject();
+            item.addProperty("type", arg.type);
+            item.add("value", valueOf(arg.value));
+            list.add(item);
         }
-        line.append(']');
-        if (extra != null) {
-            line.append(extra);
+        entry.add("args", list);
+        if (extraName != null) {
+            entry.add(extraName, extra);
         }
-        line.append(",\"time\":").append(StandIn.elapsedMillis()).append("}\n");
+        entry.addProperty("time", StandIn.elapsedMillis());
+        String line = GSON.toJson(entry) + "\n";
         synchronized (CallLog.class) {
             if (writer == null) {
                 return;
             }
             try {
-                writer.write(line.toString());
+                writer.write(line);
                 writer.flush();
             } catch (IOException e) {
                 System.err.println("stand-in plug-in: call log stopped: " + e);
@@ -103,29 +112,16 @@ public final class CallLog {
         }
     }
 
-    /** A JSON string literal. */
-    static String quote(String text) {
-        if (text == null) {
-            return "null";
+    private static JsonElement valueOf(Object value) {
+        if (value instanceof String) {
+            return new JsonPrimitive((String) value);
         }
-        StringBuilder out = new StringBuilder(text.length() + 2);
-        out.append('"');
-        for (int i = 0; i < text.length(); i++) {
-            char c = text.charAt(i);
-            switch (c) {
-                case '"': out.append("\\\""); break;
-                case '\\': out.append("\\\\"); break;
-                case '\n': out.append("\\n"); break;
-                case '\r': out.append("\\r"); break;
-                case '\t': out.append("\\t"); break;
-                default:
-                    if (c < 0x20) {
-                        out.append(String.format("\\u%04x", (int) c));
-                    } else {
-                        out.append(c);
-                    }
-            }
+        if (value instanceof Number) {
+            return new JsonPrimitive((Number) value);
         }
-        return out.append('"').toString();
+        if (value instanceof Boolean) {
+            return new JsonPrimitive((Boolean) value);
+        }
+        return JsonNull.INSTANCE;
     }
 }

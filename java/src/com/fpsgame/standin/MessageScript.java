@@ -1,12 +1,21 @@
 package com.fpsgame.standin;
 
+import com.google.gson.Gson;
+import com.google.gson.JsonElement;
+import com.google.gson.JsonObject;
+import com.google.gson.JsonParseException;
+import com.google.gson.JsonPrimitive;
+import com.google.gson.TypeAdapter;
+import com.google.gson.stream.JsonReader;
+import com.google.gson.stream.JsonToken;
+
 import java.io.IOException;
+import java.io.StringReader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.List;
-import java.util.Map;
 
 /**
  * Timed messages to the game, read from a JSON file so that a test can make the plug-in send
@@ -58,33 +67,58 @@ final class MessageScript {
     }
 
     static List<Entry> parse(String json) {
-        Object root = JsonReader.parse(json);
-        if (!(root instanceof List)) {
+        JsonElement root = read(json);
+        if (!root.isJsonArray()) {
             throw new IllegalArgumentException("the script is not a JSON list");
         }
         List<Entry> entries = new ArrayList<>();
         int index = 0;
-        for (Object item : (List<?>) root) {
-            if (!(item instanceof Map)) {
+        for (JsonElement item : root.getAsJsonArray()) {
+            if (!item.isJsonObject()) {
                 throw new IllegalArgumentException("entry " + index + " is not an object");
             }
-            Map<?, ?> fields = (Map<?, ?>) item;
-            Object time = fields.get("time");
-            Object object = fields.get("object");
-            Object method = fields.get("method");
-            Object text = fields.containsKey("text") ? fields.get("text") : "";
-            if (!(time instanceof Double) || (Double) time < 0 || ((Double) time).isInfinite()) {
+            JsonObject fields = item.getAsJsonObject();
+            JsonElement time = fields.get("time");
+            JsonElement text = fields.has("text") ? fields.get("text") : new JsonPrimitive("");
+            if (!isNumber(time) || time.getAsDouble() < 0 || Double.isInfinite(time.getAsDouble())) {
                 throw new IllegalArgumentException("entry " + index + ": \"time\" must be seconds, 0 or more");
             }
-            if (!(object instanceof String) || !(method instanceof String) || !(text instanceof String)) {
+            if (!isString(fields.get("object")) || !isString(fields.get("method")) || !isString(text)) {
                 throw new IllegalArgumentException(
                         "entry " + index + ": \"object\", \"method\" and \"text\" must be strings");
             }
-            entries.add(new Entry((Double) time, (String) object, (String) method, (String) text));
+            entries.add(new Entry(time.getAsDouble(), fields.get("object").getAsString(),
+                    fields.get("method").getAsString(), text.getAsString()));
             index++;
         }
         entries.sort((a, b) -> Double.compare(a.time, b.time));  // stable: equal times keep file order
         return entries;
+    }
+
+    /** The one JSON value of the text, read strictly (a leading byte-order mark is skipped). */
+    private static JsonElement read(String json) {
+        String text = json.startsWith("\uFEFF") ? json.substring(1) : json;
+        TypeAdapter<JsonElement> adapter = new Gson().getAdapter(JsonElement.class);
+        try (JsonReader reader = new JsonReader(new StringReader(text))) {
+            reader.setLenient(false);
+            JsonElement value = adapter.read(reader);
+            if (reader.peek() != JsonToken.END_DOCUMENT) {
+                throw new IllegalArgumentException("text after the value");
+            }
+            return value;
+        } catch (IOException | JsonParseException | IllegalStateException | NumberFormatException e) {
+            throw new IllegalArgumentException("not JSON: " + e.getMessage(), e);
+        } catch (StackOverflowError e) {
+            throw new IllegalArgumentException("not JSON: nested too deeply", e);
+        }
+    }
+
+    private static boolean isNumber(JsonElement e) {
+        return e != null && e.isJsonPrimitive() && e.getAsJsonPrimitive().isNumber();
+    }
+
+    private static boolean isString(JsonElement e) {
+        return e != null && e.isJsonPrimitive() && e.getAsJsonPrimitive().isString();
     }
 
     private static void run(List<Entry> entries) {

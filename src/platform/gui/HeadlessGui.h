@@ -1,0 +1,63 @@
+#pragma once
+// The GUI's headless backend: a synthetic pointer instead of a mouse or a finger, a fixed clock,
+// the screen size of engine::device(), and no drawing. Tests and scripted runs press buttons with
+// it at their rectangles:
+//
+//   auto pointer = std::make_shared<engine::gui::SyntheticPointer>();
+//   auto gui = std::make_shared<engine::gui::Gui>();
+//   gui->setBackend(std::make_shared<engine::gui::HeadlessGuiBackend>(pointer));
+//   engine::gui::attach(engine, gui);
+//   pointer->click({108 + 5, 600 + 5});   // down in the next frame, up in the one after
+//   engine.runFrame(); engine.runFrame(); // the button's press is seen in the second frame
+//
+// Positions are screen pixels from the top-left corner (the GUI's own coordinates).
+
+#include "platform/gui/Gui.h"
+
+#include <deque>
+#include <memory>
+
+namespace engine::gui {
+
+class SyntheticPointer {
+public:
+    // Moves the pointer at once (from the next frame on).
+    void moveTo(Vec2 position);
+    void press();
+    void release();
+    // A press at `position` in the next frame and its release in the frame after.
+    void click(Vec2 position);
+    // A press at `from`, a move to `to` one frame later, and the release the frame after that.
+    void drag(Vec2 from, Vec2 to);
+
+    // Called by the backend once per frame: applies the next queued step, if any.
+    void advance();
+    Vec2 position() const { return position_; }
+    bool down() const { return down_; }
+
+private:
+    struct Step {
+        Vec2 position;
+        bool down;
+    };
+    std::deque<Step> steps_;
+    Vec2 position_{-1e6f, -1e6f};  // nowhere on the screen until moved
+    bool down_ = false;
+};
+
+class HeadlessGuiBackend : public GuiBackend {
+public:
+    explicit HeadlessGuiBackend(std::shared_ptr<SyntheticPointer> pointer = std::make_shared<SyntheticPointer>(),
+                                float frameSeconds = 1.0f / 60.0f);
+    void newFrame() override;
+    void render() override {}
+    void* texture(const Image& image) override;
+
+    SyntheticPointer& pointer() const { return *pointer_; }
+
+private:
+    std::shared_ptr<SyntheticPointer> pointer_;
+    float frameSeconds_;
+};
+
+}  // namespace engine::gui

@@ -1,0 +1,43 @@
+#pragma once
+// The GUI's backend in a real window: the window's SDL events feed the GUI's pointer and keys,
+// and each frame's widgets are drawn with OpenGL over the scene and the 2D canvas, in the
+// window's after-draw hook. Images shown in boxes become textures on first use.
+//
+//   auto gui = std::make_shared<engine::gui::Gui>(options);
+//   engine::gui::WindowGuiBackend::attach(*gui, engine::window());   // a window that is not headless
+//   engine::gui::attach(engine, gui);
+//
+// The backend must go before the window's GL context: uninstall the GUI (gui::install(nullptr))
+// while the window still exists.
+
+#include "platform/gui/Gui.h"
+
+#include <memory>
+#include <unordered_map>
+
+namespace engine {
+class Window;
+}
+
+namespace engine::gui {
+
+class WindowGuiBackend : public GuiBackend {
+public:
+    // Makes the backend, sets it on the GUI and hooks it into the window.
+    static std::shared_ptr<WindowGuiBackend> attach(Gui& gui, Window& window);
+    ~WindowGuiBackend() override;
+
+    void newFrame() override;
+    void render() override {}
+    void* texture(const Image& image) override;
+
+private:
+    explicit WindowGuiBackend(Gui& gui) : gui_(gui) {}
+    void draw();
+
+    Gui& gui_;
+    bool initialised_ = false;
+    std::unordered_map<const void*, unsigned> textures_;  // by the image's pixels
+};
+
+}  // namespace engine::gui

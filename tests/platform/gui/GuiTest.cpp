@@ -1,0 +1,193 @@
+// The immediate-mode GUI on the headless backend: presses by the synthetic pointer, windows
+// dragged by their strip, the layout's size limits, images, and calls outside a frame.
+#include "support/GuiWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using engine::Rect;
+using engine::gui::Content;
+using engine::gui::DrawnWidget;
+using engine::gui::Gui;
+using engine::gui::Image;
+using engine::gui::Layout;
+using engine::test::GuiWorld;
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(GuiButton, APressCountsOnlyInsideItsRectangleAndOnlyOnce) {
+    struct Case {
+        float x, y;
+        int presses;
+    };
+    const Case cases[] = {{110, 610, 1}, {108, 600, 1}, {323, 839, 1}, {107, 600, 0}, {324, 700, 0}, {200, 840, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        GuiWorld world(1080, 1920);
+        int presses = 0;
+        world.draw([&](Gui& gui) { presses += gui.button(Rect{108, 600, 216, 240}, "StartScene"); });
+        world.click(c.x, c.y);
+        world.frames(3);
+        EXPECT_EQ(presses, c.presses);
+        const DrawnWidget* drawn = world.frame().find("StartScene", DrawnWidget::Kind::Button);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->rect, (Rect{108, 600, 216, 240}));
+    }
+}
+
+TEST(GuiButton, AButtonThatMovedAwayBeforeTheReleaseIsNotPressed) {
+    GuiWorld world;
+    float x = 10;
+    int presses = 0;
+    world.draw([&](Gui& gui) { presses += gui.button(Rect{x, 10, 100, 40}, "Move"); });
+    world.pointer->moveTo({50, 30});
+    world.pointer->press();
+    world.frames(1);
+    x = 400;  // the button is somewhere else when the finger lifts
+    world.pointer->release();
+    world.frames(2);
+    EXPECT_EQ(presses, 0);
+}
+
+TEST(GuiFrame, OutsideAFrameNothingIsDrawnAndNothingIsPressed) {
+    Gui gui;
+    EXPECT_FALSE(gui.button(Rect{0, 0, 100, 100}, "OK"));
+    gui.label(Rect{0, 0, 100, 100}, "text");
+    const Rect r{5, 6, 7, 8};
+    EXPECT_EQ(gui.window(1, r, [](int) { FAIL() << "content drawn outside a frame"; }, "W"), r);
+    EXPECT_TRUE(gui.lastFrame().widgets.empty());
+}
+
+TEST(GuiWindow, DraggedByItsStripOnly) {
+    struct Case {
+        engine::Vec2 from, to;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {{100, 30}, {160, 70}, {80, 60, 400, 300}},   // in the strip: moves with the pointer
+        {{100, 200}, {160, 240}, {20, 20, 400, 300}},  // below the strip: stays
+    };
+    for (const Case& c : cases) {
+        GuiWorld world;
+        Rect rect{20, 20, 400, 300};
+        world.draw([&](Gui& gui) {
+            rect = gui.window(7, rect, [&](int id) {
+                EXPECT_EQ(id, 7);
+                gui.label(Content("inside"));
+                gui.dragWindow(Rect{0, 0, 10000, 40});
+            }, "Title");
+        });
+        world.drag(c.from, c.to);
+        world.frames(1);
+        EXPECT_EQ(rect, c.expected);
+        const DrawnWidget* window = world.frame().find("Title", DrawnWidget::Kind::Window);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->rect, c.expected);
+        EXPECT_EQ(world.frame().find("inside")->windowId, 7);
+    }
+}
+
+TEST(GuiLayout, RowsKeepTheLimitsOfWidgetsThatDoNotExpand) {
+    GuiWorld world(1000, 700);
+    world.draw([&](Gui& gui) {
+        gui.window(1, Rect{0, 0, 1000, 700}, [&](int) {
+            gui.beginHorizontal();
+            gui.box(Content("icon"), Layout{.expandWidth = false, .minWidth = 0, .maxWidth = 50, .minHeight = 0, .maxHeight = 50});
+            gui.label(Content("message"));
+            gui.box(Content("3"), Layout{.expandWidth = false, .minWidth = 60, .maxWidth = 0, .minHeight = 60, .maxHeight = 0});
+            gui.endHorizontal();
+            gui.button(Content("Collapse", "Hide repeated messages."), Layout{.expandWidth = false});
+        }, "W");
+    });
+    world.frames(1);
+    const auto& f = world.frame();
+    const DrawnWidget* icon = f.find("icon");
+    const DrawnWidget* message = f.find("message");
+    const DrawnWidget* count = f.find("3");
+    const DrawnWidget* collapse = f.find("Collapse");
+    ASSERT_TRUE(icon && message && count && collapse);
+    EXPECT_LE(icon->rect.w, 50);
+    EXPECT_LE(icon->rect.h, 50);
+    EXPECT_GE(count->rect.w, 60);
+    EXPECT_GE(count->rect.h, 60);
+    // Side by side, the label taking what the two boxes leave, the count inside the window.
+    EXPECT_FLOAT_EQ(icon->rect.y, message->rect.y);
+    EXPECT_GT(message->rect.x, icon->rect.x + icon->rect.w - 1);
+    EXPECT_GT(count->rect.x, message->rect.x + message->rect.w - 1);
+    EXPECT_LE(count->rect.x + count->rect.w, 1000);
+    EXPECT_GT(message->rect.w, 700);
+    // The button sits below the row, as wide as its caption.
+    EXPECT_GE(collapse->rect.y, count->rect.y + count->rect.h);
+    EXPECT_LT(collapse->rect.w, 200);
+    EXPECT_EQ(collapse->tooltip, "Hide repeated messages.");
+}
+
+TEST(GuiStyle, FontSizesAndTheContentColourApplyToLaterWidgets) {
+    GuiWorld world;
+    world.draw([&](Gui& gui) {
+        gui.label(Rect{0, 0, 100, 30}, "default");
+        gui.skin().label.fontSize = 51;
+        gui.setContentColor({1, 0, 0, 1});
+        gui.label(Rect{0, 40, 100, 30}, "big");
+        gui.setContentColor({1, 1, 1, 1});
+        engine::gui::Style own;
+        own.fontSize = 22;
+        own.textColor = engine::Color{0, 1, 0, 1};
+        gui.label(Rect{0, 80, 100, 30}, "styled", own);
+        gui.skin().label.fontSize = 0;
+    });
+    const auto& f = world.frame();
+    EXPECT_EQ(f.find("default")->fontSize, 16);
+    EXPECT_EQ(f.find("big")->fontSize, 51);
+    EXPECT_EQ(f.find("big")->color, (engine::Color{0.92f, 0, 0, 1}));
+    EXPECT_EQ(f.find("styled")->fontSize, 22);
+    EXPECT_EQ(f.find("styled")->color, (engine::Color{0, 1, 0, 1}));
+}
+
+TEST(GuiScrollView, KeepsThePositionItIsGivenAndReportsItsRectangle) {
+    GuiWorld world;
+    engine::Vec2 scroll{0, 120};
+    world.draw([&](Gui& gui) {
+        gui.window(3, Rect{0, 0, 600, 400}, [&](int) {
+            scroll = gui.beginScrollView(scroll);
+            for (int i = 0; i < 40; ++i) gui.label(Content("line " + std::to_string(i)));
+            gui.endScrollView();
+            gui.button(Content("Clear"), Layout{.expandWidth = false});
+        }, "W");
+    });
+    world.frames(2);
+    EXPECT_FLOAT_EQ(scroll.y, 120);
+    const auto views = world.frame().all(DrawnWidget::Kind::ScrollView);
+    ASSERT_EQ(views.size(), 1u);
+    // The row after the view still fits in the window once the view knows it.
+    const DrawnWidget* clear = world.frame().find("Clear");
+    EXPECT_LE(clear->rect.y + clear->rect.h, 400);
+    EXPECT_LE(views[0]->rect.y + views[0]->rect.h, clear->rect.y);
+}
+
+TEST(GuiImage, DecodesPngAndKeepsItsSizeWhenTheBytesAreNotAnImage) {
+    Image image;
+    EXPECT_EQ(image.width(), 200);
+    EXPECT_FALSE(image.loadImage("not an image at all"));
+    EXPECT_FALSE(image.hasPixels());
+    EXPECT_EQ(image.width(), 200);
+    EXPECT_FALSE(image.error().empty());
+    EXPECT_FALSE(image.loadImage(""));
+    ASSERT_TRUE(image.loadImage(readFile(std::filesystem::path(GAME_CONTENT_DIR) / "Resources/Image/info.png")));
+    EXPECT_EQ(image.width(), 64);
+    EXPECT_EQ(image.height(), 64);
+    ASSERT_TRUE(image.hasPixels());
+    EXPECT_EQ(image.pixels()->size(), 64u * 64u * 4u);
+}
+
+}  // namespace

@@ -1,0 +1,352 @@
+// The widget toolkit headless: layout in the root's units, hit testing, buttons, sliders and check
+// boxes driven by real touches, finding widgets by name, script taps and drags through the hit
+// test, and scene files with bad bindings or references.
+#include "platform/core/Engine.h"
+#include "platform/core/SceneFile.h"
+#include "platform/device/Device.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/Widgets.h"
+#include "support/TempFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace engine;
+
+namespace {
+
+// Records the operations that bindings call.
+struct Probe : Component {
+    std::vector<std::string> calls;
+    void Clicked() { calls.push_back("Clicked"); }
+    void Pressed() { calls.push_back("Pressed"); }
+    void Released() { calls.push_back("Released"); }
+    void Changed() { calls.push_back("Changed"); }
+};
+
+class Ui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerUiComponents(registry());
+        registry().add<Probe>("Probe").operation("Clicked", &Probe::Clicked).operation("Pressed", &Probe::Pressed)
+            .operation("Released", &Probe::Released).operation("Changed", &Probe::Changed);
+        setDevice(nullptr);  // 1280 x 720
+        setInput(nullptr);
+        std::filesystem::create_directories(folder / "scenes");
+        // Input is fed as a platform feeds it: at the start of the frame, after beginFrame.
+        engine.addFrameStartHook([this] {
+            input().beginFrame();
+            if (feed) {
+                auto f = std::move(feed);
+                feed = nullptr;
+                f();
+            }
+        });
+    }
+    void TearDown() override {
+        setInput(nullptr);
+        setResources(nullptr);
+    }
+
+    // Loads a scene made of these objects and runs its first frame.
+    void load(const std::string& objects) {
+        std::ofstream(folder / "scenes" / "ui.json") << "{\"objects\": [" << objects << "]}";
+        std::ofstream(folder / "scenes.json") << R"({"scenes": ["ui"]})";
+        engine.loadBuildList();
+        engine.loadFirstScene();
+        engine.runFrame();
+    }
+    Object& find(const char* name) { return *engine.find(name); }
+    UIRoot& root() { return *engine.findComponent<UIRoot>(); }
+    Probe& probe() { return *find("Probe").getComponent<Probe>(); }
+
+    // Runs a frame whose input is what `f` feeds.
+    void frameWith(std::function<void()> f) {
+        feed = std::move(f);
+        engine.runFrame();
+    }
+    // A tap as a finger gives it: down in one frame, up in the next.
+    void tapAt(Vec2 pixels) {
+        frameWith([=, this] { input().touchBegin(1, pixels); });
+        frameWith([] { input().touchEnd(1); });
+    }
+    Vec2 centreOf(const char* name) {
+        const Rect& r = find(name).getComponent<UIWidget>()->rect();
+        return root().toPixels({r.x + r.w / 2, r.y + r.h / 2});
+    }
+
+    std::function<void()> feed;
+    engine::test::TempFolder folder{"ui-test"};
+    Engine engine{{.contentDir = folder.path().string()}};
+};
+
+const char* kProbe = R"({"name": "Probe", "components": [{"type": "Probe"}]})";
+
+std::string button(const std::string& name, int depth, const std::string& box, bool active = true) {
+    return R"({"name": ")" + name + R"(", "active": )" + (active ? "true" : "false") +
+           R"(, "components": [{"type": "UISprite", "fields": {"depth": )" + std::to_string(depth) + ", " + box +
+           R"(}}, {"type": "UIButton", "fields": {"onClick": [{"target": "Probe", "operation": "Clicked"}],
+             "onPress": [{"target": "Probe", "operation": "Pressed"}], "onRelease": [{"target": "Probe", "operation": "Released"}]}}]})";
+}
+
+const std::string kCentreBox = R"("left": [0.5, -100], "right": [0.5, 100], "bottom": [0.5, -40], "top": [0.5, 40])";
+
+TEST_F(Ui, AnchorsPlaceEdgesInTheRootsUnitsOnEveryScreen) {
+    struct Case {
+        int width, height, manualHeight;
+        Rect expected;  // the 200 x 80 box centred, and lifted 115 units off the bottom edge for the strip
+    };
+    for (const Case& c : {Case{1280, 720, 720, {540, 320, 200, 80}}, Case{720, 1280, 1280, {260, 600, 200, 80}},
+                          Case{1920, 1080, 720, {540, 320, 200, 80}}}) {
+        device().setScreenSize(c.width, c.height);
+        Engine e{{.contentDir = folder.path().string()}};
+        Object& rootObject = e.createObject("Root");
+        rootObject.addComponent<UIRoot>()->manualHeight = c.manualHeight;
+        Object& box = e.createObject("Box");
+        box.setParent(&rootObject);
+        auto* w = box.addComponent<UIWidget>();
+        w->left = {0.5f, -100}, w->right = {0.5f, 100}, w->bottom = {0.5f, -40}, w->top = {0.5f, 40};
+        Object& strip = e.createObject("Area");
+        strip.setParent(&rootObject);
+        auto* area = strip.addComponent<UIWidget>();
+        area->setBottomOffset(115);
+        rootObject.getComponent<UIRoot>()->layout();
+        EXPECT_EQ(w->rect(), c.expected) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(area->rect().y, 115);
+        EXPECT_FLOAT_EQ(area->rect().h, static_cast<float>(c.manualHeight) - 115);
+        EXPECT_FLOAT_EQ(rootObject.getComponent<UIRoot>()->unitToPixels(), static_cast<float>(c.height) / c.manualHeight);
+    }
+}
+
+TEST_F(Ui, SpritesKeepTheirAspectFromTheChosenSideAndScaleShrinksAboutTheCentre) {
+    load(R"({"name": "Root", "components": [{"type": "UIRoot"}], "children": [
+        {"name": "Wide", "components": [{"type": "UISprite", "fields": {"aspectRatio": 2, "aspectRatioSource": "BasedOnWidth",
+           "left": [0, 0], "right": [0, 200], "bottom": [0, 0], "top": [0, 200]}}]},
+        {"name": "Tall", "components": [{"type": "UISprite", "fields": {"aspectRatio": 2, "aspectRatioSource": "BasedOnHeight",
+           "left": [0, 0], "right": [0, 400], "bottom": [0, 0], "top": [0, 100]}}]},
+        {"name": "Free", "scale": [0.5, 0.5, 1], "components": [{"type": "UISprite", "fields": {"aspectRatio": 2,
+           "left": [0, 0], "right": [0, 100], "bottom": [0, 0], "top": [0, 100]}}],
+           "children": [{"name": "Inner", "components": [{"type": "UIWidget"}]}]}]})");
+    EXPECT_EQ(find("Wide").getComponent<UISprite>()->rect(), (Rect{0, 50, 200, 100}));
+    EXPECT_EQ(find("Tall").getComponent<UISprite>()->rect(), (Rect{100, 0, 200, 100}));
+    EXPECT_EQ(find("Free").getComponent<UISprite>()->rect(), (Rect{25, 25, 50, 50}));
+    EXPECT_EQ(find("Inner").getComponent<UIWidget>()->rect(), (Rect{25, 25, 50, 50}));  // children follow
+}
+
+TEST_F(Ui, TouchesGoToTheTopmostActiveInteractiveWidget) {
+    load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [)" +
+         button("Low", 1, kCentreBox) + "," + button("High", 5, kCentreBox) + "," + button("Hidden", 9, kCentreBox, false) +
+         R"(, {"name": "Label", "components": [{"type": "UILabel", "fields": {"depth": 20, "text": "over it"}}]}]})");
+    UIWidget* hit = root().hitTest(root().toUnits(centreOf("Low")));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->object().name(), "High");  // the label takes no touches, the hidden button none either
+
+    find("High").setActive(false);
+    engine.runFrame();
+    EXPECT_EQ(root().hitTest(root().toUnits(centreOf("Low")))->object().name(), "Low");
+    EXPECT_EQ(root().hitTest({5, 5}), nullptr);
+}
+
+TEST_F(Ui, APanelThatBlocksTouchesCoversTheButtonsBelowIt) {
+    load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [)" +
+         button("Play", 1, kCentreBox) +
+         R"(, {"name": "Panel", "components": [{"type": "UISprite", "fields": {"depth": 3, "blocksTouches": true}}]}]})");
+    tapAt(centreOf("Play"));
+    EXPECT_THAT(probe().calls, ::testing::IsEmpty());
+}
+
+TEST_F(Ui, AButtonPressesOnTouchReleasesOnLiftAndClicksOnlyWhenLiftedOverIt) {
+    load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [)" +
+         button("Play", 1, kCentreBox) + "]}");
+    frameWith([=, this] { input().touchBegin(1, centreOf("Play")); });
+    EXPECT_THAT(probe().calls, ::testing::ElementsAre("Pressed"));
+    EXPECT_TRUE(find("Play").getComponent<UIButton>()->pressed());
+    frameWith([=, this] { input().touchEnd(1); });
+    EXPECT_THAT(probe().calls, ::testing::ElementsAre("Pressed", "Released", "Clicked"));
+
+    probe().calls.clear();
+    frameWith([=, this] { input().touchBegin(2, centreOf("Play")); });
+    frameWith([=, this] { input().touchMove(2, {5, 5}); });  // slid off before lifting
+    frameWith([=, this] { input().touchEnd(2); });
+    EXPECT_THAT(probe().calls, ::testing::ElementsAre("Pressed", "Released"));
+}
+
+TEST_F(Ui, MessageBindingsFindTheirTargetByNameWhenTheyFire) {
+    load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [
+        {"name": "Fire", "components": [{"type": "UISprite", "fields": {)" + kCentreBox + R"(}},
+          {"type": "UIButton", "fields": {"pressMessages": [{"object": "Probe", "operation": "Pressed"}],
+                                          "releaseMessages": [{"object": "Probe", "operation": "Released"}]}}]}]})");
+    tapAt(centreOf("Fire"));
+    EXPECT_THAT(probe().calls, ::testing::ElementsAre("Pressed", "Released"));
+}
+
+const std::string kSlider = R"({"name": "Bar", "components": [
+      {"type": "UISprite", "fields": {"left": [0, 100], "right": [0, 500], "bottom": [0, 100], "top": [0, 140]}},
+      {"type": "UISlider", "fields": {"value": 0.5, "foreground": "Fill", "onChange": [{"target": "Probe", "operation": "Changed"}]}}],
+      "children": [{"name": "Fill", "components": [{"type": "UISprite", "fields": {"right": [0.5, 0]}}]}]})";
+
+TEST_F(Ui, ASliderFollowsItsTouchClampsAndNotifiesOnlyOnChange) {
+    load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [)" + kSlider + "]}");
+    UISlider& bar = *find("Bar").getComponent<UISlider>();
+    const float s = root().unitToPixels();
+    frameWith([=, this] { input().touchBegin(1, Vec2{200, 120} * s); });  // a quarter along
+    EXPECT_FLOAT_EQ(bar.value, 0.25f);
+    frameWith([=, this] { input().touchMove(1, Vec2{900, 120} * s); });  // far past the end
+    EXPECT_FLOAT_EQ(bar.value, 1.0f);
+    frameWith([=, this] { input().touchMove(1, Vec2{0, 120} * s); });  // and before the start
+    EXPECT_EQ(bar.value, 0.0f);
+    frameWith([=, this] { input().touchEnd(1); });
+    EXPECT_THAT(probe().calls, ::testing::ElementsAre("Changed", "Changed", "Changed"));
+    engine.runFrame();
+    EXPECT_EQ(find("Fill").getComponent<UIWidget>()->rect().w, 0);  // the foreground follows the value
+
+    bar.setValue(0);  // no change, no notification
+    EXPECT_EQ(probe().calls.size(), 3u);
+}
+
+TEST_F(Ui, ADisplayOnlySliderLetsTouchesPass) {
+    load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [
+        {"name": "Health", "components": [{"type": "UISprite"}, {"type": "UISlider", "fields": {"interactive": false}}]}]})");
+    tapAt({640, 360});
+    EXPECT_FLOAT_EQ(find("Health").getComponent<UISlider>()->value, 1.0f);
+    EXPECT_EQ(root().hitTest({640, 360}), nullptr);
+}
+
+TEST_F(Ui, ACheckBoxTogglesOnAClickAndShowsItsMark) {
+    load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [
+        {"name": "Offer", "components": [{"type": "UISprite", "fields": {)" + kCentreBox + R"(}},
+          {"type": "UICheckBox", "fields": {"checkmark": "Mark", "onChange": [{"target": "Probe", "operation": "Changed"}]}}],
+         "children": [{"name": "Mark", "components": [{"type": "UISprite"}]}]}]})");
+    auto& box = *find("Offer").getComponent<UICheckBox>();
+    EXPECT_TRUE(box.value);
+    tapAt(centreOf("Offer"));
+    EXPECT_FALSE(box.value);
+    EXPECT_FALSE(engine.allObjects()[3]->activeSelf());  // Mark
+    tapAt(centreOf("Offer"));
+    EXPECT_TRUE(box.value);
+    EXPECT_THAT(probe().calls, ::testing::ElementsAre("Changed", "Changed"));
+}
+
+TEST_F(Ui, WidgetsAreFoundByNameOrPathAndOnlyWhenActiveAndUnique) {
+    load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [
+        {"name": "Menu", "components": [{"type": "UIWidget"}], "children": [)" + button("Settings", 1, kCentreBox) + R"(]},
+        {"name": "Pause", "components": [{"type": "UIWidget"}], "children": [)" + button("Settings", 1, kCentreBox) + R"(]},
+        )" + button("Gone", 1, kCentreBox, false) + "]}");
+    std::string problem;
+    EXPECT_EQ(findActiveWidget("Settings", &problem), nullptr);
+    EXPECT_EQ(problem, "2 active widgets are named \"Settings\"; give a path such as \"Parent/Settings\"");
+    ASSERT_NE(findActiveWidget("Pause/Settings"), nullptr);
+    EXPECT_EQ(findActiveWidget("Pause/Settings")->object().parent()->name(), "Pause");
+    EXPECT_EQ(findActiveWidget("Root/Menu/Settings")->object().parent()->name(), "Menu");
+    EXPECT_EQ(findActiveWidget("Gone", &problem), nullptr);
+    EXPECT_EQ(problem, "no active widget named \"Gone\"");
+    EXPECT_EQ(locateWidget("Nothing").problem, "no active widget named \"Nothing\"");
+    EXPECT_EQ(locateWidget("Menu/Settings").centre, (Vec2{640, 360}));
+}
+
+TEST_F(Ui, ScriptTapsAndDragsGoThroughTheRealHitTest) {
+    load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [)" + button("Low", 1, kCentreBox) +
+         "," + kSlider + R"(, {"name": "Cover", "components": [{"type": "UISprite", "fields": {"depth": 4, "blocksTouches": true,
+           "left": [0.5, -100], "right": [0.5, 100], "bottom": [0.5, -40], "top": [0.5, 40]}}]}]})");
+    auto script = InputScript::parse(R"([{"frame": 2, "tap": "Low"}, {"frame": 4, "drag": {"widget": "Bar", "to": 0, "duration": 0.1}},
+                                          {"frame": 20, "drag": {"widget": "Bar", "to": 1}}, {"frame": 40, "tap": "Missing"}])",
+                                     "taps.json");
+    script.setWidgetLocator(locateWidget);
+    std::string scriptError;
+    engine.addFrameStartHook([&] {
+        try {
+            script.apply(static_cast<int>(engine.time().frameCount), engine.time().realtimeSinceStartup, input(), device());
+        } catch (const InputScriptError& e) {
+            scriptError = e.what();
+        }
+    });
+    for (int i = 0; i < 19; ++i) engine.runFrame();
+    EXPECT_THAT(probe().calls, ::testing::Not(::testing::Contains("Clicked")));  // covered
+    EXPECT_EQ(find("Bar").getComponent<UISlider>()->value, 0.0f);                // exactly the end
+    for (int i = 0; i < 19; ++i) engine.runFrame();
+    EXPECT_EQ(find("Bar").getComponent<UISlider>()->value, 1.0f);
+    for (int i = 0; i < 5; ++i) engine.runFrame();
+    EXPECT_EQ(scriptError, "taps.json: event 3: \"tap\": no active widget named \"Missing\"");
+}
+
+TEST_F(Ui, ScriptsRejectMalformedTapsAndDragsWhenLoaded) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    for (const Case& c : {Case{R"([{"time": 1, "tap": ""}])", "s.json: event 0: \"tap\" needs a widget name"},
+                          Case{R"([{"time": 1, "tap": 3}])", "s.json: event 0: \"tap\" must be a text"},
+                          Case{R"([{"time": 1, "drag": {"widget": "Bar"}}])", "s.json: event 0: drag: needs \"to\""},
+                          Case{R"([{"time": 1, "drag": {"widget": "Bar", "to": 2}}])",
+                               "s.json: event 0: \"drag.to\" must be a slider value from 0 to 1"},
+                          Case{R"([{"time": 1, "drag": {"to": 0}}])", "s.json: event 0: drag: needs \"widget\""}}) {
+        try {
+            InputScript::parse(c.script, "s.json");
+            ADD_FAILURE() << c.script;
+        } catch (const InputScriptError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+    }
+}
+
+TEST_F(Ui, ADragOfSomethingThatIsNoSliderIsAScriptError) {
+    load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [)" + button("Play", 1, kCentreBox) + "]}");
+    auto script = InputScript::parse(R"([{"frame": 0, "drag": {"widget": "Play", "to": 1}}])", "d.json");
+    script.setWidgetLocator(locateWidget);
+    Input in;
+    EXPECT_THROW(script.apply(0, 0, in, device()), InputScriptError);
+}
+
+TEST_F(Ui, BadBindingsAndReferencesStopTheLoadNamingFileObjectAndField) {
+    struct Case {
+        std::string objects;
+        std::string error;
+    };
+    const std::string file = (folder / "scenes" / "ui.json").string();
+    for (const Case& c : std::vector<Case>{
+             {std::string(kProbe) + R"(, {"name": "Play", "components": [{"type": "UIButton", "fields": {
+                 "onClick": [{"target": "Probe", "operation": "OnPlay_Click"}]}}]})",
+              file + ": object \"Play\": component \"UIButton\": field \"onClick\": item 0: object \"Probe\" has no operation \"OnPlay_Click\""},
+             {R"({"name": "Bar", "components": [{"type": "UISlider", "fields": {"foreground": "NoSuchFill"}}]})",
+              file + ": object \"Bar\": component \"UISlider\": field \"foreground\": no object with id \"NoSuchFill\" in this file"},
+             {R"({"name": "Box", "components": [{"type": "UIWidget", "fields": {"bottom": [0, 1.5]}}]})",
+              file + ": object \"Box\": component \"UIWidget\": field \"bottom\": expected integer, got number"}}) {
+        std::ofstream(folder / "scenes" / "ui.json") << "{\"objects\": [" << c.objects << "]}";
+        std::ofstream(folder / "scenes.json") << R"({"scenes": ["ui"]})";
+        Engine e{{.contentDir = folder.path().string()}};
+        e.loadBuildList();
+        try {
+            e.loadFirstScene();
+            ADD_FAILURE() << c.objects;
+        } catch (const SceneError& err) {
+            EXPECT_EQ(std::string(err.what()), c.error);
+        }
+    }
+}
+
+TEST_F(Ui, LabelsKeepColourCodesInTheirTextAndDrawWithoutThem) {
+    std::optional<Color> first;
+    EXPECT_EQ(UILabel::visibleText("[ff0000]Red[-] and [00ff0080]green[-]", &first), "Red and green");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(UILabel::visibleText("[play] [12345] [gg0000]"), "[play] [12345] [gg0000]");
+}
+
+TEST_F(Ui, AFontResourceIsAFontFileOrAPointerToAnExistingOne) {
+    std::filesystem::create_directories(folder / "Resources" / "Fonts");
+    std::ofstream(folder / "Resources" / "Fonts" / "good.font") << (folder / "real.ttf").string() << "\n";
+    std::ofstream(folder / "real.ttf") << "font bytes";
+    std::ofstream(folder / "Resources" / "Fonts" / "dangling.font") << "/no/such/font.ttf\n";
+    std::ofstream(folder / "Resources" / "Fonts" / "own.ttf") << "font bytes";
+    setResources(std::make_shared<Resources>(folder.path().string()));
+    EXPECT_TRUE(fontResourceExists("Fonts/good"));
+    EXPECT_TRUE(fontResourceExists("Fonts/own"));
+    EXPECT_FALSE(fontResourceExists("Fonts/dangling"));
+    EXPECT_FALSE(fontResourceExists("Fonts/none"));
+}
+
+}  // namespace
