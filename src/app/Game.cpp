@@ -2,6 +2,7 @@
 
 #include "app/Autoplay.h"
 #include "app/ContentCheck.h"
+#include "app/DesignerTools.h"
 #include "app/Presentation.h"
 
 #include "app/Overlay.h"
@@ -160,6 +161,12 @@ int runGame(const GameOptions& o) {
         registerAllComponents();
         return runContentCheck(o.contentDir, std::cout, std::cerr);
     }
+    if (o.listComponents || o.sceneSchema) {
+        registerAllComponents();
+        if (o.listComponents) listComponents(std::cout);
+        else std::cout << engine::json::write(sceneSchema(), 1) << "\n";
+        return 0;
+    }
     engine::log::setTerminal(!o.quiet);
     try {
         checkContentDir(o.contentDir);
@@ -200,14 +207,12 @@ int runGame(const GameOptions& o) {
     installOverlay(engine, o, *presentation);
     try {
         engine.loadBuildList();
-        if (!o.scene) {
-            engine.loadFirstScene();
-        } else if (engine.canLoadScene(*o.scene)) {
-            engine.loadScene(*o.scene);  // takes effect at the end of the first frame
-        } else {
+        if (o.scene && !engine.canLoadScene(*o.scene)) {
             std::cerr << "--scene: no scene \"" << *o.scene << "\" in the build list\n";
             return 2;
         }
+        engine.loadFirstScene();
+        if (o.scene) startAfterBoot(engine, *o.scene);
     } catch (const std::exception& e) {
         engine::log::error(e.what());
         return 1;

@@ -39,6 +39,8 @@ struct GameOptions {
     std::string screenshotDir;              // ... into this folder
     bool fixedStep = false;                 // the headless clock (1/60 s a frame) in a window too
     std::optional<std::string> scene;       // start at this scene instead of scene 0
+    bool listComponents = false;            // print the component types and exit
+    bool sceneSchema = false;               // print a JSON Schema of scene files and exit
     std::optional<std::string> autoplay;    // "win" or "lose": the demo player plays (Autoplay.h)
     std::optional<std::string> guiRecord;   // at the end, what the debug overlay drew in its last frame
 };

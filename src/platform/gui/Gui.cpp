@@ -164,6 +164,10 @@ Gui::Gui(GuiOptions options) : options_(std::move(options)), state_(std::make_un
     style.WindowRounding = 6;
     style.FrameRounding = 4;
     style.WindowBorderSize = 1;
+    // Buttons are drawn over the game: nearly opaque, so that their captions read over anything.
+    style.Colors[ImGuiCol_Button] = ImVec4(0.18f, 0.33f, 0.56f, 0.92f);
+    style.Colors[ImGuiCol_ButtonHovered] = ImVec4(0.25f, 0.44f, 0.72f, 1.0f);
+    style.Colors[ImGuiCol_ButtonActive] = ImVec4(0.13f, 0.26f, 0.46f, 1.0f);
     if (previous) ImGui::SetCurrentContext(previous);
 }
 
