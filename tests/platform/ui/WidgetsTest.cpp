@@ -175,6 +175,25 @@ TEST_F(Ui, AButtonPressesOnTouchReleasesOnLiftAndClicksOnlyWhenLiftedOverIt) {
     EXPECT_THAT(probe().calls, ::testing::ElementsAre("Pressed", "Released"));
 }
 
+TEST_F(Ui, AButtonHiddenWhileHeldStillReleasesAndOneRemovedIsForgotten) {
+    load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [)" +
+         button("Play", 1, kCentreBox) + "]}");
+    const Vec2 at = centreOf("Play");
+    Object& play = find("Play");
+    frameWith([=, this] { input().touchBegin(1, at); });
+    play.setActive(false);
+    frameWith([] { input().touchEnd(1); });
+    EXPECT_THAT(probe().calls, ::testing::ElementsAre("Pressed", "Released"));  // no click on a hidden button
+
+    play.setActive(true);
+    probe().calls.clear();
+    frameWith([=, this] { input().touchBegin(2, at); });
+    engine.destroy(play);
+    engine.runFrame();
+    frameWith([] { input().touchEnd(2); });
+    EXPECT_THAT(probe().calls, ::testing::ElementsAre("Pressed"));
+}
+
 TEST_F(Ui, MessageBindingsFindTheirTargetByNameWhenTheyFire) {
     load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [
         {"name": "Fire", "components": [{"type": "UISprite", "fields": {)" + kCentreBox + R"(}},
