@@ -12,7 +12,6 @@ PROJECT_PACKAGES=(
   libcli11-dev
   libsdl2-dev libepoxy-dev libsdl2-ttf-dev libsdl2-image-dev fonts-dejavu-core fonts-nanum
   libsndfile1-dev libbullet-dev libimgui-dev libglm-dev
-  libstb-dev
   xvfb xauth libgl1-mesa-dri fonts-droid-fallback
   libgoogle-gson-java
 )

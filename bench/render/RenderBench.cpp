@@ -6,7 +6,7 @@
 //   tests/support/with-display.sh build/release/bench/render/render_bench   # also the GL frame
 //
 // BuildDrawList is the CPU cost of turning the scene into the frame's sorted draw list. DrawFrame
-// is a whole frame in a 1280x720 window: the draw list, the scene, the canvas, then glFinish so
+// is a whole frame in a 1280x720 window (DrawFrame/0: without the canvas items): the draw list, the scene, the canvas, then glFinish so
 // that the time includes the (software, under Xvfb) rasterisation; the buffer swap and vsync are
 // left out. Without a display DrawFrame reports an error and is skipped.
 
@@ -115,7 +115,7 @@ void DrawFrame(benchmark::State& state) {
     for (auto _ : state) {
         builder.build(e, 1280, 720, list);
         renderer.drawScene(list, builder);
-        submitUi(canvas);
+        if (state.range(0)) submitUi(canvas);
         canvas.draw(1280, 720);
         glFinish();
         sceneCalls = renderer.drawCalls();
@@ -133,6 +133,7 @@ void DrawFrame(benchmark::State& state) {
     setResources(nullptr);
     std::filesystem::remove_all(content);
 }
-BENCHMARK(DrawFrame)->Unit(benchmark::kMillisecond);
+// Argument: 1 with the 100 canvas items, 0 the scene alone.
+BENCHMARK(DrawFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

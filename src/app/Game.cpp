@@ -2,6 +2,8 @@
 
 #include "app/Autoplay.h"
 #include "app/ContentCheck.h"
+#include "app/DesignerTools.h"
+#include "app/GameAudio.h"
 #include "app/Presentation.h"
 
 #include "app/Overlay.h"
@@ -160,6 +162,12 @@ int runGame(const GameOptions& o) {
         registerAllComponents();
         return runContentCheck(o.contentDir, std::cout, std::cerr);
     }
+    if (o.listComponents || o.sceneSchema) {
+        registerAllComponents();
+        if (o.listComponents) listComponents(std::cout);
+        else std::cout << engine::json::write(sceneSchema(), 1) << "\n";
+        return 0;
+    }
     engine::log::setTerminal(!o.quiet);
     try {
         checkContentDir(o.contentDir);
@@ -200,14 +208,20 @@ int runGame(const GameOptions& o) {
     installOverlay(engine, o, *presentation);
     try {
         engine.loadBuildList();
-        if (!o.scene) {
-            engine.loadFirstScene();
-        } else if (engine.canLoadScene(*o.scene)) {
-            engine.loadScene(*o.scene);  // takes effect at the end of the first frame
-        } else {
+        if (o.scene && !engine.canLoadScene(*o.scene)) {
             std::cerr << "--scene: no scene \"" << *o.scene << "\" in the build list\n";
             return 2;
         }
+        engine.loadFirstScene();
+        if (o.scene) startAfterBoot(engine, *o.scene);
+    } catch (const std::exception& e) {
+        engine::log::error(e.what());
+        return 1;
+    }
+
+    std::optional<GameAudio> audio;
+    try {
+        audio.emplace(o);
     } catch (const std::exception& e) {
         engine::log::error(e.what());
         return 1;
@@ -221,6 +235,7 @@ int runGame(const GameOptions& o) {
     while (!device.quitRequested()) {
         const auto frameStart = std::chrono::steady_clock::now();
         engine.runFrame();
+        audio->afterFrame(engine.time().unscaledDeltaTime);
         const bool lastFrame = interrupted || device.quitRequested() || (o.frames && engine.time().frameCount >= *o.frames) ||
                                (o.seconds && engine.time().realtimeSinceStartup + 1e-9 >= *o.seconds);
         presentation->present(engine, lastFrame);

@@ -78,15 +78,19 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
     app.add_flag("--check-content", o.checkContent,
                  "Read every scene, template and resource the build list reaches; exit 1 at the first fault");
     app.add_flag("--quiet", o.quiet, "Write the log to the log file only");
+    app.add_option("--audio-out", o.audioOut, "Write what the mixer produced to this WAV file (48 kHz stereo float)");
     app.add_option("--seed", o.seed, "Seed of the random numbers, to repeat a run (the log names each run's seed)");
     std::vector<std::string> every;
     app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG file when the run ends");
     app.add_option("--screenshot-every", every, "N DIR: write a PNG every N frames into the folder DIR")->expected(2);
     app.add_flag("--fixed-step", o.fixedStep, "Advance the clock 1/60 s a frame in a window too (repeatable pictures)");
-    app.add_option("--scene", o.scene, "Start at this scene of the build list instead of scene 0 (skips the boot)");
+    app.add_option("--scene", o.scene, "Play this scene of the build list once the boot scene has run");
     app.add_option("--gui-record", o.guiRecord,
                    "At the end of the run, write what the debug overlay drew in its last frame to this file (JSON lines)");
 
+    app.add_flag("--list-components", o.listComponents,
+                 "Print every component type a scene file may name, with its fields, defaults and operations");
+    app.add_flag("--scene-schema", o.sceneSchema, "Print a JSON Schema of scene files, for editors that check JSON");
     std::string autoplay;
     app.add_flag("--autoplay{win}", autoplay,
                  "The game plays itself through its input: --autoplay wins every level, --autoplay=lose loses one");

@@ -33,12 +33,15 @@ struct GameOptions {
     bool checkContent = false;              // read every scene, template and resource, and exit
     bool quiet = false;                     // no log lines on the terminal
     std::optional<unsigned long long> seed; // random numbers repeat a run's (the log names each run's seed)
+    std::optional<std::string> audioOut;    // write what the mixer produced to this WAV file
     // The window (Presentation.h).
     std::optional<std::string> screenshot;  // the last frame as PNG, when the run ends
     std::optional<int> screenshotEvery;     // a PNG every this many frames ...
     std::string screenshotDir;              // ... into this folder
     bool fixedStep = false;                 // the headless clock (1/60 s a frame) in a window too
     std::optional<std::string> scene;       // start at this scene instead of scene 0
+    bool listComponents = false;            // print the component types and exit
+    bool sceneSchema = false;               // print a JSON Schema of scene files and exit
     std::optional<std::string> autoplay;    // "win" or "lose": the demo player plays (Autoplay.h)
     std::optional<std::string> guiRecord;   // at the end, what the debug overlay drew in its last frame
 };

@@ -1,5 +1,6 @@
 #include "gameplay/LevelLink.h"
 
+#include "audio/SoundPlayer.h"
 #include "menus/NGameMenu.h"
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
@@ -31,6 +32,7 @@ void reportLost() {
 
 void playSound(const std::string& name) {
     if (soundObserver) soundObserver(name);
+    if (SoundPlayer::Instance) SoundPlayer::Instance->Play(name, 1);
 }
 
 void setSoundObserver(std::function<void(const std::string&)> observer) { soundObserver = std::move(observer); }

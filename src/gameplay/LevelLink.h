@@ -21,7 +21,7 @@ NGameMenuState levelState();
 void reportWon();
 void reportLost();
 
-// A sound effect by name, at volume 1.
+// A sound effect by name, at volume 1, through the scene's sound player.
 void playSound(const std::string& name);
 
 // Tests: watch the sounds that play; none stops watching.

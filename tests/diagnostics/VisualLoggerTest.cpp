@@ -1,6 +1,7 @@
 // The visual logger on the headless engine and GUI: its lines and clock as drawn, the fade after
 // quiet seconds, and the engine's log lines it shows without feeding them back.
 #include "diagnostics/NVisualLogger.h"
+#include "diagnostics/VoLoggerConsole.h"
 #include "support/GuiWorld.h"
 
 #include <gmock/gmock.h>
@@ -159,6 +160,20 @@ TEST_F(VisualLogger, ASecondLoggerRemovesItsObject) {
     EXPECT_EQ(NVisualLogger::Instance(), &first);
     EXPECT_EQ(world.engine.find("Other"), nullptr);
     EXPECT_EQ(engineLines("Logger inited."), 1);
+}
+
+TEST_F(VisualLogger, AConsoleStartedLaterTakesTheMainThreadSlotButKeepsItsOwnHistory) {
+    NVisualLogger& l = create();
+    auto* console = world.engine.createObject("VoLogger").addComponent<VoLoggingConsole::VoLoggerConsole>();
+    console->debugMode = true;
+    world.frames(1);
+    engine::log::info("after the console");
+    world.frames(1);
+    EXPECT_EQ(l.shownText().find("after the console"), std::string::npos);
+    const auto history = VoLoggingConsole::VoLoggerConsole::GetHistory();
+    ASSERT_FALSE(history.logs.empty());
+    EXPECT_EQ(history.logs.back().message, "after the console");
+    EXPECT_EQ(history.logs.back().logCount, 1);
 }
 
 }  // namespace

@@ -148,8 +148,10 @@ TEST_F(EnemiesTest, PauseFreezesBulletsAndEnemyMovesButNotTheirPosesOrTurns) {
     frames(20);
     ASSERT_TRUE(walker.trPov2) << "turning at the marker";
     engine::Object& bullet = fire("EnemyBullet", {10, 1.3f, 0}, 0);
-    Gameplay::setLevelStateOverride(NGameMenuState::Pause);
-    world.time().timeScale = 0;
+    NGameMenu& menu = placeMenu();
+    frames(1);
+    menu.OnPauseButton_Click();
+    ASSERT_EQ(world.time().timeScale, 0);
     const Vec3 bulletAt = bullet.transform().position();
     const Vec3 walkerAt = walker.transform().position();
     const float f0 = walker.f;

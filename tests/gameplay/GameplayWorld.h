@@ -8,6 +8,7 @@
 #include "gameplay/LevelLink.h"
 #include "gameplay/Player.h"
 #include "gameplay/Registration.h"
+#include "menus/NGameMenu.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
@@ -91,6 +92,12 @@ protected:
     Prot& makeEnemy(engine::Vec3 at, float yaw = 0) {
         engine::Object& e = world.instantiate(world.templateObject("Soldier"), at, engine::Quat::euler(0, yaw, 0));
         return *e.getComponent<Prot>();
+    }
+
+    // The shipped in-game menu (its controller, buttons, health bar and counter), as levels place it.
+    NGameMenu& placeMenu() {
+        world.instantiate(world.templateObject("GameMenu"));
+        return *NGameMenu::Instance;
     }
 
     engine::Object& fire(const std::string& templateName, engine::Vec3 at, float yaw) {

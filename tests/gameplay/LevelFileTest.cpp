@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -86,6 +87,33 @@ TEST_F(LevelFileTest, ShippedLevelsLoadWithNineEnemiesOrMoreAndEverythingTheyNee
         for (engine::Object* enemy : e.findAllWithTag("Prot")) {
             EXPECT_EQ(enemy->getComponent<Prot>()->Anim->stateName(), "Walk") << enemy->name();
             EXPECT_GT(enemy->getComponent<Prot>()->dist, 7) << enemy->name() << " starts out of range";
+        }
+    }
+}
+
+// Left alone for two minutes, every soldier keeps to its patrol route inside the arena (a
+// soldier walks through walls, so only the turn markers keep it in).
+TEST_F(LevelFileTest, SoldiersPatrolBetweenTheirMarkersAndStayInTheArena) {
+    for (const char* name : {"level1", "level2", "level3"}) {
+        SCOPED_TRACE(name);
+        engine::Engine e({.contentDir = GAME_CONTENT_DIR});
+        e.setPhysics(physics::makeCollisionWorld());
+        e.loadBuildList();
+        e.setBuildList({*std::find_if(e.buildList().begin(), e.buildList().end(), [&](auto& s) { return s.name == name; })});
+        e.loadFirstScene();
+        e.find("player")->transform().localPosition = {0, 500, 0};  // out of every soldier's reach
+        const engine::Vec3 floor = e.find("Floor")->transform().localScale;
+        std::map<engine::Object*, int> turns;
+        for (int k = 0; k < 60 * 120; ++k) {
+            e.runFrame();
+            for (engine::Object* o : e.findAllWithTag("Prot"))
+                if (o->getComponent<Prot>()->trPov2) turns[o] |= 1;
+        }
+        for (engine::Object* o : e.findAllWithTag("Prot")) {
+            const engine::Vec3 p = o->transform().position();
+            EXPECT_LT(std::fabs(p.x), floor.x / 2 - 1) << o->name();
+            EXPECT_LT(std::fabs(p.z), floor.z / 2 - 1) << o->name();
+            EXPECT_TRUE(turns.count(o)) << o->name() << " never reached a marker";
         }
     }
 }

@@ -1,6 +1,7 @@
 // The player on the headless clock: walking, swipes and their clamps, the weapon's animation and
 // its shots, damage and the loss, kills and the finish, and what stands still while paused.
 #include "GameplayWorld.h"
+#include "gameplay/PlayerControls.h"
 
 #include <cmath>
 
@@ -114,16 +115,16 @@ TEST_F(PlayerTest, FireButtonShootsThroughTheWeaponAnimation) {
 }
 
 TEST_F(PlayerTest, ShotRequestedWhilePausedIsHandedOverAfterResuming) {
+    NGameMenu& menu = placeMenu();
     Player& p = makePlayer();
     frames(1);
-    Gameplay::setLevelStateOverride(NGameMenuState::Pause);
-    world.time().timeScale = 0;
+    menu.OnPauseButton_Click();
+    ASSERT_EQ(world.time().timeScale, 0);
     p.OnShoot();
     frames(20);
     EXPECT_TRUE(p.shoot);
     EXPECT_EQ(p.Anim->stateName(), "Idle");
-    Gameplay::setLevelStateOverride(std::nullopt);
-    world.time().timeScale = 1;
+    menu.OnPlayBackButton_Click();
     frames(1);
     EXPECT_FALSE(p.shoot) << "handed over on the first frame after resuming";
     frames(1);
@@ -170,6 +171,37 @@ TEST_F(PlayerTest, EightKillsKeepTheFinishHiddenAndTheNinthShowsIt) {
     EXPECT_EQ(p.protsText(), "9/9");
 }
 
+TEST_F(PlayerTest, CounterShowsOnTheMenusLabelAndTheFinishWinsTheLevel) {
+    NGameMenu& menu = placeMenu();
+    Player& p = makePlayer();
+    frames(1);
+    ASSERT_NE(p.Prots, nullptr);
+    p.prot = 3;
+    frames(1);
+    EXPECT_EQ(p.Prots->text, "3/9");
+    p.prot = 9;
+    frames(1);
+    ASSERT_TRUE(finish->activeSelf());
+    p.transform().localPosition = {0, 0, 19.2f};
+    frames(3);
+    EXPECT_EQ(menu.State(), NGameMenuState::Win);
+    EXPECT_EQ(count("Win"), 1);
+}
+
+TEST_F(PlayerTest, ControlButtonsOfTheMenuDriveThePlayer) {
+    placeMenu();
+    Player& p = makePlayer();
+    p.object().addComponent<PlayerControls>();
+    frames(2);
+    auto* forward = world.find("Forward")->getComponent<engine::UIButton>();
+    for (const auto& b : forward->onPress) world.invoke(b);
+    EXPECT_TRUE(p.forw);
+    for (const auto& b : forward->onRelease) world.invoke(b);
+    EXPECT_FALSE(p.forw);
+    for (const auto& b : world.find("Fire")->getComponent<engine::UIButton>()->onPress) world.invoke(b);
+    EXPECT_TRUE(p.shoot);
+}
+
 TEST_F(PlayerTest, CounterPrintsTheShortestDecimal) {
     EXPECT_EQ(shortestDecimal(3), "3");
     EXPECT_EQ(shortestDecimal(0), "0");
@@ -177,9 +209,12 @@ TEST_F(PlayerTest, CounterPrintsTheShortestDecimal) {
     EXPECT_EQ(shortestDecimal(12), "12");
 }
 
-TEST_F(PlayerTest, TwentyEnemyHitsEmptyTheHealthBarAndLoseTheLevel) {
+TEST_F(PlayerTest, TwentyEnemyHitsEmptyTheHealthBarAndLoseTheLevelWithOneLossSound) {
+    NGameMenu& menu = placeMenu();
     Player& p = makePlayer();
     frames(1);
+    ASSERT_NE(p.XP, nullptr) << "the menu's health bar";
+    EXPECT_EQ(p.XP->value, 1);
     // Twenty enemy bullets, one every 0.2 s, from 5 units in front.
     for (int k = 0; k < 20; ++k) {
         fire("EnemyBullet", {0, 1.3f, 5}, 180);
@@ -188,8 +223,11 @@ TEST_F(PlayerTest, TwentyEnemyHitsEmptyTheHealthBarAndLoseTheLevel) {
     }
     frames(40);
     EXPECT_EQ(p.health(), 0);
+    EXPECT_EQ(p.XP->value, 0);
     EXPECT_EQ(liveBullets(), 0) << "every bullet that hit the player is gone";
-    EXPECT_GE(count("Lose"), 1);
+    EXPECT_EQ(menu.State(), NGameMenuState::Loss);
+    frames(120);
+    EXPECT_EQ(count("Lose"), 1) << "the lost level stands still";
 }
 
 TEST_F(PlayerTest, LossSoundPlaysOnceWhenTheMenuLeavesPlay) {

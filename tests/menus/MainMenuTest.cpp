@@ -3,6 +3,7 @@
 #include "menus/MenusFixture.h"
 
 #include "audio/UserSettings.h"
+#include "ads/VoEvents.h"
 #include "audio/VolumeBar.h"
 #include "config/VoConfigRecords.h"
 #include "localization/LocalizedLabel.h"
@@ -561,6 +562,46 @@ TEST_F(Labels, TheUITextCompanionLocalizesOnceAndGoes) {
     engine.runFrame();
     EXPECT_EQ(text->text, "Play!");
     EXPECT_EQ(withText.getComponent<LocalizeUIText>(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The stand-alone notice scene: with the ad bridge started but not asking for its sequence it goes
+// on to the next scene at once, unless its debug mode keeps it.
+class StandAloneNotice : public MenusFixture {
+protected:
+    void SetUp() override {
+        MenusFixture::SetUp();
+        VoEvents::VoEvents::isInit = true;  // started, with no live instance: no sequence is due
+        builders["menu"] = [this](engine::Engine& e) { e.createObject("Notice").addComponent<DefaultFakeUpdate>()->debugMode = debug; };
+    }
+    void TearDown() override {
+        VoEvents::VoEvents::isInit = false;
+        MenusFixture::TearDown();
+    }
+    bool debug = false;
+};
+
+TEST_F(StandAloneNotice, GoesToTheNextSceneWhenNoSequenceIsDue) {
+    engine.loadFirstScene();
+    engine.loadScene("menu");
+    frames(3);
+    EXPECT_EQ(engine.activeSceneName(), "level1");
+}
+
+TEST_F(StandAloneNotice, InDebugModeItStaysAndShowsLoading) {
+    debug = true;
+    engine.loadFirstScene();
+    engine.loadScene("menu");
+    frames(3);
+    EXPECT_EQ(engine.activeSceneName(), "menu");
+    EXPECT_EQ(engine.find("Notice")->getComponent<DefaultFakeUpdate>()->loadingText(), "Loading");
+    const auto place = DefaultFakeUpdate::LabelRect(1280, 720);
+    EXPECT_EQ(place.x, 512);  // 640 - 128
+    EXPECT_EQ(place.y, 312);  // 360 - 48
+    EXPECT_EQ(place.fontSize, 64);
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ def soldier(name, pos, yaw, palette, player_id="player"):
             part("Muzzle", [0, 0, 0.6], oid=muzzle_id)]),
     ])
     return part(name, pos, rot=[0, yaw, 0], tag="Prot", children=[body], components=[
-        {"type": "Collider", "fields": {"shape": "capsule", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0], "body": "moved"}},
+        {"type": "Collider", "fields": {"shape": "capsule", "radius": 0.3, "height": 1.8, "center": [0, 0.95, 0], "body": "moved"}},
         {"type": "Animator", "fields": {"controller": "Animators/Soldier"}},
         {"type": "Prot", "fields": {"Anim": name, "Player": player_id, "Vilet": muzzle_id,
                                     "PulaPr": {"template": "EnemyBullet"}, "Eff": {"template": "MuzzleFlash"}}},
@@ -252,6 +252,8 @@ def level(palette, walls_and_cover, lanes, enemies, start, start_yaw, finish_at,
     objs.append(finish([finish_at[0], 0.6, finish_at[1]], palette))
     objs.append(route(waypoints))
     objs += list(extra)
+    # The effects the player plays: "GUN", "Gun_Ammo", "Win", "Lose".
+    objs.append({"name": "SoundPlayer", "components": [{"type": "SoundPlayer"}]})
     # The in-game menu: pause, win and loss screens, the control buttons, health bar and counter.
     objs.append({"name": "InGameMenu", "components": [{"type": "TemplatePlacer", "fields": {"prefab": {"template": "GameMenu"}}}]})
     return {"objects": objs}
@@ -270,9 +272,9 @@ def level1():
     cover = [box("CoverLeft", [-6, 0.6, -5], [2.5, 1.2, 1], c, "Loca"),
              box("CoverRight", [6, 0.6, -5], [2.5, 1.2, 1], c, "Loca"),
              box("Pillar", [0, 1.5, 5.5], [1.2, 3, 1.2], c, "Loca")]
-    lanes = [((-9, -1), (9, -1)), ((-9, 3), (9, 3)), ((-9, 8), (9, 8))]
+    lanes = [((-9, -1), (9, -1)), ((-9, 3), (9, 3)), ((-9, 8), (9, 8)), ((-6, 10.5), (6, 10.5))]
     enemies = [(-5, -1, 90), (5, -1, 270), (-2, 3, 90), (6, 3, 270), (-7, 8, 90), (0.5, 8, 270), (7, 8, 270),
-               (-3, 10.5, 0), (3, 10.5, 0)]
+               (-3, 10.5, 90), (3, 10.5, 270)]
     return level(p, cover, lanes, enemies, (0, -10), 0, (0, 10.5), [(0, -9), (0, -6.5), (0, 0), (2.5, 4), (2.5, 8), (0, 9.5)],
                  extra=[pickup("SpinningAmmo", [2, 0.6, -9], [0.95, 0.8, 0.2])])
 
@@ -305,11 +307,12 @@ def level3():
     lanes = [((-11, 1), (11, 1)), ((-11, 6.5), (11, 6.5)), ((-12, -6), (-12, 11)), ((12, -6), (12, 11)),
              ((-6, 12), (6, 12))]
     enemies = [(-6, 1, 90), (-3, 1, 90), (5, 1, 270), (-8, 6.5, 90), (8, 6.5, 270),
-               (-12, 0, 0), (12, 4, 180), (-4, 12, 90), (0, 12, 90), (4, 12, 270), (10, 12.5, 270)]
-    arc = [part("TargetPad", [-4, 0.05, -8], [1.2, 0.1, 1.2], "box", [1, 0.85, 0.3], oid="TargetPad", components=[
-               {"type": "Patrol", "fields": {"points": [[-4, 0.05, -8], [4, 0.05, -8]], "speed": 1.5, "pause": 0.5,
+               (-12, 0, 0), (12, 4, 180), (-4, 12, 90), (0, 12, 90), (4, 12, 270), (12, 8, 0)]
+    # A mortar in the west corner shows where its shell would land on a pad that slides to and fro.
+    arc = [part("TargetPad", [-11, 0.05, -6], [1.2, 0.1, 1.2], "box", [1, 0.85, 0.3], oid="TargetPad", components=[
+               {"type": "Patrol", "fields": {"points": [[-11, 0.05, -6], [-9, 0.05, -9]], "speed": 1.0, "pause": 0.5,
                                              "logArrivals": False}}]),
-           part("Mortar", [0, 0.4, -12.5], [0.8, 0.8, 0.8], "cylinder", [0.3, 0.32, 0.3], components=[
+           part("Mortar", [-12.5, 0.4, -12.5], [0.8, 0.8, 0.8], "cylinder", [0.3, 0.32, 0.3], components=[
                {"type": "SplineMove", "fields": {"target": "TargetPad", "SpheresCount": 20, "displayPreview": True,
                                                  "sphereTemplate": {"template": "ArcMarker"}}}])]
     return level(p, cover, lanes, enemies, (0, -12), 0, (0, 13), [(0, -11), (0, -8), (0, -2), (0, 13)], extra=arc)
@@ -320,7 +323,9 @@ def main():
     write("Resources/Animators/Gun.json", gun_controller())
     write("templates/EnemyBullet.json", bullet_template("EnemyBullet", [1.0, 0.55, 0.1]))
     write("templates/PlayerBullet.json", bullet_template("PlayerBullet", [0.4, 0.85, 1.0]))
-    write("templates/MuzzleFlash.json", part("MuzzleFlash", [0, 0, 0], [0.18, 0.18, 0.18], "sphere", [1.0, 0.9, 0.4]))
+    # A flash lasts a few frames (the shooter also removes it after a second, whichever is first).
+    write("templates/MuzzleFlash.json", part("MuzzleFlash", [0, 0, 0], [0.09, 0.09, 0.09], "sphere", [1.0, 0.85, 0.35],
+                                             components=[{"type": "LifetimeDestroyer", "fields": {"LifeTime": 0.05}}]))
     write("templates/ArcMarker.json", part("ArcMarker", [0, 0, 0], [0.15, 0.15, 0.15], "sphere", [1.0, 0.95, 0.5]))
     template_palette = {"enemy": [0.85, 0.32, 0.18], "enemyDark": [0.45, 0.16, 0.1]}
     write("templates/Soldier.json", soldier("Soldier", [0, 0, 0], 0, template_palette, player_id=None))

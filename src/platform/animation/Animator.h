@@ -90,4 +90,5 @@ template <>
 struct engine::FieldTraits<animation::ControllerAsset> {
     static constexpr const char* kind = "animator controller path";
     static void read(const json::Value& v, animation::ControllerAsset& out, ReferenceResolver&);
+    static json::Value write(const animation::ControllerAsset& a) { return a.path.empty() ? json::Value() : json::Value(a.path); }
 };

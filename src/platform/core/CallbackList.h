@@ -51,6 +51,8 @@ public:
         std::memcpy(id.handler_.data(), &handler, sizeof(Handler));
         return id;
     }
+    // With a component as owner, the owner must be alive: its lifetime is read. (Equality ignores
+    // it, so an identity to compare with may be made from the untyped owner.)
     template <class Owner, class Handler>
     static SubscriberId of(const Owner* owner, Handler handler) {
         SubscriberId id = of(static_cast<const void*>(owner), handler);
@@ -118,9 +120,10 @@ public:
         });
     }
 
+    // The owner is only compared, never read: a component that is already gone may be named.
     template <class C>
     void unsubscribe(C* owner, void (C::*method)(Args...)) {
-        unsubscribe(SubscriberId::of(owner, method));
+        unsubscribe(SubscriberId::of(static_cast<const void*>(owner), method));
     }
     void unsubscribe(void (*function)(Args...)) { unsubscribe(SubscriberId::of(nullptr, function)); }
     void unsubscribe(const SubscriberId& id) {

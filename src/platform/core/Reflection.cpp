@@ -44,7 +44,33 @@ Component* findComponentOf(Object& object, const std::type_info& type, bool (*ma
     throw FieldError("object \"" + object.name() + "\" has no component of type " + readableTypeName(type));
 }
 
+json::Value numbers(std::initializer_list<float> values) {
+    json::Value out = json::Value::array();
+    for (float f : values) out.push(static_cast<double>(f));
+    return out;
+}
+
+json::Value writeObjectRef(const Object* object) {
+    if (!object) return {};
+    if (object->isTemplate() && !object->parent()) {
+        json::Value t = json::Value::object();
+        t.set("template", object->name());
+        return t;
+    }
+    return object->name();
+}
+
+json::Value writeComponentRef(const Component* component) { return component ? writeObjectRef(&component->object()) : json::Value(); }
+
 }  // namespace detail
+
+json::Value FieldTraits<OperationBinding>::write(const OperationBinding& b) {
+    json::Value out = json::Value::object();
+    out.set("target", detail::writeObjectRef(b.target));
+    out.set("operation", b.operation);
+    if (b.argument) out.set("argument", *b.argument);
+    return out;
+}
 
 void FieldTraits<OperationBinding>::read(const json::Value& v, OperationBinding& out, ReferenceResolver& refs) {
     if (!v.isObject()) detail::wrongKind(kind, v);

@@ -20,6 +20,7 @@
 #include "platform/json/Json.h"
 
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -103,6 +104,9 @@ float readFloat(const json::Value& v);
 Vec3 readVec3(const json::Value& v);
 Object* readObjectRef(const json::Value& v, ReferenceResolver& refs);
 Component* findComponentOf(Object& object, const std::type_info& type, bool (*matches)(Component*));
+json::Value numbers(std::initializer_list<float> values);
+json::Value writeObjectRef(const Object* object);      // its id (name), {"template": name} or null
+json::Value writeComponentRef(const Component* component);
 }  // namespace detail
 
 // How a field of type T is read from JSON and copied. Specialise for new field types.
@@ -116,6 +120,7 @@ struct FieldTraits<bool> {
         if (!v.isBool()) detail::wrongKind(kind, v);
         out = v.asBool();
     }
+    static json::Value write(bool v) { return v; }
 };
 
 template <class T>
@@ -129,12 +134,14 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
             throw FieldError("integer " + std::to_string(i) + " out of range");
         out = static_cast<T>(i);
     }
+    static json::Value write(T v) { return static_cast<std::int64_t>(v); }
 };
 
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static constexpr const char* kind = "number";
     static void read(const json::Value& v, T& out, ReferenceResolver&) { out = static_cast<T>(detail::readFloat(v)); }
+    static json::Value write(T v) { return static_cast<double>(v); }
 };
 
 template <>
@@ -144,6 +151,7 @@ struct FieldTraits<std::string> {
         if (!v.isString()) detail::wrongKind(kind, v);
         out = v.asString();
     }
+    static json::Value write(const std::string& v) { return v; }
 };
 
 template <>
@@ -157,6 +165,7 @@ struct FieldTraits<std::optional<std::string>> {
         if (!v.isString()) detail::wrongKind(kind, v);
         out = v.asString();
     }
+    static json::Value write(const std::optional<std::string>& v) { return v ? json::Value(*v) : json::Value(); }
 };
 
 template <>
@@ -166,12 +175,14 @@ struct FieldTraits<Vec2> {
         if (!v.isArray() || v.size() != 2) detail::wrongKind(kind, v);
         out = {detail::readFloat(v.items()[0]), detail::readFloat(v.items()[1])};
     }
+    static json::Value write(Vec2 v) { return detail::numbers({v.x, v.y}); }
 };
 
 template <>
 struct FieldTraits<Vec3> {
     static constexpr const char* kind = "[x, y, z]";
     static void read(const json::Value& v, Vec3& out, ReferenceResolver&) { out = detail::readVec3(v); }
+    static json::Value write(Vec3 v) { return detail::numbers({v.x, v.y, v.z}); }
 };
 
 // Rotations are written as Euler angles in degrees.
@@ -179,6 +190,10 @@ template <>
 struct FieldTraits<Quat> {
     static constexpr const char* kind = "[x, y, z] degrees";
     static void read(const json::Value& v, Quat& out, ReferenceResolver&) { out = Quat::euler(detail::readVec3(v)); }
+    static json::Value write(Quat q) {
+        const Vec3 e = q.eulerAngles();
+        return detail::numbers({e.x, e.y, e.z});
+    }
 };
 
 template <>
@@ -190,6 +205,7 @@ struct FieldTraits<Color> {
         out = {detail::readFloat(a[0]), detail::readFloat(a[1]), detail::readFloat(a[2]),
                a.size() == 4 ? detail::readFloat(a[3]) : 1.0f};
     }
+    static json::Value write(Color c) { return detail::numbers({c.r, c.g, c.b, c.a}); }
 };
 
 template <class E>
@@ -213,12 +229,19 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
         FieldTraits<std::underlying_type_t<E>>::read(v, raw, refs);
         out = static_cast<E>(raw);
     }
+    static json::Value write(E v) {
+        if constexpr (detail::HasEnumNames<E>::value)
+            for (const auto& [name, value] : EnumNames<E>::values)
+                if (value == v) return name;
+        return static_cast<std::int64_t>(v);
+    }
 };
 
 template <>
 struct FieldTraits<Object*> {
     static constexpr const char* kind = "object reference";
     static void read(const json::Value& v, Object*& out, ReferenceResolver& refs) { out = detail::readObjectRef(v, refs); }
+    static json::Value write(const Object* o) { return detail::writeObjectRef(o); }
     static void copy(Object* const& from, Object*& to, const CopyMap& map) { to = map.map(from); }
 };
 
@@ -237,12 +260,14 @@ struct FieldTraits<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static void copy(T* const& from, T*& to, const CopyMap& map) {
         to = static_cast<T*>(map.map(static_cast<Component*>(from)));
     }
+    static json::Value write(const T* c) { return detail::writeComponentRef(c); }
 };
 
 template <>
 struct FieldTraits<OperationBinding> {
     static constexpr const char* kind = "{\"target\": id, \"operation\": name}";
     static void read(const json::Value& v, OperationBinding& out, ReferenceResolver& refs);
+    static json::Value write(const OperationBinding& b);
     static void copy(const OperationBinding& from, OperationBinding& to, const CopyMap& map) {
         to = from;
         to.target = map.map(from.target);
@@ -276,6 +301,12 @@ struct FieldTraits<std::vector<T>> {
             to.push_back(std::move(element));
         }
     }
+    static json::Value write(const std::vector<T>& v) {
+        json::Value out = json::Value::array();
+        if constexpr (requires(const T& x) { FieldTraits<T>::write(x); })
+            for (const auto& x : v) out.push(FieldTraits<T>::write(x));
+        return out;
+    }
 
 private:
     template <class U>
@@ -292,6 +323,8 @@ struct FieldInfo {
     std::string kind;
     std::function<void(Component&, const json::Value&, ReferenceResolver&)> read;
     std::function<void(const Component&, Component&, const CopyMap&)> copy;
+    // The field's value as a scene file would write it (empty for types that cannot say).
+    std::function<json::Value(const Component&)> write;
 };
 
 struct OperationInfo {
@@ -341,6 +374,8 @@ public:
             else
                 dst = src;
         };
+        if constexpr (requires(const F& x) { FieldTraits<F>::write(x); })
+            info.write = [member](const Component& c) { return json::Value(FieldTraits<F>::write(static_cast<const C&>(c).*member)); };
         replaceOrAdd(type_->fields, std::move(info));
         return *this;
     }

@@ -11,11 +11,11 @@
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
 #include "platform/log/Log.h"
+#include "platform/render/Images.h"
 
 #define IMGUI_DEFINE_MATH_OPERATORS
 #include <imgui.h>
 #include <imgui_internal.h>
-#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -28,22 +28,17 @@ namespace engine::gui {
 // ---- images -------------------------------------------------------------------------------------
 
 bool Image::loadImage(std::string_view encoded) {
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* decoded = nullptr;
-    if (!encoded.empty() && encoded.size() <= static_cast<std::size_t>(INT32_MAX))
-        decoded = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(encoded.data()),
-                                        static_cast<int>(encoded.size()), &w, &h, &channels, 4);
-    if (!decoded) {
-        error_ = encoded.empty() ? "no data" : (stbi_failure_reason() ? stbi_failure_reason() : "cannot decode");
+    try {
+        ImagePixels decoded = decodeImage(encoded, "the image");
+        pixels_ = std::make_shared<std::vector<std::uint8_t>>(std::move(decoded.rgba));
+        width_ = decoded.width;
+        height_ = decoded.height;
+        error_.clear();
+        return true;
+    } catch (const Exception& e) {
+        error_ = e.what();
         return false;
     }
-    auto pixels = std::make_shared<std::vector<std::uint8_t>>(decoded, decoded + static_cast<std::size_t>(w) * h * 4);
-    stbi_image_free(decoded);
-    pixels_ = std::move(pixels);
-    width_ = w;
-    height_ = h;
-    error_.clear();
-    return true;
 }
 
 // ---- frame records ------------------------------------------------------------------------------
@@ -166,6 +161,10 @@ Gui::Gui(GuiOptions options) : options_(std::move(options)), state_(std::make_un
     style.WindowRounding = 6;
     style.FrameRounding = 4;
     style.WindowBorderSize = 1;
+    // Buttons are drawn over the game: nearly opaque, so that their captions read over anything.
+    style.Colors[ImGuiCol_Button] = ImVec4(0.18f, 0.33f, 0.56f, 0.92f);
+    style.Colors[ImGuiCol_ButtonHovered] = ImVec4(0.25f, 0.44f, 0.72f, 1.0f);
+    style.Colors[ImGuiCol_ButtonActive] = ImVec4(0.13f, 0.26f, 0.46f, 1.0f);
     if (previous) ImGui::SetCurrentContext(previous);
 }
 

@@ -40,7 +40,12 @@ struct BodyRecord {
     Vec3 size, center;
     float radius = 0, height = 0;
     Body bodyKind = Body::Static;
+    bool trigger = false;
+    std::size_t slot = 0;  // place in the world's list
     bool inWorld = false;
+    // Moved triggers (bullets) stay out of the broadphase: each step they ask it what they
+    // touch, so that thousands of them never pair with one another.
+    bool queried = false;
 
     bool isStatic() const { return collider->body == Body::Static; }
     bool isTrigger() const { return collider->isTrigger; }
@@ -68,15 +73,17 @@ std::unique_ptr<btCollisionShape> makeShape(const Collider& c, Vec3 worldScale) 
     }
 }
 
+// What a body is, kept in its broadphase proxy's group so that the pair filter reads it there.
+constexpr int kGroupBody = 1, kGroupStatic = 2, kGroupTrigger = 4;
+
 // Static pairs and trigger pairs never reach the narrow phase; nor do colliders of one object.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const int both = p0->m_collisionFilterGroup & p1->m_collisionFilterGroup;
+        if (both & (kGroupStatic | kGroupTrigger)) return false;
         const auto* a = recordOf(static_cast<btCollisionObject*>(p0->m_clientObject));
         const auto* b = recordOf(static_cast<btCollisionObject*>(p1->m_clientObject));
-        if (!a || !b) return false;
-        if (a->isStatic() && b->isStatic()) return false;
-        if (a->isTrigger() && b->isTrigger()) return false;
-        return a->object != b->object;
+        return a && b && a->object != b->object;
     }
 };
 
@@ -96,10 +103,11 @@ public:
     BulletWorld()
         : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {
         world_.setForceUpdateAllAabbs(false);
-        // New pairs are found once per step, tree against tree, in calculateOverlappingPairs,
-        // instead of one query per moved box: bodies that move every step (bullets) leave
-        // their margins nearly every step, and the one-by-one queries cost twice as much.
+        // Moved boxes are paired once per step, tree against tree, rather than one query per move.
         broadphase_.m_deferedcollide = true;
+        // Boxes of moving bodies reach ahead along their motion, so a bullet's box is rebuilt in
+        // the tree every few steps instead of every step.
+        broadphase_.m_prediction = 2;
         broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
     }
 
@@ -120,6 +128,8 @@ public:
         record->co->setUserPointer(record.get());
         rebuild(*record);
         byObject_[record->object].push_back(record.get());
+        record->slot = list_.size();
+        list_.push_back(record.get());
         records_.emplace(&c, std::move(record));
         attach(c, this);
     }
@@ -132,6 +142,9 @@ public:
         auto& list = byObject_[r.object];
         std::erase(list, &r);
         if (list.empty()) byObject_.erase(r.object);
+        list_[r.slot] = list_.back();
+        list_[r.slot]->slot = r.slot;
+        list_.pop_back();
         attach(c, nullptr);
         records_.erase(it);
     }
@@ -146,11 +159,11 @@ public:
     std::size_t colliderCount() const override { return records_.size(); }
 
     void step(float /*dt*/, std::vector<engine::PhysicsWorld::Event>& events) override {
-        for (auto& [collider, record] : records_) sync(*record);
+        for (BodyRecord* record : list_) sync(*record);
         broadphase_.calculateOverlappingPairs(&dispatcher_);
         dispatcher_.dispatchAllCollisionPairs(broadphase_.getOverlappingPairCache(), world_.getDispatchInfo(), &dispatcher_);
         collectEvents(events);
-        for (auto& [collider, record] : records_)
+        for (BodyRecord* record : list_)
             if (record->collider->body == Body::Blocked) pushOut(*record);
     }
 
@@ -163,7 +176,7 @@ public:
                 return r && !r->isTrigger() && !(ignore && isUnder(r->object, ignore));
             }
         };
-        for (auto& [collider, record] : records_) sync(*record);
+        for (BodyRecord* record : list_) sync(*record);
         Callback cb(bt(from), bt(to));
         cb.ignore = ignore;
         world_.rayTest(bt(from), bt(to), cb);
@@ -185,7 +198,7 @@ private:
         const Vec3 scale = t.lossyScale();
         const Collider& c = *r.collider;
         if (!(scale == r.scale) || c.shape != r.shapeKind || !(c.size == r.size) || c.radius != r.radius ||
-            c.height != r.height || !(c.center == r.center) || c.body != r.bodyKind) {
+            c.height != r.height || !(c.center == r.center) || c.body != r.bodyKind || c.isTrigger != r.trigger) {
             rebuild(r);
             return;
         }
@@ -193,7 +206,7 @@ private:
         const Quat q = t.rotation();
         if (p == r.position && q == r.rotation) return;
         place(r, p, q);
-        world_.updateSingleAabb(r.co.get());
+        if (r.inWorld) world_.updateSingleAabb(r.co.get());
     }
 
     void place(BodyRecord& r, Vec3 p, Quat q) {
@@ -214,15 +227,43 @@ private:
         r.radius = c.radius;
         r.height = c.height;
         r.bodyKind = c.body;
+        r.trigger = c.isTrigger;
         r.shape = makeShape(c, r.scale);
         r.co->setCollisionShape(r.shape.get());
         place(r, t.position(), t.rotation());
         // Static bodies sleep: the broadphase skips their boxes, the dispatcher their pairs with
         // each other.
         r.co->forceActivationState(r.isStatic() ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
-        world_.addCollisionObject(r.co.get());
+        r.queried = r.isTrigger() && !r.isStatic();
+        r.inWorld = !r.queried;
+        if (r.queried) return;
+        const int group = kGroupBody | (r.isStatic() ? kGroupStatic : 0) | (r.isTrigger() ? kGroupTrigger : 0);
+        world_.addCollisionObject(r.co.get(), group, -1);
         world_.updateSingleAabb(r.co.get());
-        r.inWorld = true;
+    }
+
+    // What a moved trigger touches now: solid colliders of other objects.
+    void queryTouches(BodyRecord& r, std::vector<BodyRecord*>& out) {
+        struct Callback : btCollisionWorld::ContactResultCallback {
+            const BodyRecord* self = nullptr;
+            std::vector<BodyRecord*>* out = nullptr;
+            bool needsCollision(btBroadphaseProxy* proxy) const override {
+                const auto* other = recordOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+                return other && !other->isTrigger() && other->object != self->object;
+            }
+            btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                                     const btCollisionObjectWrapper* w1, int, int) override {
+                if (cp.getDistance() >= kTouchDistance) return 0;
+                const btCollisionObject* other = w0->getCollisionObject() == self->co.get() ? w1->getCollisionObject() : w0->getCollisionObject();
+                BodyRecord* rec = recordOf(other);
+                if (rec && std::find(out->begin(), out->end(), rec) == out->end()) out->push_back(rec);
+                return 0;
+            }
+        };
+        Callback cb;
+        cb.self = &r;
+        cb.out = &out;
+        world_.contactTest(r.co.get(), cb);
     }
 
     struct Started {
@@ -251,6 +292,21 @@ private:
             if (std::binary_search(previous_.begin(), previous_.end(), key)) continue;
             if (a->serial > b->serial) std::swap(a, b);
             started.push_back({a->serial, b->serial, a, b});
+        }
+        std::vector<BodyRecord*>& touched = touched_;
+        for (BodyRecord* q : list_) {
+            if (!q->queried) continue;
+            touched.clear();
+            queryTouches(*q, touched);
+            for (BodyRecord* other : touched) {
+                const std::uint64_t key = pairKey(q->serial, other->serial);
+                touching_.push_back(key);
+                if (std::binary_search(previous_.begin(), previous_.end(), key)) continue;
+                BodyRecord* a = q;
+                BodyRecord* b = other;
+                if (a->serial > b->serial) std::swap(a, b);
+                started.push_back({a->serial, b->serial, a, b});
+            }
         }
         std::sort(touching_.begin(), touching_.end());
         touching_.erase(std::unique(touching_.begin(), touching_.end()), touching_.end());
@@ -322,10 +378,12 @@ private:
     btCollisionWorld world_;
     PairFilter filter_;
     std::unordered_map<Collider*, std::unique_ptr<BodyRecord>> records_;
+    std::vector<BodyRecord*> list_;  // the same records, packed for the per-step walk
     std::unordered_map<engine::Object*, std::vector<BodyRecord*>> byObject_;
     std::vector<std::uint64_t> touching_, previous_;  // pairs in touch this step and the last, sorted
     std::vector<Started> started_;
     std::vector<std::pair<const btCollisionObject*, btVector3>> deepest_;
+    std::vector<BodyRecord*> touched_;  // what one moved trigger touches, reused
     std::uint64_t nextSerial_ = 1;
 };
 

@@ -66,6 +66,21 @@ ImagePixels readImage(const std::string& file, int width, int height) {
     return toPixels(surface, file);
 }
 
+ImagePixels decodeImage(std::string_view encoded, const std::string& name) {
+    initImageLibrary();
+    if (encoded.empty()) throw Exception("cannot read image " + name + ": no data");
+    if (encoded.size() > static_cast<std::size_t>(INT32_MAX)) throw Exception("cannot read image " + name + ": too large");
+    SDL_RWops* rw = SDL_RWFromConstMem(encoded.data(), static_cast<int>(encoded.size()));
+    if (!rw) throw Exception("cannot read image " + name + ": " + SDL_GetError());
+    SDL_Surface* surface = IMG_Load_RW(rw, /*freesrc*/ 1);
+    if (!surface) throw Exception("cannot read image " + name + ": " + IMG_GetError());
+    if (surface->w <= 0 || surface->h <= 0) {
+        SDL_FreeSurface(surface);
+        throw Exception("cannot read image " + name + ": it has no pixels");
+    }
+    return toPixels(surface, name);
+}
+
 void writePng(const std::string& file, const ImagePixels& image) {
     initImageLibrary();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,

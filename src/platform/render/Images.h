@@ -25,6 +25,9 @@ struct ImagePixels {
 // Reads an image file. An SVG is drawn at width x height when both are > 0, else at its own
 // size; other files keep their size. Throws engine::Exception naming the file.
 ImagePixels readImage(const std::string& file, int width = 0, int height = 0);
+// Decodes an image held in memory (PNG, JPEG or SVG at its own size). Throws engine::Exception
+// whose text names `name` and says why.
+ImagePixels decodeImage(std::string_view encoded, const std::string& name);
 // Writes the pixels as a PNG file. Throws engine::Exception naming the file.
 void writePng(const std::string& file, const ImagePixels& image);
 

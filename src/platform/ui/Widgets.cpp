@@ -7,6 +7,7 @@
 #include "platform/resources/Resources.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -167,6 +168,10 @@ void UIRoot::handleTouches() {
         }
         if (it == captures_.end()) continue;
         UIInteractive* target = it->target;
+        if (!holds(object(), target)) {  // removed while held: nothing left to release
+            captures_.erase(it);
+            continue;
+        }
         if (t.phase == TouchPhase::Moved) {
             target->touchMoved(p);
         } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
@@ -179,6 +184,15 @@ void UIRoot::handleTouches() {
             target->touchEnded(over);
         }
     }
+}
+
+// Whether a component still lives in this hierarchy (a held widget may be removed meanwhile).
+bool UIRoot::holds(const Object& o, const UIInteractive* target) {
+    for (const auto& c : o.components())
+        if (c.get() == target) return !c->isDestroyed();
+    for (const Object* child : o.children())
+        if (holds(*child, target)) return true;
+    return false;
 }
 
 void UIRoot::onFrame() {
@@ -258,6 +272,20 @@ Rect UISprite::adjust(const Rect& r) const {
 
 void UISprite::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels, float s) {
     if (color.a <= 0) return;
+    if (spinnerDots > 0) {
+        const Rect r = toPixels(rect());
+        const float size = std::min(r.w, r.h);
+        const float radius = size * 0.38f, dot = size * 0.17f;
+        const float head = object().transform().eulerAngles().z;  // degrees
+        for (int i = 0; i < spinnerDots; ++i) {
+            const float step = 360.0f / static_cast<float>(spinnerDots);
+            const float angle = (head - step * static_cast<float>(i)) * 3.14159265f / 180.0f;
+            const float cx = r.x + r.w / 2 + radius * std::sin(angle), cy = r.y + r.h / 2 - radius * std::cos(angle);
+            const float fade = 1.0f - static_cast<float>(i) / static_cast<float>(spinnerDots);
+            c.fillRect({cx - dot / 2, cy - dot / 2, dot, dot}, {color.r, color.g, color.b, color.a * (0.15f + 0.85f * fade)}, depth, dot / 2);
+        }
+        return;
+    }
     if (image.empty())
         c.fillRect(toPixels(rect()), color, depth, cornerRadius * s);
     else
@@ -438,7 +466,8 @@ void registerUiComponents(Registry& r) {
         b.field("image", &UISprite::image)
             .field("cornerRadius", &UISprite::cornerRadius)
             .field("aspectRatioSource", &UISprite::aspectRatioSource)
-            .field("aspectRatio", &UISprite::aspectRatio);
+            .field("aspectRatio", &UISprite::aspectRatio)
+            .field("spinnerDots", &UISprite::spinnerDots);
     }
     {
         auto b = r.add<UITexture>("UITexture");

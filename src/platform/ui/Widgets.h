@@ -167,6 +167,7 @@ public:
 private:
     void layoutChildren(Object& object, const Rect& parentRect);
     void handleTouches();
+    static bool holds(const Object& object, const UIInteractive* target);
 
     std::vector<UIWidget*> laidOut_;
     struct Capture {
@@ -211,6 +212,9 @@ public:
     float cornerRadius = 0;  // units, for the filled box
     AspectRatioSource aspectRatioSource = AspectRatioSource::Free;
     float aspectRatio = 1;  // width ÷ height kept by the aspect-ratio source
+    // A busy indicator instead of the image: this many dots on a circle, brightest where the
+    // object's turn about its forward axis points, so a component spinning the object spins it.
+    int spinnerDots = 0;
 
     Rect adjust(const Rect& anchored) const override;
     void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels) override;

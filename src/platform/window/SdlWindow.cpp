@@ -98,6 +98,12 @@ void SdlWindow::pumpEvents(Input& input, Device& device) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(&event, input, device);
     if (sizeChanged_) applySize(device);
+    // One notice per change of the state the frame's events leave, however many events said it
+    // (a window manager may report a focus loss, a minimise and a brief return in one go).
+    if (focusAfterEvents_ != focused_) {
+        focused_ = focusAfterEvents_;
+        device.notifyPause(!focused_);
+    }
 }
 
 void SdlWindow::applySize(Device& device) {
@@ -119,16 +125,13 @@ void SdlWindow::handleEvent(const void* sdlEvent, Input& input, Device& device) 
     const auto mousePoint = [&](int x, int y) {
         return Vec2{static_cast<float>(x) * toPixels, height - static_cast<float>(y) * toPixels};
     };
-    const auto setFocus = [&](bool focused) {
-        if (focused == focused_) return;  // one notice per change, however many events say it
-        focused_ = focused;
-        device.notifyPause(!focused);
-    };
+    const auto setFocus = [&](bool focused) { focusAfterEvents_ = focused; };
     switch (e.type) {
         case SDL_QUIT:
             device.quit(0);
             break;
         case SDL_WINDOWEVENT:
+            if (e.window.windowID != SDL_GetWindowID(sdl(window_))) break;  // another window of the process
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:

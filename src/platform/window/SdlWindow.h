@@ -56,7 +56,8 @@ public:
     // The OpenGL version of the context, e.g. "4.5 (Core Profile) Mesa 22.3.6".
     std::string glVersion() const;
 
-    // Handles one SDL event (a const SDL_Event*), as pumpEvents does for each (exposed for tests).
+    // Handles one SDL event (a const SDL_Event*), as pumpEvents does for each; the pause or resume
+    // notice of a focus change is sent by pumpEvents once all pending events are read.
     void handleEvent(const void* sdlEvent, Input& input, Device& device);
 
 private:
@@ -67,7 +68,8 @@ private:
     void* context_ = nullptr;
     DesktopKeyMap keyMap_;
     bool mouseDown_ = false;
-    bool focused_ = true;
+    bool focused_ = true;           // as the device was last told
+    bool focusAfterEvents_ = true;  // as the events read so far say
     bool sizeChanged_ = false;
     std::map<long long, int> fingers_;  // SDL finger id -> touch id (the mouse is touch 0)
     int nextFinger_ = 1;

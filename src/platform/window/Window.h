@@ -11,8 +11,10 @@
 // = moved, up = ended), touches pass through as touches (origin bottom left, pixels), keys are
 // keys, and keys bound in a DesktopKeyMap also press their on-screen widget (WidgetPress.h). A
 // resize sets the device's screen size and orientation (wider than high: landscape); losing the
-// focus (or being minimised) is one pause notice, getting it back one resume notice; closing the
-// window asks the application to quit with status 0.
+// focus (or being minimised) is one pause notice, getting it back one resume notice (judged on the
+// state a frame's events leave, so a flurry of focus events is one notice); events of other
+// windows of the process are not this window's; closing the window asks the application to quit
+// with status 0.
 //
 // The headless window has no native window and no GL context, reads no events and never calls
 // its after-draw hooks: nothing is drawn. The window in use is engine::window(); the application

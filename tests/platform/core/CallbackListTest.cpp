@@ -177,7 +177,7 @@ TEST(CallbackListOwners, ARemovedComponentIsNoLongerCalledCountedOrFoundHoweverI
     classWide.raise(2);
     EXPECT_THAT(heard(), ElementsAre("staying:2", "plain:2"));
     EXPECT_EQ(classWide.count(), 2u);
-    EXPECT_FALSE(classWide.contains(SubscriberId::of(leaving, &Leaving::Handle)));
+    EXPECT_FALSE(classWide.contains(SubscriberId::of(static_cast<const void*>(leaving), &Leaving::Handle)));
 
     // Unsubscribing the gone owner is harmless; the others stay.
     classWide.unsubscribe(leaving, &Leaving::Handle);

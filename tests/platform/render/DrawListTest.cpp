@@ -110,6 +110,24 @@ TEST_F(RenderScene, ALightSetsDirectionColourTimesIntensityAndAmbient) {
     EXPECT_EQ(list.view.ambient, (Color{0.1f, 0.2f, 0.3f, 1}));
 }
 
+TEST_F(RenderScene, ACameraWithImpossibleSettingsStillGivesAFiniteView) {
+    Engine& e = load(R"({"name": "Cam", "components": [{"type": "Camera", "fields": {"fieldOfView": 0, "near": -1,
+        "far": -5, "fogStart": 50, "fogEnd": 10}}]},
+      {"name": "Flat", "position": [0, 0, 5], "scale": [0, 0, 0], "components": [{"type": "MeshRenderer"}]},
+      {"name": "Sun", "components": [{"type": "DirectionalLight", "fields": {"direction": [0, 0, 0]}}]})");
+    DrawListBuilder builder;
+    DrawList list;
+    builder.build(e, 0, -3, list);
+    ASSERT_TRUE(list.view.hasCamera);
+    for (float f : list.view.projection.m) EXPECT_TRUE(std::isfinite(f));
+    EXPECT_GT(list.view.fogEnd, list.view.fogStart) << "no division by zero in the fog";
+    EXPECT_EQ(list.view.lightDirection, (Vec3{0, -1, 0})) << "a light with no direction shines down";
+    EXPECT_EQ(list.view.width, 1);
+    EXPECT_EQ(list.view.height, 1);
+    ASSERT_EQ(list.items.size(), 1u);
+    for (float f : list.items[0].model.m) EXPECT_TRUE(std::isfinite(f));
+}
+
 // Every primitive is closed or one-sided as documented, fits its box, and faces outwards, so
 // back-face culling never drops a visible face.
 TEST(PrimitiveMeshes, TrianglesFaceOutwardsWithUnitNormalsInsideTheirBounds) {

@@ -175,6 +175,25 @@ TEST_F(Ui, AButtonPressesOnTouchReleasesOnLiftAndClicksOnlyWhenLiftedOverIt) {
     EXPECT_THAT(probe().calls, ::testing::ElementsAre("Pressed", "Released"));
 }
 
+TEST_F(Ui, AButtonHiddenWhileHeldStillReleasesAndOneRemovedIsForgotten) {
+    load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [)" +
+         button("Play", 1, kCentreBox) + "]}");
+    const Vec2 at = centreOf("Play");
+    Object& play = find("Play");
+    frameWith([=, this] { input().touchBegin(1, at); });
+    play.setActive(false);
+    frameWith([] { input().touchEnd(1); });
+    EXPECT_THAT(probe().calls, ::testing::ElementsAre("Pressed", "Released"));  // no click on a hidden button
+
+    play.setActive(true);
+    probe().calls.clear();
+    frameWith([=, this] { input().touchBegin(2, at); });
+    engine.destroy(play);
+    engine.runFrame();
+    frameWith([] { input().touchEnd(2); });
+    EXPECT_THAT(probe().calls, ::testing::ElementsAre("Pressed"));
+}
+
 TEST_F(Ui, MessageBindingsFindTheirTargetByNameWhenTheyFire) {
     load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [
         {"name": "Fire", "components": [{"type": "UISprite", "fields": {)" + kCentreBox + R"(}},
@@ -310,11 +329,11 @@ TEST_F(Ui, BadBindingsAndReferencesStopTheLoadNamingFileObjectAndField) {
     for (const Case& c : std::vector<Case>{
              {std::string(kProbe) + R"(, {"name": "Play", "components": [{"type": "UIButton", "fields": {
                  "onClick": [{"target": "Probe", "operation": "OnPlay_Click"}]}}]})",
-              file + ": object \"Play\": component \"UIButton\": field \"onClick\": item 0: object \"Probe\" has no operation \"OnPlay_Click\""},
+              file + ": line 2: object \"Play\": component \"UIButton\": field \"onClick\": item 0: object \"Probe\" has no operation \"OnPlay_Click\""},
              {R"({"name": "Bar", "components": [{"type": "UISlider", "fields": {"foreground": "NoSuchFill"}}]})",
-              file + ": object \"Bar\": component \"UISlider\": field \"foreground\": no object with id \"NoSuchFill\" in this file"},
+              file + ": line 1: object \"Bar\": component \"UISlider\": field \"foreground\": no object with id \"NoSuchFill\" in this file"},
              {R"({"name": "Box", "components": [{"type": "UIWidget", "fields": {"bottom": [0, 1.5]}}]})",
-              file + ": object \"Box\": component \"UIWidget\": field \"bottom\": expected integer, got number"}}) {
+              file + ": line 1: object \"Box\": component \"UIWidget\": field \"bottom\": expected integer, got number"}}) {
         std::ofstream(folder / "scenes" / "ui.json") << "{\"objects\": [" << c.objects << "]}";
         std::ofstream(folder / "scenes.json") << R"({"scenes": ["ui"]})";
         Engine e{{.contentDir = folder.path().string()}};

@@ -95,6 +95,30 @@ TEST_F(WindowTest, LosingFocusIsOnePauseNoticeAndRegainingItOneResumeNotice) {
     EXPECT_FALSE(device.paused());
 }
 
+TEST_F(WindowTest, ARealFocusChangeOnTheDisplayIsOnePauseAndOneResume) {
+    // Without a window manager the X server moves the input focus where it is told.
+    SDL_Window* other = SDL_CreateWindow("other", 0, 0, 100, 100, SDL_WINDOW_SHOWN);
+    ASSERT_NE(other, nullptr) << SDL_GetError();
+    const auto settle = [&](auto done) {
+        for (int i = 0; i < 100 && !done(); ++i) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    auto* mine = static_cast<SDL_Window*>(window->nativeWindow());
+    SDL_SetWindowInputFocus(mine);
+    settle([&] { return (SDL_GetWindowFlags(mine) & SDL_WINDOW_INPUT_FOCUS) != 0; });
+    ASSERT_TRUE(SDL_GetWindowFlags(mine) & SDL_WINDOW_INPUT_FOCUS) << "the display gives no focus";
+    device.takePauseNotices();
+    SDL_SetWindowInputFocus(other);
+    settle([&] { return device.paused(); });
+    EXPECT_THAT(device.takePauseNotices(), ElementsAre(PauseNotice::Paused));
+    SDL_SetWindowInputFocus(mine);
+    settle([&] { return !device.paused(); });
+    EXPECT_THAT(device.takePauseNotices(), ElementsAre(PauseNotice::Resumed));
+    SDL_DestroyWindow(other);
+}
+
 // A component hears the window's focus changes through the device's notices, once each.
 struct PauseListener : Component {
     std::vector<bool> heard;

@@ -1,0 +1,25 @@
+#include "app/GameAudio.h"
+
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/Mixer.h"
+
+namespace game {
+
+GameAudio::GameAudio(const GameOptions& o) {
+    engine::Mixer& mixer = engine::mixer();
+    if (o.audioOut) capture_ = std::make_unique<engine::AudioCapture>(*o.audioOut, mixer);
+    if (!o.headless && !o.fixedStep) device_ = engine::AudioDevice::open(mixer);
+    if (!device_) clock_ = std::make_unique<engine::HeadlessAudioClock>(mixer, o.headless);
+}
+
+GameAudio::~GameAudio() {
+    device_.reset();  // the device's thread stops before the capture closes
+    capture_.reset();
+}
+
+void GameAudio::afterFrame(double unscaledSeconds) {
+    if (clock_) clock_->advance(unscaledSeconds);
+    if (capture_) capture_->flush();
+}
+
+}  // namespace game

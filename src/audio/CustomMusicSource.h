@@ -1,0 +1,57 @@
+#pragma once
+// One music track: plays its clip once with a fade-in, fades out FadeTime seconds before the end
+// (or when told to stop), pauses silently and resumes where it fell silent, follows the music
+// settings, and tells the music player when it has ended, then removes its object. The music
+// player makes each track from its track template and sets Clip before the track's first frame.
+//
+// States: starting (fade-in) -> playing -> waiting (Wait: paused or music switched off; the source
+// goes on silently) -> playing again on Resume -> ending (stop: end fade, then the source stops)
+// -> ended (reports, removes itself). While Wait is set a track never reports its end.
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Component.h"
+
+#include <memory>
+
+class AudioFader;
+
+class CustomMusicSource : public engine::Component {
+public:
+    std::shared_ptr<engine::AudioClip> Clip;
+    bool DebugMode = false;
+    bool Fade = true;
+    bool DestroyOnEnd = true;  // kept for scene files; the track always removes itself at its end
+    float MaxVolume = 1.0f;
+    float FadeTime = 1.5f;
+    bool Wait = false;
+
+    engine::AudioSource* s = nullptr;
+    AudioFader* fader = nullptr;
+    float wait_time = 0;
+    bool stop = false;
+
+    void Pause();
+    void Resume();
+    void Stop();
+    void SetStartFade();
+    void SetEndFade();
+    void SetFader(float from, float to, bool stopAtEnd);
+    void SetSource();
+
+    void HandleMusicChanged();
+    void HandleMusicVolumeChanged();
+    void HandlePauseEvent();
+    void HandleResumeEvent();
+    void HandleEndEvent();
+
+    void onStart() override;
+    void onFrame() override;
+    void onDestroyed() override;
+
+private:
+    bool faderActive() const;
+    void debug(const std::string& what) const;
+    void applyVolume();
+    bool ended_ = false;
+};

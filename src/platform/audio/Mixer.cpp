@@ -1,0 +1,396 @@
+#include "platform/audio/Mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+
+// ---- Limiter -----------------------------------------------------------------------------------
+//
+// For each frame the gain that would bring its peak down to the threshold is needed ("need").
+// The gain applied to a frame leaving the delay line is the average of kLookahead + 1 released
+// values, each the minimum need over the kLookahead + 1 frames before it; every one of those
+// windows holds the leaving frame, so the average never exceeds that frame's need. The release
+// lets the gain climb back linearly, over releaseSeconds from silence to full.
+
+Limiter::Limiter(float threshold, float releaseSeconds)
+    : threshold_(threshold), releaseStep_(1.0f / (releaseSeconds * AudioClip::kSampleRate)) {
+    reset();
+}
+
+void Limiter::reset() {
+    delay_.assign(kLookahead * 2, 0.0f);
+    delayPos_ = 0;
+    minValues_.assign(kLookahead + 2, 1.0f);
+    minIndex_.assign(kLookahead + 2, 0);
+    minHead_ = minTail_ = 0;
+    box_.assign(kLookahead + 1, 1.0f);
+    boxPos_ = 0;
+    boxSum_ = kLookahead + 1;
+    release_ = 1.0f;
+    index_ = 0;
+    onesRun_ = 2 * kLookahead + 2;
+}
+
+void Limiter::process(float* x, int frames) {
+    float peak = 0;
+    for (int i = 0; i < frames * 2; ++i) peak = std::max(peak, std::fabs(x[i]));
+    const bool idle = onesRun_ > 2 * kLookahead + 1;
+    if (!(idle && peak <= threshold_ && frames >= kLookahead)) {
+        processSlow(x, frames);
+        return;
+    }
+    // Nothing to limit: the samples only pass through the delay line.
+    std::vector<float> held(delay_.begin() + delayPos_ * 2, delay_.end());
+    held.insert(held.end(), delay_.begin(), delay_.begin() + delayPos_ * 2);
+    std::memcpy(delay_.data(), x + (frames - kLookahead) * 2, sizeof(float) * kLookahead * 2);
+    delayPos_ = 0;
+    std::memmove(x + kLookahead * 2, x, sizeof(float) * static_cast<std::size_t>(frames - kLookahead) * 2);
+    std::memcpy(x, held.data(), sizeof(float) * kLookahead * 2);
+    index_ += frames;
+    onesRun_ += frames;
+}
+
+void Limiter::processSlow(float* x, int frames) {
+    const int capacity = static_cast<int>(minValues_.size());
+    constexpr int kBox = kLookahead + 1;
+    for (int i = 0; i < frames; ++i) {
+        const float left = x[2 * i], right = x[2 * i + 1];
+        const float peak = std::max(std::fabs(left), std::fabs(right));
+        const float need = peak > threshold_ ? threshold_ / peak : 1.0f;
+
+        // Sliding minimum over the last kLookahead + 1 needs (a monotonic queue in a ring).
+        while (minTail_ != minHead_) {
+            const int last = minTail_ == 0 ? capacity - 1 : minTail_ - 1;
+            if (minValues_[last] < need) break;
+            minTail_ = last;
+        }
+        minValues_[minTail_] = need;
+        minIndex_[minTail_] = index_;
+        if (++minTail_ == capacity) minTail_ = 0;
+        while (minIndex_[minHead_] < index_ - kLookahead)
+            if (++minHead_ == capacity) minHead_ = 0;
+        const float windowMin = minValues_[minHead_];
+
+        release_ = std::min(windowMin, std::min(1.0f, release_ + releaseStep_));
+        boxSum_ += release_ - box_[boxPos_];
+        box_[boxPos_] = release_;
+        if (++boxPos_ == kBox) boxPos_ = 0;
+        if ((index_ & 4095) == 0) {  // keep the running sum from drifting
+            boxSum_ = 0;
+            for (float v : box_) boxSum_ += v;
+        }
+        const float gain = std::min(1.0f, static_cast<float>(boxSum_) * (1.0f / kBox));
+
+        float* held = &delay_[static_cast<std::size_t>(delayPos_) * 2];
+        const float outLeft = held[0] * gain;
+        const float outRight = held[1] * gain;
+        held[0] = left;
+        held[1] = right;
+        if (++delayPos_ == kLookahead) delayPos_ = 0;
+        // The average may round a hair above the need; never let a sample past the threshold.
+        x[2 * i] = std::clamp(outLeft, -threshold_, threshold_);
+        x[2 * i + 1] = std::clamp(outRight, -threshold_, threshold_);
+
+        onesRun_ = (release_ >= 1.0f && gain >= 1.0f) ? onesRun_ + 1 : 0;
+        ++index_;
+    }
+}
+
+// ---- Mixer -------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kGlideStep = 1.0f / Mixer::kGlideFrames;
+constexpr float kUnset = -1.0f;  // the gain of a sound not mixed yet
+
+float approach(float value, float target) {
+    if (value < target) return std::min(target, value + kGlideStep);
+    return std::max(target, value - kGlideStep);
+}
+
+// dst += gain * src over `frames` stereo frames, the gain gliding towards target on the way.
+void addScaled(const float* src, float* dst, int frames, float& gain, float target) {
+    int i = 0;
+    for (; i < frames && gain != target; ++i) {
+        gain = approach(gain, target);
+        dst[2 * i] += gain * src[2 * i];
+        dst[2 * i + 1] += gain * src[2 * i + 1];
+    }
+    const float g = gain;
+    if (g == 0.0f) return;
+    const int count = (frames - i) * 2;
+    const float* s = src + 2 * i;
+    float* d = dst + 2 * i;
+    for (int k = 0; k < count; ++k) d[k] += g * s[k];
+}
+
+// The glide over frames that cannot be heard (not decoded yet): only the gain moves.
+void glide(int frames, float& gain, float target) {
+    for (int i = 0; i < frames && gain != target; ++i) gain = approach(gain, target);
+}
+
+}  // namespace
+
+Mixer::Mixer() = default;
+Mixer::~Mixer() = default;
+
+Mixer::Voice* Mixer::find(VoiceId voice) {
+    if (voice == 0 || voice > voices_.size()) return nullptr;
+    Voice& v = voices_[voice - 1];
+    return v.alive ? &v : nullptr;
+}
+
+const Mixer::Voice* Mixer::find(VoiceId voice) const {
+    if (voice == 0 || voice > voices_.size()) return nullptr;
+    const Voice& v = voices_[voice - 1];
+    return v.alive ? &v : nullptr;
+}
+
+Mixer::VoiceId Mixer::createVoice() {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < voices_.size(); ++i) {
+        if (!voices_[i].alive) {
+            voices_[i] = Voice{};
+            voices_[i].alive = true;
+            return static_cast<VoiceId>(i + 1);
+        }
+    }
+    voices_.emplace_back();
+    voices_.back().alive = true;
+    return static_cast<VoiceId>(voices_.size());
+}
+
+void Mixer::fadeOut(const Play& play) {
+    if (!play.clip || play.gain <= 0.0f) return;  // silent, or not heard yet
+    tails_.push_back(play);
+}
+
+void Mixer::destroyVoice(VoiceId voice) {
+    std::lock_guard lock(mutex_);
+    Voice* v = find(voice);
+    if (!v) return;
+    if (v->playing) fadeOut(v->main);
+    for (const Play& shot : v->oneShots) fadeOut(shot);
+    *v = Voice{};
+}
+
+void Mixer::setClip(VoiceId voice, std::shared_ptr<AudioClip> clip) {
+    std::lock_guard lock(mutex_);
+    Voice* v = find(voice);
+    if (!v) return;
+    if (v->playing) fadeOut(v->main);
+    v->playing = false;
+    v->main.clip = std::move(clip);
+    v->main.position = 0;
+}
+
+std::shared_ptr<AudioClip> Mixer::clip(VoiceId voice) const {
+    std::lock_guard lock(mutex_);
+    const Voice* v = find(voice);
+    return v ? v->main.clip : nullptr;
+}
+
+void Mixer::play(VoiceId voice) {
+    std::lock_guard lock(mutex_);
+    Voice* v = find(voice);
+    if (!v || !v->main.clip) return;
+    v->main.clip->prefetch();
+    if (v->playing) {
+        fadeOut(v->main);
+        v->main.position = 0;
+    }
+    if (v->main.position >= v->main.clip->frames()) v->main.position = 0;
+    v->playing = true;
+    v->main.gain = kUnset;  // starts at the volume in force when it is first heard
+}
+
+void Mixer::stop(VoiceId voice) {
+    std::lock_guard lock(mutex_);
+    Voice* v = find(voice);
+    if (!v) return;
+    if (v->playing) fadeOut(v->main);
+    for (const Play& shot : v->oneShots) fadeOut(shot);
+    v->oneShots.clear();
+    v->playing = false;
+    v->main.position = 0;
+}
+
+bool Mixer::isPlaying(VoiceId voice) const {
+    std::lock_guard lock(mutex_);
+    const Voice* v = find(voice);
+    return v && v->playing;
+}
+
+void Mixer::setVolume(VoiceId voice, float volume) {
+    std::lock_guard lock(mutex_);
+    Voice* v = find(voice);
+    if (!v) return;
+    v->volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+}
+
+float Mixer::volume(VoiceId voice) const {
+    std::lock_guard lock(mutex_);
+    const Voice* v = find(voice);
+    return v ? v->volume : 0.0f;
+}
+
+void Mixer::setLoop(VoiceId voice, bool loop) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = find(voice)) v->main.loop = loop;
+}
+
+bool Mixer::loop(VoiceId voice) const {
+    std::lock_guard lock(mutex_);
+    const Voice* v = find(voice);
+    return v && v->main.loop;
+}
+
+float Mixer::position(VoiceId voice) const {
+    std::lock_guard lock(mutex_);
+    const Voice* v = find(voice);
+    if (!v) return 0.0f;
+    return static_cast<float>(static_cast<double>(v->main.position) / kSampleRate);
+}
+
+void Mixer::setPosition(VoiceId voice, float seconds) {
+    std::lock_guard lock(mutex_);
+    Voice* v = find(voice);
+    if (!v || !v->main.clip) return;
+    const std::int64_t frames = v->main.clip->frames();
+    const double wanted = std::isnan(seconds) ? 0.0 : std::max(0.0, static_cast<double>(seconds)) * kSampleRate;
+    const auto position = static_cast<std::int64_t>(std::min(wanted, static_cast<double>(frames)));
+    if (position == v->main.position) return;
+    if (v->playing && v->main.gain > 0.0f) {
+        // Jumping while audible: the old place fades out while the new one fades in.
+        fadeOut(v->main);
+        v->main.gain = 0;
+    }
+    v->main.position = position;
+}
+
+void Mixer::playOneShot(VoiceId voice, std::shared_ptr<AudioClip> clip, float volumeScale) {
+    if (!clip) return;
+    clip->prefetch();
+    std::lock_guard lock(mutex_);
+    Voice* v = find(voice);
+    if (!v) return;
+    if (v->oneShots.size() >= kMaxOneShots) {
+        fadeOut(v->oneShots.front());
+        v->oneShots.erase(v->oneShots.begin());
+    }
+    Play shot;
+    shot.clip = std::move(clip);
+    shot.scale = std::isnan(volumeScale) ? 0.0f : std::max(0.0f, volumeScale);
+    shot.gain = kUnset;
+    v->oneShots.push_back(std::move(shot));
+}
+
+int Mixer::oneShotCount(VoiceId voice) const {
+    std::lock_guard lock(mutex_);
+    const Voice* v = find(voice);
+    return v ? static_cast<int>(v->oneShots.size()) : 0;
+}
+
+bool Mixer::render(Play& play, float target, float* sum, int frames) {
+    AudioClip& clip = *play.clip;
+    if (play.gain == kUnset) play.gain = target;
+    int done = 0;
+    while (done < frames) {
+        std::int64_t total = clip.frames();
+        if (play.position >= total) {
+            if (!play.loop || total <= 0) return false;
+            play.position = 0;
+        }
+        int n = static_cast<int>(std::min<std::int64_t>(frames - done, total - play.position));
+        std::int64_t decoded = clip.decodedFrames();
+        if (decoded < play.position + n && !clip.fullyDecoded()) {
+            if (waitForDecoding_) {
+                clip.waitForFrames(play.position + n);
+                decoded = clip.decodedFrames();
+                total = clip.frames();
+                n = static_cast<int>(std::clamp<std::int64_t>(total - play.position, 0, n));
+                if (n == 0) continue;
+            } else {
+                clip.prefetch();
+            }
+        }
+        const int audible = static_cast<int>(std::clamp<std::int64_t>(decoded - play.position, 0, n));
+        float* out = sum + static_cast<std::ptrdiff_t>(done) * kChannels;
+        if (audible > 0 && (play.gain > 0.0f || target > 0.0f))
+            addScaled(clip.samples() + play.position * kChannels, out, audible, play.gain, target);
+        else
+            glide(audible, play.gain, target);
+        glide(n - audible, play.gain, target);
+        play.position += n;
+        done += n;
+    }
+    return true;
+}
+
+void Mixer::mix(float* out, int frames) {
+    if (frames <= 0) return;
+    std::lock_guard lock(mutex_);
+    sum_.assign(static_cast<std::size_t>(frames) * kChannels, 0.0f);
+    float* sum = sum_.data();
+    for (Voice& v : voices_) {
+        if (!v.alive) continue;
+        if (v.playing && v.main.clip) {
+            if (!render(v.main, v.volume, sum, frames)) {
+                v.playing = false;
+                v.main.position = 0;
+            }
+        }
+        for (std::size_t i = 0; i < v.oneShots.size();) {
+            Play& shot = v.oneShots[i];
+            if (render(shot, v.volume * shot.scale, sum, frames))
+                ++i;
+            else
+                v.oneShots.erase(v.oneShots.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    for (std::size_t i = 0; i < tails_.size();) {
+        Play& tail = tails_[i];
+        const int length = std::min(frames, static_cast<int>(std::ceil(tail.gain / kGlideStep)) + 1);
+        const bool going = render(tail, 0.0f, sum, length);
+        if (going && tail.gain > 0.0f)
+            ++i;
+        else
+            tails_.erase(tails_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    limiter_.process(sum, frames);
+    std::memcpy(out, sum, sizeof(float) * static_cast<std::size_t>(frames) * kChannels);
+    framesMixed_ += frames;
+    if (tap_) tap_(out, frames);
+}
+
+std::int64_t Mixer::framesMixed() const {
+    std::lock_guard lock(mutex_);
+    return framesMixed_;
+}
+
+void Mixer::setTap(std::function<void(const float*, int)> tap) {
+    std::lock_guard lock(mutex_);
+    tap_ = std::move(tap);
+}
+
+void Mixer::setWaitForDecoding(bool wait) {
+    std::lock_guard lock(mutex_);
+    waitForDecoding_ = wait;
+}
+
+void Mixer::reset() {
+    std::lock_guard lock(mutex_);
+    voices_.clear();
+    tails_.clear();
+    limiter_.reset();
+    framesMixed_ = 0;
+}
+
+Mixer& mixer() {
+    static Mixer instance;
+    return instance;
+}
+
+}  // namespace engine

@@ -1,0 +1,143 @@
+#pragma once
+// The game's own mixer: every playing sound, summed at 48 kHz stereo in floats, through a limiter
+// so that many loud sounds at once never go past full scale (no wrap, no clipping, no click).
+//
+//   engine::Mixer& mixer = engine::mixer();
+//   auto voice = mixer.createVoice();                 // one per audio source
+//   mixer.setClip(voice, clip);  mixer.setLoop(voice, true);  mixer.play(voice);
+//   mixer.playOneShot(voice, shotClip, 0.5f);         // overlapping, at the voice's volume x 0.5
+//   mixer.mix(out, 1024);                             // the output pulls: 1024 frames, interleaved
+//
+// A voice is the mixer's side of one audio source: a clip with a position, a volume and a loop
+// flag, plus any number of one-shots that play over it. Volume changes glide over a few
+// milliseconds instead of stepping, a stop or a jump of position fades the old sound out over the
+// same time, so that fades driven once per frame are smooth and nothing clicks.
+//
+// Who pulls: the audio device's thread in a window, the headless clock after each frame
+// otherwise (see AudioOutput.h). Every operation is safe from any thread; the voices are guarded
+// by one lock that a mix holds only while it sums samples (decoding never happens under it).
+// With waitForDecoding set (headless), a mix that needs samples not yet decoded waits for them,
+// so that a run without a device is deterministic; without it the missing part is silent.
+
+#include "platform/audio/AudioClip.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace engine {
+
+// A brick-wall peak limiter with a short look-ahead: the output never exceeds `threshold`, and the
+// gain goes down before a peak arrives and comes back slowly, so it does not click.
+class Limiter {
+public:
+    static constexpr int kLookahead = 64;  // frames of delay (1.3 ms)
+    explicit Limiter(float threshold = 0.891f, float releaseSeconds = 0.15f);
+    // Limits interleaved stereo in place; output lags input by kLookahead frames.
+    void process(float* interleaved, int frames);
+    float threshold() const { return threshold_; }
+    void reset();
+
+private:
+    void processSlow(float* interleaved, int frames);
+
+    float threshold_;
+    float releaseStep_;
+    std::vector<float> delay_;             // kLookahead stereo frames not yet sent out
+    int delayPos_ = 0;
+    std::vector<float> minValues_;         // sliding minimum of the needed gain (monotonic queue)
+    std::vector<std::int64_t> minIndex_;
+    int minHead_ = 0, minTail_ = 0;
+    std::vector<float> box_;               // the last kLookahead + 1 released gains
+    int boxPos_ = 0;
+    double boxSum_ = kLookahead + 1;
+    float release_ = 1.0f;
+    std::int64_t index_ = 0;
+    std::int64_t onesRun_ = 0;             // frames since the gain was last below 1
+};
+
+class Mixer {
+public:
+    using VoiceId = std::uint32_t;
+    static constexpr int kSampleRate = AudioClip::kSampleRate;
+    static constexpr int kChannels = AudioClip::kChannels;
+    static constexpr int kGlideFrames = 240;  // 5 ms: volume glides and fade-outs of stops and jumps
+    static constexpr std::size_t kMaxOneShots = 64;  // per voice; the oldest gives way
+
+    Mixer();
+    ~Mixer();
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    VoiceId createVoice();
+    void destroyVoice(VoiceId voice);  // stops it (with a short fade) and frees it
+
+    // A new clip stops the voice and rewinds it.
+    void setClip(VoiceId voice, std::shared_ptr<AudioClip> clip);
+    std::shared_ptr<AudioClip> clip(VoiceId voice) const;
+    // Plays from the current position (0 after a stop or the end); restarts when already playing.
+    void play(VoiceId voice);
+    // Stops the voice and its one-shots and rewinds it.
+    void stop(VoiceId voice);
+    bool isPlaying(VoiceId voice) const;  // the clip plays (one-shots do not count)
+    // Volume 0..1 (values outside are clamped); applies to the one-shots too.
+    void setVolume(VoiceId voice, float volume);
+    float volume(VoiceId voice) const;
+    void setLoop(VoiceId voice, bool loop);
+    bool loop(VoiceId voice) const;
+    // Playback position of the clip in seconds; setting it is clamped to the clip.
+    float position(VoiceId voice) const;
+    void setPosition(VoiceId voice, float seconds);
+    // Plays `clip` once over whatever the voice plays, at the voice's volume times volumeScale.
+    void playOneShot(VoiceId voice, std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f);
+    int oneShotCount(VoiceId voice) const;
+
+    // Mixes the next `frames` frames into `out` (interleaved stereo, overwritten).
+    void mix(float* out, int frames);
+    std::int64_t framesMixed() const;
+
+    // Called with every block the mixer produced, on the thread that mixed it.
+    void setTap(std::function<void(const float* interleaved, int frames)> tap);
+    void setWaitForDecoding(bool wait);
+    // Removes every voice and resets the limiter and the frame count (tests, a new run).
+    void reset();
+
+private:
+    struct Play {
+        std::shared_ptr<AudioClip> clip;
+        std::int64_t position = 0;
+        float gain = 0;        // where the volume glide stands
+        float scale = 1;       // a one-shot's volume scale
+        bool loop = false;
+    };
+    struct Voice {
+        bool alive = false;
+        bool playing = false;
+        float volume = 1;
+        Play main;
+        std::vector<Play> oneShots;
+    };
+
+    Voice* find(VoiceId voice);
+    const Voice* find(VoiceId voice) const;
+    void fadeOut(const Play& play);  // keeps the sound going for a last glide down to silence
+    // Adds `frames` frames of a play into the sum, its gain gliding towards `target`; false when
+    // the clip ended.
+    bool render(Play& play, float scale, float* sum, int frames);
+
+    mutable std::mutex mutex_;
+    std::vector<Voice> voices_;
+    std::vector<Play> tails_;
+    std::vector<float> sum_;
+    Limiter limiter_;
+    std::function<void(const float*, int)> tap_;
+    bool waitForDecoding_ = false;
+    std::int64_t framesMixed_ = 0;
+};
+
+// The mixer of the process.
+Mixer& mixer();
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+// The shipped game played from boot by its demo player, headless: every level won in order with
+// its analytics lines, game over, back to the menu and a clean exit; and a level lost on purpose.
+#include "app/GameProcess.h"
+#include "support/TempFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using gametest::readFile;
+using gametest::runGame;
+
+// The analytics lines of level events, in the order the log has them.
+std::vector<std::string> levelEvents(const std::string& log) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while ((at = log.find("VoAnalytics: Event: ", at)) != std::string::npos) {
+        const std::size_t end = log.find('\n', at);
+        const std::string line = log.substr(at + 20, end - at - 20);
+        at = end;
+        for (const char* kind : {"StartLevel", "LevelWin", "LevelLose", "GameOver"})
+            if (line.rfind(kind, 0) == 0) out.push_back(line);
+    }
+    return out;
+}
+
+// Ten minutes of the headless clock at most: a level the demo player cannot win fails here.
+constexpr const char* kTimeLimit = "--frames 36000";
+
+TEST(Autoplay, WinsEveryLevelInOrderFromBootThenReturnsToTheMenuAndExitsCleanly) {
+    engine::test::TempFolder data;
+    const auto run = runGame(std::string("--headless --quiet --autoplay ") + kTimeLimit + " --data " + data.path().string());
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string log = readFile(data / "game.log");
+    EXPECT_THAT(levelEvents(log), ::testing::ElementsAre("StartLevel, parametr: nameLevel=level1, mode=Standard",
+                                                         "LevelWin, parametr: nameLevel=level1, mode=Standard",
+                                                         "StartLevel, parametr: nameLevel=level2, mode=Standard",
+                                                         "LevelWin, parametr: nameLevel=level2, mode=Standard",
+                                                         "StartLevel, parametr: nameLevel=level3, mode=Standard",
+                                                         "LevelWin, parametr: nameLevel=level3, mode=Standard",
+                                                         "GameOver, parametr: mode=Standard"));
+    EXPECT_THAT(log, ::testing::HasSubstr("Autoplay: back in the menu, quitting"));
+    EXPECT_THAT(log, ::testing::HasSubstr("nameButton=Play"));
+    EXPECT_THAT(log, ::testing::HasSubstr("nameButton=NextLevel"));
+}
+
+TEST(Autoplay, LoseModeLosesTheFirstLevelAndGoesBackToTheMenu) {
+    engine::test::TempFolder data;
+    const auto run = runGame(std::string("--headless --quiet --autoplay=lose ") + kTimeLimit + " --data " + data.path().string());
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string log = readFile(data / "game.log");
+    EXPECT_THAT(levelEvents(log), ::testing::ElementsAre("StartLevel, parametr: nameLevel=level1, mode=Standard",
+                                                         "LevelLose, parametr: nameLevel=level1, mode=Standard"));
+    EXPECT_THAT(log, ::testing::HasSubstr("Autoplay: back in the menu, quitting"));
+}
+
+TEST(Autoplay, FramesStillCutTheRunShort) {
+    engine::test::TempFolder data;
+    const auto run = runGame("--headless --quiet --autoplay --frames 600 --data " + data.path().string());
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    const std::string log = readFile(data / "game.log");
+    EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("LevelWin")));
+    EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("back in the menu")));
+}
+
+TEST(Autoplay, UnknownModeIsAMistakeOnTheCommandLine) {
+    const auto run = runGame("--headless --autoplay=draw");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.output, ::testing::HasSubstr("--autoplay"));
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// The level designers' tools through the executable: starting at a scene after the boot, the list
+// of component types, and the JSON Schema of scene files.
+#include "app/GameProcess.h"
+#include "platform/json/Json.h"
+#include "support/TempFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+namespace {
+
+using gametest::readFile;
+using gametest::runGame;
+using engine::json::Value;
+
+TEST(DesignerTools, SceneStartsThereAfterTheBootHasRun) {
+    engine::test::TempFolder data;
+    const auto run = runGame("--headless --quiet --scene level3 --autoplay --frames 36000 --data " + data.path().string());
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0);
+    const std::string log = readFile(data / "game.log");
+    const auto boot = log.find("CustomResourceManager: Start plugin");
+    const auto level = log.find("StartLevel, parametr: nameLevel=level3");
+    ASSERT_NE(boot, std::string::npos) << "the kit started";
+    ASSERT_NE(level, std::string::npos);
+    EXPECT_LT(boot, level);
+    EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("nameLevel=level1")));
+    EXPECT_THAT(log, ::testing::HasSubstr("GameOver")) << "level 3 is the last level";
+}
+
+TEST(DesignerTools, UnknownSceneIsAMistakeOnTheCommandLine) {
+    const auto run = runGame("--headless --quiet --scene level9");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.output, ::testing::HasSubstr("no scene \"level9\""));
+}
+
+TEST(DesignerTools, ListComponentsShowsFieldsWithTypesDefaultsAndOperations) {
+    const auto run = runGame("--list-components");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_THAT(run.output, ::testing::HasSubstr("\nPlayer\n  forw: bool = false\n"));
+    EXPECT_THAT(run.output, ::testing::HasSubstr("  operations: OnForward() OffForward() OnBack() OffBack() OnShoot() Shooting() Reload()\n"));
+    EXPECT_THAT(run.output, ::testing::HasSubstr("\nCollider\n  shape: name or number = \"box\"\n"));
+    EXPECT_THAT(run.output, ::testing::HasSubstr("  body: name or number = \"static\"\n"));
+    EXPECT_THAT(run.output, ::testing::HasSubstr("  SpheresCount: integer = 10\n"));
+    EXPECT_THAT(run.output, ::testing::HasSubstr("  RotateVector: [x, y, z] = [0.0,1.0,0.0]\n"));
+    EXPECT_THAT(run.output, ::testing::HasSubstr("\nCameraRotator\n  Speed: number = 0.5\n"));
+}
+
+// Every component type and field that the shipped levels use is described by the schema.
+void collect(const Value& object, std::set<std::string>& uses) {
+    if (const Value* comps = object.find("components"))
+        for (const Value& c : comps->items()) {
+            const std::string type = c.find("type")->asString();
+            uses.insert(type);
+            if (const Value* fields = c.find("fields"))
+                for (const auto& [name, value] : fields->members()) uses.insert(type + "." + name);
+        }
+    if (const Value* children = object.find("children"))
+        for (const Value& child : children->items()) collect(child, uses);
+}
+
+TEST(DesignerTools, SceneSchemaDescribesEveryTypeAndFieldTheShippedLevelsUse) {
+    const auto run = runGame("--scene-schema");
+    ASSERT_EQ(run.status, 0);
+    const Value schema = engine::json::parse(run.output);
+    std::set<std::string> known;
+    for (const Value& c : schema.find("$defs")->find("component")->find("oneOf")->items()) {
+        const std::string type = c.find("properties")->find("type")->find("const")->asString();
+        known.insert(type);
+        for (const auto& [name, field] : c.find("properties")->find("fields")->find("properties")->members()) {
+            known.insert(type + "." + name);
+            EXPECT_TRUE(field.contains("description")) << type << "." << name;
+        }
+    }
+    for (const char* level : {"level1", "level2", "level3"}) {
+        const Value scene = engine::json::parse(readFile(std::filesystem::path(GAME_CONTENT_DIR) / "scenes" / (std::string(level) + ".json")));
+        std::set<std::string> uses;
+        for (const Value& o : scene.find("objects")->items()) collect(o, uses);
+        for (const std::string& use : uses) EXPECT_TRUE(known.count(use)) << level << " uses " << use;
+    }
+    const Value* player = nullptr;
+    for (const Value& c : schema.find("$defs")->find("component")->find("oneOf")->items())
+        if (c.find("properties")->find("type")->find("const")->asString() == "Player") player = &c;
+    ASSERT_NE(player, nullptr);
+    const Value& forw = *player->find("properties")->find("fields")->find("properties")->find("forw");
+    EXPECT_EQ(forw.find("type")->asString(), "boolean");
+    EXPECT_EQ(forw.find("default")->asBool(), false);
+}
+
+}  // namespace
