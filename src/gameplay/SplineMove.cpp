@@ -4,6 +4,8 @@
 #include "platform/core/Object.h"
 #include "platform/log/Log.h"
 
+#include <typeinfo>
+
 namespace {
 
 // Two points count as one when they are closer than 1e-5 (squared distance below 1e-10).
@@ -27,7 +29,12 @@ void SplineMove::changeBezier() {
     const float length = d.length();
     const engine::Vec3 p = own + d.normalized() * (length * 0.5f);
     center = p + engine::Vec3::up() * (length / 2);
-    curve = std::make_shared<Bezier3>(startPos, center, targetPos);
+    // A curve nobody else holds is rewritten in place (a moving target rebuilds it every frame);
+    // one that a reader keeps stays as it was, and this component takes a new one.
+    if (curve && curve.use_count() == 1 && typeid(*curve) == typeid(Bezier3))
+        *curve = Bezier3(startPos, center, targetPos);
+    else
+        curve = std::make_shared<Bezier3>(startPos, center, targetPos);
     ++builds_;
 }
 

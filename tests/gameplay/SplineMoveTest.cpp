@@ -55,6 +55,22 @@ TEST_F(SplineMoveTest, StartDefaultsToItsOwnPositionButTheArcRisesFromItsOwnPosi
     expectNear(s.controlPoint(), {0, 4, 4});  // half way from the own position, not from the start
 }
 
+// A reader that keeps the curve of a moment (a throw in flight) keeps that arc while the target
+// moves on; the component's own curve follows the target.
+TEST_F(SplineMoveTest, AKeptCurveStaysAsItWasWhenTheTargetMoves) {
+    SplineMove& s = make({0, 0, 0}, {10, 0, 0}, false);
+    frames(1);
+    target->transform().localPosition = {20, 0, 0};
+    frames(1);
+    expectNear(s.curve->c, {20, 0, 0});
+    const std::shared_ptr<Bezier3> kept = s.curve;
+    target->transform().localPosition = {30, 0, 0};
+    frames(1);
+    expectNear(kept->c, {20, 0, 0});
+    expectNear(s.curve->c, {30, 0, 0});
+    expectNear(s.controlPoint(), {15, 15, 0});
+}
+
 TEST_F(SplineMoveTest, StillTargetBuildsOnceAndMarkersStayParked) {
     SplineMove& s = make({0, 0, 0}, {10, 0, 0}, true);
     frames(30);
