@@ -111,4 +111,14 @@ TEST_F(GameAudioTest, ADamagedTrackIsOneErrorNamingItAndTheMenuPlaysTheOther) {
     EXPECT_GT(audiotest::rms(readMix(dir / "out.wav"), 3.0, 6.0), 0.02);
 }
 
+// Quitting in the menu's first frames leaves the menu track half decoded: the decoder stops at
+// its next chunk instead of finishing the track, and that is no damage to report.
+TEST_F(GameAudioTest, QuittingWhileATrackDecodesIsNoError) {
+    std::ostringstream args;
+    args << "--headless --no-java --frames 2 --content " << GAME_CONTENT_DIR << " --data " << (dir / "data");
+    const auto run = gametest::runGame(args.str());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(linesWith(run.output, "[error]", "Audio"), 0) << run.output;
+}
+
 }  // namespace

@@ -26,7 +26,7 @@ with tempfile.TemporaryDirectory() as folder:
             problems.append("a peer figure without the peer: " + json.dumps(row))
         if row["workload"] not in run.stdout:
             problems.append("not in the table: " + row["workload"])
-    for needed in ("level1: a frame", "boot without the JVM", "peak resident memory", "objects moving by a velocity"):
+    for needed in ("level1: a frame", "boot without the JVM: exec to the menu's first frame", "peak resident memory", "objects moving by a velocity"):
         if not any(needed in r["workload"] for r in rows):
             problems.append("missing row: " + needed)
     if problems:

@@ -75,7 +75,12 @@ public:
         wake_.notify_one();
     }
 
+    // True once the process is ending: a clip being decoded stops at its next chunk, so that the
+    // exit does not wait for the rest of a long track.
+    bool quitting() const { return quitting_.load(std::memory_order_acquire); }
+
     ~ClipDecoder() {
+        quitting_.store(true, std::memory_order_release);
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -104,6 +109,7 @@ private:
     std::deque<std::shared_ptr<AudioClip>> queue_;
     std::thread thread_;
     bool stopping_ = false;
+    std::atomic<bool> quitting_{false};
 };
 
 std::shared_ptr<AudioClip> AudioClip::open(const std::string& path, std::string name) {
@@ -180,6 +186,7 @@ void AudioClip::decode() {
         if (fileRate_ == kSampleRate) {
             // Straight into place, chunk by chunk, so that playback can begin at once.
             while (produced < capacity) {
+                if (ClipDecoder::instance().quitting()) break;
                 const sf_count_t want = std::min<sf_count_t>(kChunkFrames, capacity - produced);
                 const sf_count_t got = sf_readf_float(file.get(), chunk.data(), want);
                 if (got <= 0) break;
@@ -198,6 +205,7 @@ void AudioClip::decode() {
             std::vector<float> source;
             source.reserve(static_cast<std::size_t>(fileFrames_) * kChannels);
             for (;;) {
+                if (ClipDecoder::instance().quitting()) break;
                 const sf_count_t got = sf_readf_float(file.get(), chunk.data(), kChunkFrames);
                 if (got <= 0) break;
                 for (sf_count_t i = 0; i < got; ++i) {
@@ -224,7 +232,7 @@ void AudioClip::decode() {
             produced = outFrames;
             publish(produced);
         }
-        if (produced < capacity) {
+        if (produced < capacity && !ClipDecoder::instance().quitting()) {
             failure = "truncated or damaged: " + std::to_string(produced) + " of " + std::to_string(capacity) +
                       " frames decoded";
             if (sf_error(file.get()) != SF_ERR_NO_ERROR) failure += std::string(" (") + sf_strerror(file.get()) + ")";
