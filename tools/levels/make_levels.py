@@ -252,9 +252,8 @@ def level(palette, walls_and_cover, lanes, enemies, start, start_yaw, finish_at,
     objs.append(finish([finish_at[0], 0.6, finish_at[1]], palette))
     objs.append(route(waypoints))
     objs += list(extra)
-    # The effects the player plays: "GUN", "Gun_Ammo", "Win", "Lose".
-    objs.append({"name": "SoundPlayer", "components": [{"type": "SoundPlayer"}]})
-    # The in-game menu: pause, win and loss screens, the control buttons, health bar and counter.
+    # The in-game menu: pause, win and loss screens, the control buttons, health bar and counter,
+    # and the sound player of the level's effects ("GUN", "Gun_Ammo", "Win", "Lose", "click").
     objs.append({"name": "InGameMenu", "components": [{"type": "TemplatePlacer", "fields": {"prefab": {"template": "GameMenu"}}}]})
     return {"objects": objs}
 
