@@ -217,6 +217,10 @@ Statement SqlitePreferences::Database::prepare(const char* sql) {
     const int rc = sqlite3_prepare_v3(connection_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
     Statement statement(raw);
     if (isDamage(rc)) throw DamagedDatabase{sqlite3_errmsg(connection_.get())};
+    // The statements are fixed, so an SQL error here means the file's table has another layout
+    // (a file of another program or version): the store cannot use it, as with a damaged file.
+    if (rc == SQLITE_ERROR)
+        throw DamagedDatabase{std::string("its preferences table has another layout: ") + sqlite3_errmsg(connection_.get())};
     if (rc != SQLITE_OK) fail("Cannot prepare a statement on the preferences file");
     return statement;
 }

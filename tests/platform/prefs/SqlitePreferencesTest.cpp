@@ -7,6 +7,7 @@
 #include "PrefsTestValues.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -285,6 +286,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Page 2 is the root of the preferences table (pages are 4096 bytes by default).
         Damage{"CorruptPage",
                [](const std::filesystem::path& path) { writeFile(path, std::string(4096, '\xa5'), 4096); }},
+        Damage{"TableOfAnotherLayout",
+               [](const std::filesystem::path& path) {
+                   sqlite3* db = nullptr;
+                   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+                   EXPECT_EQ(sqlite3_exec(db, "DROP TABLE preferences; CREATE TABLE preferences (k TEXT);", nullptr,
+                                          nullptr, nullptr),
+                             SQLITE_OK);
+                   sqlite3_close(db);
+               }},
         Damage{"Truncated",
                [](const std::filesystem::path& path) {
                    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
