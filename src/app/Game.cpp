@@ -1,4 +1,5 @@
 #include "app/Game.h"
+#include "app/PlatformHooks.h"
 
 #include "localization/LocalizationCheck.h"
 #include "platform/core/Engine.h"
@@ -104,22 +105,6 @@ void installBackends(const GameOptions& o) {
     engine::setJava(makeJava(o));
     if (o.seed) engine::random().seed(*o.seed);
     engine::log::info("game: random seed " + std::to_string(engine::random().currentSeed()));
-}
-
-// What the platform feeds into each frame before the components run.
-void addPlatformHooks(engine::Engine& engine, engine::InputScript* script) {
-    engine.addFrameStartHook([&engine, script] {
-        engine::Input& input = engine::input();
-        engine::Device& device = engine::device();
-        input.beginFrame();
-        if (script)
-            script->apply(static_cast<int>(engine.time().frameCount), engine.time().realtimeSinceStartup, input, device);
-        for (engine::PauseNotice notice : device.takePauseNotices())
-            engine.notifyApplicationPause(notice == engine::PauseNotice::Paused);
-        for (const engine::JavaMessage& m : engine::java().takeMessages())
-            engine.sendMessage(m.objectName, m.methodName, m.text);
-        engine::log::deliverPending();
-    });
 }
 
 // The translators' check: prints the string table as JSON and what went wrong, no game run.
