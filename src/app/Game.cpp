@@ -1,4 +1,5 @@
 #include "app/Game.h"
+#include "app/CountReport.h"
 #include "app/PlatformHooks.h"
 
 #include "localization/LocalizationCheck.h"
@@ -169,6 +170,7 @@ int runGame(const GameOptions& o) {
     while (!device.quitRequested()) {
         const auto frameStart = std::chrono::steady_clock::now();
         engine.runFrame();
+        if (o.countEvery && engine.time().frameCount % *o.countEvery == 0) engine::log::info(countReport(engine));
         if (interrupted) {
             engine::log::info("game: interrupted");
             break;

@@ -75,6 +75,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
                  "Check the localization files for --language, print the string table as JSON, and exit");
     app.add_flag("--quiet", o.quiet, "Write the log to the log file only");
     app.add_option("--seed", o.seed, "Seed of the random numbers, to repeat a run (the log names each run's seed)");
+    app.add_option("--count-every", o.countEvery, "Log objects, routines, timers, subscribers and memory every N frames")
+        ->check(CLI::PositiveNumber);
 
     try {
         app.parse(argc, argv);

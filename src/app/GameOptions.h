@@ -32,6 +32,7 @@ struct GameOptions {
     bool checkLocalization = false;         // check the localization files and exit
     bool quiet = false;                     // no log lines on the terminal
     std::optional<unsigned long long> seed; // random numbers repeat a run's (the log names each run's seed)
+    std::optional<long long> countEvery;    // log a "counts: ..." line every N frames (soak runs)
 };
 
 // The default data folder: $XDG_DATA_HOME/<app>, else ~/.local/share/<app>.
