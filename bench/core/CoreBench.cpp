@@ -1,4 +1,5 @@
-// The engine's per-frame overhead and the cost of raising a callback list.
+// The engine's per-frame overhead, the cost of copying a hierarchy and of removing objects, and
+// the cost of raising a callback list.
 //
 //   build/release/bench/core/core_bench
 
@@ -52,6 +53,75 @@ void HeadlessFrameWithBusyObjects(benchmark::State& state) {
     for (auto _ : state) engine.runFrame();
 }
 BENCHMARK(HeadlessFrameWithBusyObjects)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Copying a template with one root and `children` direct children, each with one component with
+// fields; what a level pays when it spawns a composite object. The copies are removed outside the
+// timed region so that the live set stays the same from one iteration to the next.
+class Part : public engine::Component {
+public:
+    float speed = 1;
+    engine::Object* target = nullptr;
+    static void Register(engine::Registry& r) {
+        r.add<Part>("BenchPart").field("speed", &Part::speed).field("target", &Part::target);
+    }
+};
+
+void CopyObjectWithChildren(benchmark::State& state) {
+    static const bool registered = (Part::Register(engine::registry()), true);
+    (void)registered;
+    engine::Engine engine;
+    const auto children = static_cast<int>(state.range(0));
+    engine::Object& original = engine.createObject("Template");
+    original.addComponent<Part>();
+    for (int i = 0; i < children; ++i) {
+        engine::Object& child = engine.createObject("Child" + std::to_string(i));
+        child.setParent(&original, false);
+        child.addComponent<Part>()->target = &original;
+    }
+    engine.runFrame();
+    for (auto _ : state) {
+        engine::Object& copy = engine.instantiate(original);
+        state.PauseTiming();
+        engine.destroy(copy);
+        engine.runFrame();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * (children + 1));
+}
+BENCHMARK(CopyObjectWithChildren)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// A frame that creates one object and removes one (a bullet fired and one that hit), among
+// `live` objects that each carry a frame-step component and an idle one. Compare with
+// HeadlessFrameWithLiveObjects at the same size: the difference is what the removal costs.
+void makeLive(engine::Engine& engine, int live) {
+    for (int i = 0; i < live; ++i) {
+        engine::Object& o = engine.createObject("Object" + std::to_string(i));
+        o.addComponent<Counter>();
+        o.addComponent<Idle>();
+    }
+    engine.runFrame();
+}
+
+void HeadlessFrameWithLiveObjects(benchmark::State& state) {
+    engine::Engine engine;
+    makeLive(engine, static_cast<int>(state.range(0)));
+    for (auto _ : state) engine.runFrame();
+}
+BENCHMARK(HeadlessFrameWithLiveObjects)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void HeadlessFrameRemovingOneObject(benchmark::State& state) {
+    engine::Engine engine;
+    makeLive(engine, static_cast<int>(state.range(0)));
+    engine::Object* bullet = &engine.createObject("Bullet");
+    bullet->addComponent<Counter>();
+    for (auto _ : state) {
+        engine.destroy(*bullet);
+        bullet = &engine.createObject("Bullet");
+        bullet->addComponent<Counter>();
+        engine.runFrame();
+    }
+}
+BENCHMARK(HeadlessFrameRemovingOneObject)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 struct Listener {
     long calls = 0;

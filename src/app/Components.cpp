@@ -9,7 +9,11 @@
 #include "gameplay/Registration.h"
 #include "localization/Registration.h"
 #include "menus/Registration.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/Reflection.h"
+#include "platform/ui/Widgets.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/RenderComponents.h"
 #include "services/Registration.h"
 #include "startup/Registration.h"
 
@@ -17,6 +21,10 @@ namespace game {
 
 void registerAllComponents() {
     engine::Registry& r = engine::registry();
+    engine::registerUiComponents(r);
+    physics::registerPhysicsComponents(r);
+    animation::registerAnimationComponents(r);
+    engine::registerRenderComponents(r);
     registerDiagnosticsComponents(r);
     registerConfigComponents(r);
     registerStartupComponents(r);

@@ -2,6 +2,9 @@
 #include "app/CountReport.h"
 #include "app/PlatformHooks.h"
 
+#include "app/Autoplay.h"
+#include "app/Presentation.h"
+
 #include "localization/LocalizationCheck.h"
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
@@ -12,9 +15,11 @@
 #include "platform/java/JniJavaBridge.h"
 #include "platform/java/StandInPlugin.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Physics.h"
 #include "platform/prefs/SqlitePreferences.h"
 #include "platform/random/Random.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Widgets.h"
 
 #include <atomic>
 #include <chrono>
@@ -153,16 +158,33 @@ int runGame(const GameOptions& o) {
     }
 
     registerAllComponents();
-    engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless});
-    addPlatformHooks(engine, script ? &*script : nullptr);
+    // Declared before the engine, so it runs after the engine is gone: cancels and joins the HTTP
+    // work still running (configuration fetches, posts) before the process tears down.
+    const struct HttpShutdown {
+        ~HttpShutdown() { engine::shutdownHttp(); }
+    } httpShutdown;
+    const std::unique_ptr<Presentation> presentation = Presentation::open(o);
+    engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless && !o.fixedStep});
+    if (script) script->setWidgetLocator(engine::locateWidget);
+    engine.setPhysics(physics::makeCollisionWorld());
+    addPlatformHooks(engine, script ? &*script : nullptr, [&presentation] { presentation->pumpEvents(); });
+    if (o.autoplay) installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win);
     try {
         engine.loadBuildList();
-        engine.loadFirstScene();
+        if (!o.scene) {
+            engine.loadFirstScene();
+        } else if (engine.canLoadScene(*o.scene)) {
+            engine.loadScene(*o.scene);  // takes effect at the end of the first frame
+        } else {
+            std::cerr << "--scene: no scene \"" << *o.scene << "\" in the build list\n";
+            return 2;
+        }
     } catch (const std::exception& e) {
         engine::log::error(e.what());
         return 1;
     }
 
+    presentation->present(engine, false);  // the first scene as loaded, before its first frame
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     const auto frameBudget = std::chrono::microseconds(16667);
@@ -170,6 +192,9 @@ int runGame(const GameOptions& o) {
     while (!device.quitRequested()) {
         const auto frameStart = std::chrono::steady_clock::now();
         engine.runFrame();
+        const bool lastFrame = interrupted || device.quitRequested() || (o.frames && engine.time().frameCount >= *o.frames) ||
+                               (o.seconds && engine.time().realtimeSinceStartup + 1e-9 >= *o.seconds);
+        presentation->present(engine, lastFrame);
         if (o.countEvery && engine.time().frameCount % *o.countEvery == 0) engine::log::info(countReport(engine));
         if (interrupted) {
             engine::log::info("game: interrupted");
@@ -177,7 +202,7 @@ int runGame(const GameOptions& o) {
         }
         if (o.frames && engine.time().frameCount >= *o.frames) break;
         if (o.seconds && engine.time().realtimeSinceStartup + 1e-9 >= *o.seconds) break;
-        if (!o.headless) std::this_thread::sleep_until(frameStart + frameBudget);
+        if (!o.headless && !o.fixedStep) std::this_thread::sleep_until(frameStart + frameBudget);
     }
     const int status = device.quitRequested() ? device.exitStatus() : 0;
     engine.shutdown();

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #ifndef GAME_CONTENT_DIR
 #define GAME_CONTENT_DIR "content"
@@ -77,6 +79,15 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
     app.add_option("--seed", o.seed, "Seed of the random numbers, to repeat a run (the log names each run's seed)");
     app.add_option("--count-every", o.countEvery, "Log objects, routines, timers, subscribers and memory every N frames")
         ->check(CLI::PositiveNumber);
+    std::vector<std::string> every;
+    app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG file when the run ends");
+    app.add_option("--screenshot-every", every, "N DIR: write a PNG every N frames into the folder DIR")->expected(2);
+    app.add_flag("--fixed-step", o.fixedStep, "Advance the clock 1/60 s a frame in a window too (repeatable pictures)");
+    app.add_option("--scene", o.scene, "Start at this scene of the build list instead of scene 0 (skips the boot)");
+
+    std::string autoplay;
+    app.add_flag("--autoplay{win}", autoplay,
+                 "The game plays itself through its input: --autoplay wins every level, --autoplay=lose loses one");
 
     try {
         app.parse(argc, argv);
@@ -96,6 +107,21 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
         std::cerr << message << "\n";
         return 2;
     };
+    if (!every.empty()) {
+        try {
+            std::size_t used = 0;
+            const int n = std::stoi(every[0], &used);
+            if (used != every[0].size() || n <= 0) throw std::invalid_argument("not positive");
+            o.screenshotEvery = n;
+        } catch (const std::exception&) {
+            return refuse("--screenshot-every: expected a positive number of frames, got \"" + every[0] + "\"");
+        }
+        o.screenshotDir = every[1];
+    }
+    if (!autoplay.empty()) {
+        if (autoplay != "win" && autoplay != "lose") return refuse("--autoplay: expected no value or \"lose\", got \"" + autoplay + "\"");
+        o.autoplay = autoplay;
+    }
     if (o.frames && *o.frames <= 0) return refuse("--frames: expected a positive number of frames");
     if (o.seconds && !(*o.seconds > 0)) return refuse("--seconds: expected a positive number of seconds");
     if (o.language && !engine::isLanguageName(*o.language))

@@ -33,6 +33,13 @@ struct GameOptions {
     bool quiet = false;                     // no log lines on the terminal
     std::optional<unsigned long long> seed; // random numbers repeat a run's (the log names each run's seed)
     std::optional<long long> countEvery;    // log a "counts: ..." line every N frames (soak runs)
+    // The window (Presentation.h).
+    std::optional<std::string> screenshot;  // the last frame as PNG, when the run ends
+    std::optional<int> screenshotEvery;     // a PNG every this many frames ...
+    std::string screenshotDir;              // ... into this folder
+    bool fixedStep = false;                 // the headless clock (1/60 s a frame) in a window too
+    std::optional<std::string> scene;       // start at this scene instead of scene 0
+    std::optional<std::string> autoplay;    // "win" or "lose": the demo player plays (Autoplay.h)
 };
 
 // The default data folder: $XDG_DATA_HOME/<app>, else ~/.local/share/<app>.

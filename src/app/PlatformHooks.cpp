@@ -9,13 +9,20 @@
 
 namespace game {
 
-void addPlatformHooks(engine::Engine& engine, engine::InputScript* script) {
-    engine.addFrameStartHook([&engine, script] {
+void addPlatformHooks(engine::Engine& engine, engine::InputScript* script, std::function<void()> pumpEvents) {
+    engine.addFrameStartHook([&engine, script, pumpEvents = std::move(pumpEvents)] {
         engine::Input& input = engine::input();
         engine::Device& device = engine::device();
         input.beginFrame();
-        if (script)
-            script->apply(static_cast<int>(engine.time().frameCount), engine.time().realtimeSinceStartup, input, device);
+        if (pumpEvents) pumpEvents();
+        if (script) {
+            try {
+                script->apply(static_cast<int>(engine.time().frameCount), engine.time().realtimeSinceStartup, input, device);
+            } catch (const engine::InputScriptError& e) {
+                engine::log::error(e.what());  // a tap on a widget that is not there: the run fails
+                device.quit(1);
+            }
+        }
         for (engine::PauseNotice notice : device.takePauseNotices())
             engine.notifyApplicationPause(notice == engine::PauseNotice::Paused);
         for (const engine::JavaMessage& m : engine::java().takeMessages())

@@ -3,30 +3,25 @@
 #include "platform/http/Http.h"
 
 #include <chrono>
-#include <thread>
 
 namespace VoConfigsParser {
 
 std::shared_ptr<WebText> WebText::start(const std::string& url) {
-    auto request = std::make_shared<WebText>();
-    std::shared_ptr<engine::HttpClient> client = engine::http().shared_from_this();
-    // The worker holds the request and the client, so it may outlive the routine that waits.
-    std::thread([request, client, url] {
-        std::string body;
-        try {
-            body = client->get(engine::HttpRequest{url, {}, std::chrono::milliseconds(TIMEOUT_MS)}).body;
-        } catch (...) {
-            body.clear();
-        }
-        request->text_ = std::move(body);
-        request->done_.store(true, std::memory_order_release);
-    }).detach();
-    return request;
+    auto text = std::make_shared<WebText>();
+    try {
+        text->request_ = engine::http().getAsync(engine::HttpRequest{url, {}, std::chrono::milliseconds(TIMEOUT_MS)});
+    } catch (const engine::Exception&) {
+        // HTTP has shut down: the text is empty at once
+    }
+    return text;
 }
+
+bool WebText::isDone() const { return !request_ || request_->isDone(); }
 
 const std::string& WebText::text() const {
     static const std::string empty;
-    return isDone() ? text_ : empty;
+    if (!request_ || !request_->isDone() || request_->failure()) return empty;
+    return request_->response().body;
 }
 
 }  // namespace VoConfigsParser

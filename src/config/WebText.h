@@ -7,13 +7,17 @@
 //   parse(request->text());
 //
 // Whether the request failed is not reported: no response, an unreachable host or a malformed
-// address all give the empty text; a response with any status gives its body.
+// address all give the empty text; a response with any status gives its body. The worker is the
+// HTTP client's, so the request ends, or is cancelled, when the game shuts HTTP down.
 
 #include "platform/core/AsyncOperation.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
+
+namespace engine {
+class HttpOperation;
+}
 
 namespace VoConfigsParser {
 
@@ -24,13 +28,12 @@ public:
 
     static std::shared_ptr<WebText> start(const std::string& url);
 
-    bool isDone() const override { return done_.load(std::memory_order_acquire); }
-    // The body once done; empty before.
+    bool isDone() const override;
+    // The body once done; empty before, and when the request failed.
     const std::string& text() const;
 
 private:
-    std::string text_;
-    std::atomic<bool> done_{false};
+    std::shared_ptr<engine::HttpOperation> request_;  // none when it could not even start
 };
 
 }  // namespace VoConfigsParser

@@ -1,9 +1,23 @@
 #include "gameplay/Registration.h"
 
 #include "gameplay/DemoComponents.h"
+#include "gameplay/Enemies.h"
+#include "gameplay/MotionScripts.h"
+#include "gameplay/Player.h"
+#include "gameplay/PlayerControls.h"
+#include "gameplay/PlayerKeys.h"
+#include "gameplay/SplineMove.h"
 
 namespace Gameplay {
 
-void registerGameplayComponents(engine::Registry& registry) { registerDemoComponents(registry); }
+void registerGameplayComponents(engine::Registry& registry) {
+    registerDemoComponents(registry);
+    registerPlayer(registry);
+    registerPlayerKeys(registry);
+    registerPlayerControls(registry);
+    registerEnemies(registry);
+    registerMotionScripts(registry);
+    registerSplineMove(registry);
+}
 
 }  // namespace Gameplay

@@ -40,6 +40,20 @@ void resetLocalizator() {
     Localizator::languageTags.clear();
 }
 
+std::string tokenList(const std::optional<Localizator::TokenList>& tokens) {
+    if (!tokens || tokens->empty()) return "none";
+    std::string out;
+    for (const auto& token : *tokens) out += (out.empty() ? "" : ", ") + (token ? "\"" + *token + "\"" : "null");
+    return out;
+}
+
+// Why no build language is usable, with both token lists so that the translator sees the mismatch.
+std::string noUsableLanguage() {
+    return "no usable language: the build enables " + tokenList(VoConfigsParser::VoBuildParamsInside::language) +
+           ", the project offers " + tokenList(VoConfigsParser::VoProjectInfoInside::availableLanguages) +
+           "; a build language must be offered by the project and be one of the language tokens";
+}
+
 engine::json::Value stringTable() {
     std::vector<std::string> keys;
     keys.reserve(Localizator::strings.size());
@@ -102,6 +116,12 @@ int runLocalizationCheck(const std::string& contentDir, const std::string& langu
             errors.push(entry.message);
             err << "error: " << entry.message << "\n";
         }
+    }
+    // The game would speak no language of the build: every text is the not-found text.
+    if (configured && distinct.empty()) {
+        const std::string why = noUsableLanguage();
+        errors.push(why);
+        err << "error: " << why << "\n";
     }
 
     engine::json::Value missing = engine::json::Value::array();

@@ -13,7 +13,9 @@
 // the same errors, warnings and missing texts as lines for a person to read.
 //
 // The status is 0 when everything loaded cleanly; 1 when a configuration file or a localization
-// file failed, any error was logged, or a key lacks a text in an enabled language; 2 when the
+// file failed, any error was logged, no build language is usable (the error "no usable language:
+// ..." says which tokens the build and the project name), or a key lacks a text in an enabled
+// language; 2 when the
 // arguments are unusable (no such content folder, `language` not a language name; an empty
 // `language` keeps the device's default, English).
 //

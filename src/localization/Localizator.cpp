@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -22,6 +23,42 @@ Language deviceLanguage() {
     return ParseLanguageName(engine::device().language()).value_or(Language::Unknown);
 }
 
+// How well an enabled language suits the device: 2 when it is the device's language, 1 when it is
+// Chinese and the device names a Chinese script (Chinese phones report the simplified or the
+// traditional variant, while builds enable plain Chinese), 0 otherwise.
+int deviceFit(Language enabled, Language device) {
+    if (enabled == device) return 2;
+    const bool chineseDevice = device == Language::ChineseSimplified || device == Language::ChineseTraditional;
+    return enabled == Language::Chinese && chineseDevice ? 1 : 0;
+}
+
+// Makes the enabled language that suits the device best the default one (an exact match before
+// plain Chinese for a Chinese script); leaves both fields alone when none suits it.
+void chooseDeviceLanguage(const std::vector<Language>& enabled) {
+    const Language device = deviceLanguage();
+    int best = 0;
+    for (const Language language : enabled) {
+        const int fit = deviceFit(language, device);
+        if (fit > 0 && fit >= best) {
+            best = fit;
+            Localizator::defaultLanguage = language;
+            Localizator::DefLangLoaded = true;
+        }
+    }
+}
+
+// Runs one step of Init so that nothing it throws ends Init.
+template <class Step>
+void guarded(const char* step, Step&& run) {
+    try {
+        run();
+    } catch (const std::exception& e) {
+        engine::log::error(std::string("Localizator: ") + step + " failed: " + e.what());
+    } catch (...) {
+        engine::log::error(std::string("Localizator: ") + step + " failed");
+    }
+}
+
 const engine::text::Regex& keyPattern() {
     static const engine::text::Regex pattern(Localizator::KEY_PATTERN);
     return pattern;
@@ -30,30 +67,46 @@ const engine::text::Regex& keyPattern() {
 }  // namespace
 
 void Localizator::Init() {
-    if (engine::device().isEditor()) SetDebugLanguage();
-    SetDefaultLanguage();
-    ImportStrings();
+    // Each step catches its own failures; the guards only keep a step's unforeseen failure from
+    // leaving the menu waiting for isInited.
+    guarded("SetDebugLanguage", [] {
+        if (engine::device().isEditor()) SetDebugLanguage();
+    });
+    guarded("SetDefaultLanguage", [] { SetDefaultLanguage(); });
+    guarded("ImportStrings", [] { ImportStrings(); });
     isInited = true;
 }
 
 void Localizator::SetDebugLanguage() {
-    const std::string name = PrefsHelper::GetString(DebugLanguageEntry, "English");
-    if (const auto language = ParseLanguageName(name)) {
-        DebugLanguage = *language;
-    } else {
+    try {
+        const std::string name = PrefsHelper::GetString(DebugLanguageEntry, "English");
+        if (const auto language = ParseLanguageName(name)) {
+            DebugLanguage = *language;
+            return;
+        }
+        engine::log::error("Cant set debug language");
+    } catch (const std::exception& e) {
+        engine::log::error("Cant set debug language");
+        engine::log::error(e.what());
+    } catch (...) {
         engine::log::error("Cant set debug language");
     }
 }
 
 void Localizator::SetDefaultLanguage() {
+    const auto fail = [](const std::string& description) {
+        defaultLanguage = Language::Unknown;
+        DefLangLoaded = false;
+        engine::log::error("Can't load default language!");
+        engine::log::error(description);
+    };
     try {
         SetLanguages(VoConfigsParser::VoProjectInfoInside::availableLanguages,
                      VoConfigsParser::VoBuildParamsInside::language);
     } catch (const std::exception& e) {
-        defaultLanguage = Language::Unknown;
-        DefLangLoaded = false;
-        engine::log::error("Can't load default language!");
-        engine::log::error(e.what());
+        fail(e.what());
+    } catch (...) {
+        fail("unknown failure");
     }
 }
 
@@ -85,13 +138,7 @@ void Localizator::SetLanguages(const std::vector<Language>& enabled) {
         return;
     }
     languages = enabled;
-    const Language device = deviceLanguage();
-    for (const Language language : languages) {
-        if (language == device) {
-            defaultLanguage = language;
-            DefLangLoaded = true;
-        }
-    }
+    chooseDeviceLanguage(languages);
     if (!DefLangLoaded) {
         defaultLanguage = Language::English;
         DefLangLoaded = true;
@@ -122,13 +169,7 @@ void Localizator::SetLanguages(std::string_view s) {
     }
     defaultLanguage = Language::Unknown;
     languages = std::move(parsed);
-    const Language device = deviceLanguage();
-    for (const Language language : languages) {
-        if (language == device) {
-            defaultLanguage = language;
-            DefLangLoaded = true;
-        }
-    }
+    chooseDeviceLanguage(languages);
     if (!DefLangLoaded) {
         defaultLanguage = languages.front();
         DefLangLoaded = true;
@@ -154,6 +195,9 @@ void Localizator::ImportStrings() {
     } catch (const std::exception& e) {
         InitStringsHard();
         engine::log::error(std::string("Can't load loc file! (") + e.what() + ")");
+    } catch (...) {
+        InitStringsHard();
+        engine::log::error("Can't load loc file! (unknown failure)");
     }
 }
 
@@ -188,13 +232,32 @@ void Localizator::ParseLanguages(const engine::xml::Element& node) {
     languageTags.clear();
     if (const auto attributes = node.attributeNames(); !attributes.empty())
         throw LayoutError("<Languages> takes no attributes, found \"" + attributes.front() + "\"");
-    for (const std::string& name : node.childNames()) {
+    // One walk over the children: a name that is no language is refused where it first occurs,
+    // and each name's last element, whose tag counts, is known once the walk is over.
+    struct Declared {
+        Language language;
+        engine::xml::Element last;
+    };
+    std::unordered_map<std::string_view, Declared> declared;
+    std::vector<std::string_view> order;  // the names in the order of their first occurrence
+    for (engine::xml::Element child = node.firstChildElement(); child; child = child.nextSiblingElement()) {
+        const std::string_view name = child.name();
+        if (const auto known = declared.find(name); known != declared.end()) {
+            known->second.last = child;
+            continue;
+        }
         const auto language = ParseLanguageName(name);
-        if (!language) throw LayoutError("<" + name + "> in <Languages> is not a language name");
-        const auto tag = node.lastChild(name)->attribute("tag");
-        if (!tag) throw LayoutError("<" + name + "> in <Languages> has no tag attribute");
-        if (tag->empty()) throw LayoutError("<" + name + "> in <Languages> has an empty tag (reserved for English)");
-        languageTags.emplace(*tag, *language);
+        if (!language) throw LayoutError("<" + std::string(name) + "> in <Languages> is not a language name");
+        declared.emplace(name, Declared{*language, child});
+        order.push_back(name);
+    }
+    for (const std::string_view name : order) {
+        const Declared& d = declared.at(name);
+        const auto tag = d.last.attribute("tag");
+        if (!tag) throw LayoutError("<" + std::string(name) + "> in <Languages> has no tag attribute");
+        if (tag->empty())
+            throw LayoutError("<" + std::string(name) + "> in <Languages> has an empty tag (reserved for English)");
+        languageTags.emplace(*tag, d.language);
     }
     languageTags.emplace("", Language::English);
 }

@@ -8,7 +8,9 @@
 //
 // Language choice: the build's language tokens (VoBuildParamsInside.language) that the project
 // offers (VoProjectInfoInside.availableLanguages) are the enabled languages; the device language
-// is chosen when it is one of them, else English. Inside the editor every lookup uses the language
+// is chosen when it is one of them, else English. A device that reports ChineseSimplified or
+// ChineseTraditional gets the build's Chinese (the tokens "ZH" and "CN") unless the variant itself
+// is enabled. Inside the editor every lookup uses the language
 // forced by the preference "debug_language" instead.
 //
 // Resources: the base file "loc" (required) declares the languages and their tags and holds lines

@@ -149,7 +149,9 @@ std::string VoNetwork::FileGetRequest(const std::string& url, const std::string&
     };
     callbacks.onChunk = [&](std::string_view chunk) {
         if (!stopDownload) {
+            // Each piece reaches the file as it comes, so a failure later on loses nothing received.
             file.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            file.flush();
             if (!file) throwFileError("cannot write the download file", filePathToDownload);
         } else {
             if (file.is_open()) file.close();
@@ -192,8 +194,8 @@ std::string VoNetwork::PostRequest(const std::string& url, const std::vector<Url
     std::string text;
     try {
         text = engine::http().postForm(postRequest(url), formFields(urlParams)).body;
-    } catch (const engine::HttpFailure&) {
-        // nothing came back: the result is the empty text
+    } catch (const engine::Exception&) {
+        // no answer, or an address that cannot be requested: the result is the empty text
     }
     finishPost(text);
     return text;
@@ -206,8 +208,8 @@ engine::Routine VoNetwork::PostRequestRoutine(std::string url, std::vector<UrlPa
     std::string text;
     try {
         text = post->response().body;
-    } catch (const engine::HttpFailure&) {
-        // nothing came back: the result is the empty text
+    } catch (const engine::Exception&) {
+        // no answer, or an address that cannot be requested: the result is the empty text
     }
     finishPost(text);
 }

@@ -100,8 +100,8 @@ public:
     static std::string FileGetRequest(const std::string& url, const std::string& urlParams,
                                       const std::string& filePathToDownload);
     // Posts the fields, in order, form-encoded to url and waits for the answer. Returns the response
-    // text (the body even for an error status; empty when nothing came back), also kept in
-    // postRequestResult(). A malformed address throws engine::HttpBadUrl.
+    // text (the body even for an error status; empty when nothing came back, and for an address
+    // that cannot be requested), also kept in postRequestResult(). Never throws for the request.
     static std::string PostRequest(const std::string& url, const std::vector<UrlParam>& urlParams);
     // The same post as a routine: waits across frames, leaves the result in postRequestResult().
     static engine::Routine PostRequestRoutine(std::string url, std::vector<UrlParam> urlParams);

@@ -107,8 +107,12 @@ void CustomResourcesManager::LoadPlugin() {
 
 void CustomResourcesManager::LoadClassesByResources() {
     classes.clear();
-    for (const engine::TextResource& resource : engine::resources().listTexts(CUSTOM_ITEM_PATH))
-        classes.push_back(resource.name);
+    // Only the names count: the files are never read, so one that cannot be read stops nothing.
+    try {
+        classes = engine::resources().listTextNames(CUSTOM_ITEM_PATH);
+    } catch (...) {
+        voLogger.LogException(std::current_exception());
+    }
 }
 
 void CustomResourcesManager::MakeItems() {

@@ -2,7 +2,8 @@
 // A small world for the ad kit's tests: a headless engine with three scenes built by code
 // ("boot", "menu", "level1"), a content folder whose streaming assets hold valid configuration
 // files, a fresh device with a fixed local date, in-memory preferences, a captured log and a Java
-// bridge chosen by the test (the recording fake by default).
+// bridge chosen by the test (the recording fake by default), and the engine's clock (a fixed step
+// of 1/60 s unless the test gives other options).
 //
 //   AdsWorld world;                 // in a fixture
 //   world.readConfiguration();      // the reader has read both files
@@ -48,8 +49,8 @@ using TempFolder = engine::test::TempFolder;
 class AdsWorld {
 public:
     explicit AdsWorld(std::shared_ptr<engine::JavaBridge> bridge = std::make_shared<engine::RecordingJavaBridge>(),
-                      const std::string& payment = "free")
-        : java(std::move(bridge)) {
+                      const std::string& payment = "free", engine::EngineOptions options = {})
+        : java(std::move(bridge)), engine(std::move(options)) {
         engine::log::setTerminal(false);
         engine::log::addSink(log);
         static const bool registered = [] {

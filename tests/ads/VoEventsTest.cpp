@@ -283,7 +283,7 @@ protected:
 };
 
 TEST_F(VoEventsWatch, ANewSceneIsAnnouncedOnceAndReloadingTheCurrentOneRaisesNothing) {
-    // Started in the middle of the boot scene, the bridge's clock never catches up with the time
+    // Started after the boot scene's first frame, the bridge's clock stays a frame behind the time
     // since that scene was loaded: the boot scene is not announced.
     world.frames(30);
     EXPECT_EQ(scenes.count, 0);
@@ -307,7 +307,86 @@ TEST_F(VoEventsWatch, ANewSceneIsAnnouncedOnceAndReloadingTheCurrentOneRaisesNot
     EXPECT_EQ(world.countCalls("newSceneEvent"), 2u);
 }
 
+// Every change of scene is announced once, in the new scene's first frame, whatever the clock and
+// whatever the frame in which the bridge was made. The menu loads the level in its first frame
+// (a menu that moves on after 0 seconds), then the level goes back to the menu, which is reloaded
+// once and then left for the level again.
+struct WatchClock {
+    const char* name;
+    std::vector<double> durations;  // each frame's real duration, repeated
+};
+
+struct WatchCase {
+    WatchClock clock;
+    int bridgeMadeAfterFrames;  // frames of the boot scene before the bootstrap makes the bridge
+};
+
+// Loads a scene in its start step, once per run.
+class LoadsSceneAtOnce : public engine::Component {
+public:
+    std::string next;
+    bool* done = nullptr;
+    void onStart() override {
+        if (*done) return;
+        *done = true;
+        engine().loadScene(next);
+    }
+};
+
+void PrintTo(const WatchCase& c, std::ostream* os) { *os << c.clock.name << ", bridge after " << c.bridgeMadeAfterFrames; }
+
+class VoEventsWatchOnClocks : public ::testing::TestWithParam<WatchCase> {};
+
+TEST_P(VoEventsWatchOnClocks, EverySceneChangeIsAnnouncedOnce) {
+    const WatchCase& c = GetParam();
+    std::size_t frame = 0;
+    engine::EngineOptions options;
+    options.frameDuration = [&] { return c.clock.durations[frame++ % c.clock.durations.size()]; };
+    AdsWorld world(std::make_shared<engine::RecordingJavaBridge>(), "free", options);
+    bool menuMovedOn = false;
+    world.engine.setSceneBuilder("menu", [&](engine::Engine& e) {
+        auto* loader = e.createObject("menu-controller").addComponent<LoadsSceneAtOnce>();
+        loader->next = "level1";
+        loader->done = &menuMovedOn;
+    });
+    std::vector<std::string> announced;
+    VoEvents::NewSceneEvent.subscribe(
+        {engine::SubscriberId::keyed(&announced, "scene"), [&] { announced.push_back(world.engine.activeSceneName()); }});
+
+    world.frames(c.bridgeMadeAfterFrames);
+    world.readConfiguration();  // one frame
+    engine::Object& bridge = world.createBridge();
+    world.engine.keepAcrossLoads(bridge);
+    world.engine.loadScene("menu");  // the bootstrap moves on in the frame that made the bridge
+    world.frames(12);
+    world.engine.loadScene("menu");
+    world.frames(9);
+    world.engine.loadScene("menu");  // reloading the current scene is no change
+    world.frames(9);
+    world.engine.loadScene("level1");
+    world.frames(9);
+
+    EXPECT_THAT(announced, ElementsAre("menu", "level1", "menu", "level1"));
+    EXPECT_EQ(world.countCalls("newSceneEvent"), 4u);
+    EXPECT_EQ(VoEvents::Instance->currentLevel, "level1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, VoEventsWatchOnClocks,
+    ::testing::Values(WatchCase{{"fixedStep", {1.0 / 60}}, 0}, WatchCase{{"fixedStep", {1.0 / 60}}, 3},
+                      WatchCase{{"varying", {0.016, 0.25, 0.001, 0.033, 0.5, 0.0167}}, 0},
+                      WatchCase{{"varying", {0.016, 0.25, 0.001, 0.033, 0.5, 0.0167}}, 2},
+                      WatchCase{{"varying", {0.016, 0.25, 0.001, 0.033, 0.5, 0.0167}}, 5},
+                      WatchCase{{"slowLoads", {0.004, 0.3}}, 1}, WatchCase{{"slowLoads", {0.004, 0.3}}, 2}),
+    [](const ::testing::TestParamInfo<WatchCase>& p) {
+        return std::string(p.param.clock.name) + "AfterFrame" + std::to_string(p.param.bridgeMadeAfterFrames);
+    });
+
 TEST_F(VoEventsWatch, TheTimeScaleReachingAndLeavingZeroRaisesPauseAndResumeOnce) {
+    world.engine.loadScene("menu");
+    world.frames(2);
+    ASSERT_EQ(scenes.count, 1);
+    world.fake().clearRecord();
     // A pause is raised before the scale is stored, a resume after it.
     std::vector<float> seenByListeners;
     const auto recordScale = [&] { seenByListeners.push_back(VoEvents::Instance->currentTimescale); };
@@ -373,7 +452,7 @@ TEST(VoEventsWatchAlone, TheWatchRunsBeforeTheConfigurationIsRead) {
     world.frames(3);
     engine::time().timeScale = 0;
     world.frames(2);
-    EXPECT_EQ(scenes.count, 1);
+    EXPECT_EQ(scenes.count, 2);  // the boot scene, whose first frame the watch saw, and the menu
     EXPECT_EQ(pauses.count, 1);
     EXPECT_TRUE(world.pluginCalls().empty());
 }

@@ -216,6 +216,37 @@ TEST_F(LocalizationTest, EveryStructuralFaultEmptiesTheWholeTable) {
     }
 }
 
+// A language list of very many distinct names is refused at the first name that is no language,
+// in document order, without first gathering every name (a list of this size took minutes when it
+// was gathered and compared name by name).
+TEST_F(LocalizationTest, ALongLanguageListIsRefusedAtItsFirstFault) {
+    std::string languages = "<English tag=\"en\"/><Russian tag=\"ru\"/>";
+    for (int i = 0; i < 100000; ++i) languages += "<N" + std::to_string(i) + " tag=\"t" + std::to_string(i) + "\"/>";
+    content.writeResource("loc", "<body><Languages>" + languages + "</Languages><Text>"
+                                 "<Line text=\"play\"><en>Play</en></Line></Text></body>");
+
+    Localizator::ImportStrings();
+
+    EXPECT_TRUE(Localizator::strings.empty());
+    const std::vector<std::string> e = errors();
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0], "Can't load loc file! (<N0> in <Languages> is not a language name)");
+}
+
+// Repeated names cost nothing extra: the last element of each name gives its tag.
+TEST_F(LocalizationTest, ManyRepeatsOfOneLanguageNameKeepTheLastTag) {
+    std::string languages;
+    for (int i = 0; i < 100000; ++i) languages += "<English tag=\"e" + std::to_string(i) + "\"/><Russian tag=\"ru\"/>";
+    content.writeResource("loc", "<body><Languages>" + languages + "</Languages><Text>"
+                                 "<Line text=\"play\"><e99999>Play</e99999><e5>Old</e5><ru>Играть</ru></Line>"
+                                 "</Text></body>");
+    Localizator::ImportStrings();
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(Localizator::languageTags.size(), 3u);  // e99999, ru and the empty tag
+    EXPECT_EQ(Localizator::GetString("play", Language::English), "Play");
+    EXPECT_EQ(Localizator::GetString("play", Language::Russian), "Играть");
+}
+
 TEST_F(LocalizationTest, AfterAFaultTheRemainingFilesAreNotRead) {
     content.writeResource("loc", baseFile(R"(<Line text="play"><en>Play</en></Line>)"));
     content.writeResource("user_loc", "<body><Text></body>");

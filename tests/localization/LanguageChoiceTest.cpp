@@ -45,8 +45,14 @@ TEST_F(LocalizationTest, BuildTokensAgainstAvailableTokensAndDeviceLanguage) {
         {"every alias of the table", Tokens{"CN", "ZH", "JP", "JA", "KR", "KO", "DE", "IT", "ES", "PT", "FR"},
          Tokens{"CN", "ZH", "JP", "JA", "KR", "KO", "DE", "IT", "ES", "PT", "FR"}, "Korean", Language::Korean,
          "Chinese,Chinese,Japanese,Japanese,Korean,Korean,German,Italian,Spanish,Portuguese,French", true, {}, {}},
-        {"ChineseSimplified is not Chinese", Tokens{"ZH"}, Tokens{"ZH"}, "ChineseSimplified", Language::English,
-         "Chinese", true, {}, {}},
+        {"a simplified-Chinese device gets the build's Chinese", Tokens{"EN", "ZH"}, Tokens{"EN", "ZH"},
+         "ChineseSimplified", Language::Chinese, "English,Chinese", true, {}, {}},
+        {"a traditional-Chinese device gets the build's Chinese", Tokens{"CN", "EN"}, Tokens{"CN", "EN"},
+         "ChineseTraditional", Language::Chinese, "Chinese,English", true, {}, {}},
+        {"plain Chinese on the device is Chinese", Tokens{"ZH"}, Tokens{"ZH"}, "Chinese", Language::Chinese, "Chinese",
+         true, {}, {}},
+        {"a Chinese device without Chinese in the build", Tokens{"EN", "JA"}, Tokens{"EN", "JA"}, "ChineseSimplified",
+         Language::English, "English,Japanese", true, {}, {}},
         {"missing build entry skipped", Tokens{"EN"}, Tokens{std::nullopt, "EN"}, "English", Language::English,
          "English", true, {}, {"Localizator: Language token  not supported."}},
         {"missing entry in both lists", Tokens{std::nullopt, "EN"}, Tokens{std::nullopt, "EN"}, "English",
@@ -115,6 +121,9 @@ TEST_F(LocalizationTest, TextFormOfTheLanguageList) {
         {"English;Russian", "German", Language::English, "English,Russian", true, false},
         {"Russian;English", "German", Language::Russian, "Russian,English", true, false},
         {"Korean;Korean", "Korean", Language::Korean, "Korean,Korean", true, false},
+        {"English;Chinese", "ChineseTraditional", Language::Chinese, "English,Chinese", true, false},
+        {"ChineseSimplified;Chinese", "ChineseSimplified", Language::ChineseSimplified, "ChineseSimplified,Chinese",
+         true, false},
         {"German", "Russian", Language::German, "Italian", false, false},
         {"English;Russian;", "Russian", Language::Unknown, "Italian", false, true},
         {";English", "English", Language::Unknown, "Italian", false, true},
@@ -203,6 +212,31 @@ TEST_F(LocalizationTest, InitNeverFailsAndAlwaysEndsInited) {
     EXPECT_EQ(e[0], "Can't load default language!");
     EXPECT_EQ(e[2].rfind("Can't load loc file! (", 0), 0u) << e[2];
     EXPECT_EQ(Localizator::GetString("anything"), "String not found (dl: False)");
+}
+
+// A preference store that fails on every read, as a damaged store does.
+class FailingPreferences : public engine::MemoryPreferences {
+protected:
+    std::optional<Value> read(const std::string&) const override { throw engine::Exception("the store is damaged"); }
+};
+
+TEST_F(LocalizationTest, InitInsideTheEditorEndsInitedWhenThePreferencesFail) {
+    engine::setPrefs(std::make_shared<FailingPreferences>());
+    device->setPlatform(engine::RuntimePlatform::Editor);
+    ASSERT_TRUE(device->isEditor());
+    Localizator::DebugLanguage = Language::German;
+    VoBuildParamsInside::language = Tokens{"EN"};
+    VoProjectInfoInside::availableLanguages = Tokens{"EN"};
+    content.writeResource("loc", baseFile(R"(<Line text="play"><en>Play</en></Line>)"));
+
+    EXPECT_NO_THROW(Localizator::Init());
+    EXPECT_TRUE(Localizator::isInited);
+    EXPECT_EQ(Localizator::DebugLanguage, Language::German) << "the forced language keeps its value";
+    EXPECT_EQ(Localizator::defaultLanguage, Language::English);
+    EXPECT_TRUE(Localizator::HasString("play", Language::English)) << "the later steps still ran";
+    const std::vector<std::string> e = errors();
+    ASSERT_FALSE(e.empty());
+    EXPECT_EQ(e[0], "Cant set debug language");
 }
 
 TEST(Language, NamesMatchThePlatformsAndConvertBothWays) {

@@ -88,6 +88,39 @@ TEST_F(CheckTest, AFaultyConfigurationFails) {
     EXPECT_NE(err.str().find("MProjectInfo.availableLanguages = Not found!"), std::string::npos) << err.str();
 }
 
+// A build that leaves the game no language speaks only not-found texts: the check fails and says
+// why, naming both token lists.
+TEST_F(CheckTest, ABuildWithoutAUsableLanguageFails) {
+    content.writeResource("loc", baseFile(R"(<Line text="play"><en>Play</en><ru>Играть</ru></Line>)"));
+    const std::string builds = kBuilds;
+    struct Case {
+        const char* name;
+        const char* languages;  // the build's "language" array
+        const char* named;      // how the message names the build's tokens
+    };
+    const Case cases[] = {
+        {"empty build list", "[]", "the build enables null"},
+        {"tokens the project does not offer", R"(["FR", "JA"])", R"(the build enables "FR", "JA")"},
+        {"a token outside the token table", R"(["XX"])", R"(the build enables "XX")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string faulty = builds;
+        faulty.replace(faulty.find(R"(["RU", "EN"])"), std::string(R"(["RU", "EN"])").size(), c.languages);
+        content.write("StreamingAssets/vo_builds.txt", faulty);
+        content.write("StreamingAssets/vo_project.txt",
+                      std::string(kProject).replace(std::string(kProject).find(R"(["EN", "RU", "DE"])"), 18,
+                                                    R"(["EN", "RU", "DE", "XX"])"));
+        EXPECT_EQ(run("Russian"), 1);
+        EXPECT_NE(err.str().find("error: no usable language: "), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find(c.named), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find(R"(the project offers "EN", "RU", "DE", "XX")"), std::string::npos) << err.str();
+        const engine::json::Value r = report();
+        EXPECT_EQ(r.find("language")->asString(), "Unknown");
+        EXPECT_EQ(r.find("languages")->size(), 0u);
+    }
+}
+
 TEST_F(CheckTest, UnusableArguments) {
     EXPECT_EQ(run("Klingon"), 2);
     EXPECT_NE(err.str().find("Klingon"), std::string::npos);

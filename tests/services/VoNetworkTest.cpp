@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -83,7 +84,6 @@ protected:
                                          const std::size_t end = offset < kHeldAfter ? std::min(kHeldAfter, offset + length)
                                                                                      : offset + length;
                                          out.write(body.data() + offset, end - offset);
-                                         if (end == kDownloadSize) sentWholeBody = true;
                                          return true;
                                      });
         });
@@ -121,7 +121,6 @@ protected:
     std::string seenTarget, seenAgent, seenType, seenBody;
     std::string rawBody;  // what /raw answers
     bool seenHasType = false;
-    std::atomic<bool> sentWholeBody{false};
 };
 
 TEST_F(VoNetworkTest, GetRequestReturnsTheTextAndSendsTheFixedHeaders) {
@@ -190,8 +189,38 @@ TEST_F(VoNetworkTest, AFailureWithoutSubscribersJustReturnsTheEmptyText) {
 TEST_F(VoNetworkTest, AMalformedAddressGoesToTheCaller) {
     VoNetwork::ErrorWebDownload.subscribe(&recordFreeError);
     EXPECT_THROW(VoNetwork::GetRequest("no scheme here", "?a=1"), engine::HttpBadUrl);
-    EXPECT_THROW(VoNetwork::PostRequest("ftp://127.0.0.1/", {}), engine::HttpBadUrl);
     EXPECT_TRUE(errorCalls.empty());
+}
+
+struct PostHost : engine::Component {};
+
+// A post reports no failure: an address that cannot be requested leaves the empty text, not the
+// previous post's answer, both for the blocking call and for the routine.
+TEST_F(VoNetworkTest, APostToAMalformedAddressGivesTheEmptyText) {
+    const char* addresses[] = {"ftp://127.0.0.1/", "no scheme here", "http://[::1"};
+    for (const char* address : addresses) {
+        SCOPED_TRACE(address);
+        ASSERT_EQ(VoNetwork::PostRequest(server.url("/form"), {{"user name", "first"}}), "welcome first");
+        EXPECT_EQ(VoNetwork::PostRequest(address, {{"a", "1"}}), "");
+        EXPECT_EQ(VoNetwork::postRequestResult(), "");
+
+        ASSERT_EQ(VoNetwork::PostRequest(server.url("/form"), {{"user name", "second"}}), "welcome second");
+        engine::Engine engine;
+        auto* host = engine.createObject("Host").addComponent<PostHost>();
+        std::atomic<bool> over{false};
+        host->startRoutine([](std::string url, std::atomic<bool>& done) -> engine::Routine {
+            std::vector<UrlParam> fields{{"a", "1"}};
+            co_await VoNetwork::PostRequestRoutine(std::move(url), std::move(fields));
+            done = true;
+        }(std::string(address), over));
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!over && std::chrono::steady_clock::now() < deadline) {
+            engine.runFrame();
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_TRUE(over) << "the routine ends normally";
+        EXPECT_EQ(VoNetwork::postRequestResult(), "");
+    }
 }
 
 TEST_F(VoNetworkTest, TheBodyIsReadAsUtf8Text) {
@@ -248,7 +277,32 @@ TEST_F(VoNetworkTest, ACompletedDownloadHoldsTheWholeBody) {
     EXPECT_FALSE(seenHasType);
 }
 
+// The libcurl client, counting the body bytes it hands to the download as they arrive.
+class CountingClient : public engine::HttpClient {
+public:
+    engine::HttpResponse get(const engine::HttpRequest& r) override { return real_->get(r); }
+    engine::HttpResponse postForm(const engine::HttpRequest& r, const std::vector<engine::FormField>& f) override {
+        return real_->postForm(r, f);
+    }
+    engine::HttpStreamResult getStream(const engine::HttpRequest& r, const engine::HttpStreamCallbacks& c) override {
+        engine::HttpStreamCallbacks counting = c;
+        counting.onChunk = [this, &c](std::string_view chunk) {
+            delivered += chunk.size();
+            largest = std::max(largest.load(), chunk.size());
+            return c.onChunk(chunk);
+        };
+        return real_->getStream(r, counting);
+    }
+    std::atomic<std::size_t> delivered{0};
+    std::atomic<std::size_t> largest{0};
+
+private:
+    std::shared_ptr<engine::HttpClient> real_ = engine::makeCurlHttpClient();
+};
+
 TEST_F(VoNetworkTest, ADownloadStoppedFromAnotherThreadLeavesNoFile) {
+    auto client = std::make_shared<CountingClient>();
+    engine::setHttp(client);
     const std::string file = path("stopped.bin");
     std::string result = "not finished";
     std::thread download([&] { result = VoNetwork::FileGetRequest(server.url("/held-file"), "", file); });
@@ -267,7 +321,69 @@ TEST_F(VoNetworkTest, ADownloadStoppedFromAnotherThreadLeavesNoFile) {
     EXPECT_EQ(result, "");
     EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(VoNetwork::stopDownload);
-    EXPECT_TRUE(sentWholeBody) << "the body is read to its end";
+    // Counted on the client's side, which the join orders before this line: the server's own
+    // note that it sent the last byte may come later than the client's reading of it.
+    EXPECT_EQ(client->delivered.load(), kDownloadSize) << "the body is read to its end";
+    EXPECT_LE(client->largest.load(), VoNetwork::DOWNLOAD_BUFFER_SIZE);
+    engine::setHttp(nullptr);
+}
+
+// On a server that trickles, the file holds each piece as soon as it has come, and a stop removes
+// the file at the next piece, long before the body ends.
+TEST_F(VoNetworkTest, ATricklingDownloadIsWrittenAsItArrivesAndAStopActsAtTheNextPiece) {
+    Gate second, rest;
+    std::atomic<bool> bodyEnded{false};
+    LoopbackServer trickle;
+    trickle.server().Get("/trickle", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [&](std::size_t offset, httplib::DataSink& out) {
+            if (offset == 0) {
+                out.write(body.data(), 1000);
+            } else if (offset == 1000) {
+                second.wait();
+                out.write(body.data() + 1000, 1000);
+            } else if (offset == 2000) {
+                rest.wait();
+                out.write(body.data() + 2000, 1000);
+            } else {
+                bodyEnded = true;
+                out.done();
+            }
+            return true;
+        });
+    });
+    trickle.start();
+    const std::string file = path("trickle.bin");
+    std::string result = "not finished";
+    std::thread download([&] { result = VoNetwork::FileGetRequest(trickle.url("/trickle"), "", file); });
+
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    const auto waitFor = [&](const std::function<bool()>& condition) {
+        while (!condition() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+        return condition();
+    };
+    std::error_code error;
+    const bool firstWritten = waitFor([&] { return fs::exists(file, error) && fs::file_size(file, error) == 1000; });
+    EXPECT_TRUE(firstWritten) << "the first piece is on disk while the server holds the next";
+    EXPECT_EQ(readFile(file), body.substr(0, 1000));
+    VoNetwork::StopDownload();
+    second.open();
+    EXPECT_TRUE(waitFor([&] { return !fs::exists(file, error); })) << "the next piece removes the file";
+    EXPECT_FALSE(bodyEnded) << "while the server still holds the rest";
+    rest.open();
+    download.join();
+    EXPECT_EQ(result, "");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(bodyEnded);
+    second.open();
+}
+
+// A body that breaks off part-way leaves what came before the break in the file.
+TEST_F(VoNetworkTest, ABodyCutShortLeavesTheBytesReceivedInTheFile) {
+    VoNetwork::SetTimeoutsForTesting({300ms, 300ms, 300ms});
+    RawServer truncating("HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nshort");
+    const std::string file = path("cut.bin");
+    EXPECT_THROW(VoNetwork::FileGetRequest(truncating.url("/file"), "", file), engine::HttpFailure);
+    EXPECT_EQ(readFile(file), "short");
 }
 
 TEST_F(VoNetworkTest, AStopRequestedBeforehandStopsTheNextDownloadOnly) {

@@ -5,6 +5,8 @@
 #include "analytics/EventManager.h"
 #include "diagnostics/VoLoggerConsole.h"
 
+#include "support/UnreadableFile.h"
+
 #include <gmock/gmock.h>
 
 namespace {
@@ -298,6 +300,31 @@ TEST_F(BootTest, AFaultyConfigurationStopsStartUpBeforeTheMenu) {
     EXPECT_EQ(raised, 0);
     EXPECT_FALSE(CustomResourcesManager::isInit);
     EXPECT_EQ(lines(engine::LogType::Error).back(), "VoConfigParser: MProjectInfo parsing was finished with error(s)!");
+}
+
+}  // namespace
+
+namespace {
+
+// Only the names of the plug-in resources matter: a file that cannot be read still names its
+// plug-in, and start-up goes on to the menu.
+TEST_F(BootTest, AnUnreadablePluginFileStillNamesItsPluginAndStartUpFinishes) {
+    engine::registry().add<SurvivesInStart>("VoEvents");
+    addPluginNames({"EventManager", "VoEvents", "Zzz"});
+    engine::test::WithoutFileOverride noOverride;
+    ASSERT_TRUE(engine::test::makeUnreadable(folder / "Resources/CustomCode/VoEvents.txt"))
+        << "this machine cannot make an unreadable file";
+    int raised = 0;
+    CustomResourcesManager::isInitPlugin(engine::Subscriber<>{engine::SubscriberId::keyed(nullptr, &raised), [&] { ++raised; }});
+
+    engine.loadFirstScene();
+    engine.runFrame();
+
+    EXPECT_THAT(startPluginLines(), ElementsAre(START + "EventManager", START + "VoEvents", START + "Zzz"));
+    EXPECT_EQ(countObjects("VoEvents"), 1);
+    EXPECT_EQ(engine.activeSceneName(), "menu");
+    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(lines(engine::LogType::Exception).empty());
 }
 
 }  // namespace

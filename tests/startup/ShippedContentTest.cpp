@@ -1,5 +1,6 @@
 // The game's own content folder: the build list, the boot scene with the bootstrap's defaults,
 // both configuration files and the CustomCode resources.
+#include "app/Game.h"
 #include "ads/VoEvents.h"
 #include "ads/VoSDK.h"
 #include "ads/VoTimer.h"
@@ -10,10 +11,12 @@
 #include "diagnostics/LogCapture.h"
 #include "diagnostics/VoLoggerConsole.h"
 #include "gameplay/Registration.h"
+#include "menus/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Reflection.h"
 #include "platform/device/Device.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/Widgets.h"
 #include "startup/CustomResourcesManager.h"
 #include "startup/Registration.h"
 
@@ -29,11 +32,7 @@ protected:
         LogCapture::SetUp();
         engine::setResources(std::make_shared<engine::Resources>(GAME_CONTENT_DIR));
         engine::setDevice(nullptr);
-        registerConfigComponents(engine::registry());
-        registerStartupComponents(engine::registry());
-        registerBannerTimerComponents(engine::registry());
-        registerLiteAnalyticsComponents(engine::registry());
-        Gameplay::registerGameplayComponents(engine::registry());  // the shipped scenes use the game's own
+        game::registerAllComponents();  // the shipped scenes name components of every folder
         engine.loadBuildList();
     }
     void TearDown() override {

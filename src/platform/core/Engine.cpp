@@ -191,12 +191,12 @@ Object& Engine::instantiate(const Object& original, std::optional<Vec3> position
                             Object* parent) {
     CopyMap map;
     std::vector<std::pair<Component*, Component*>> copies;
-    std::vector<Object*> made;
+    std::vector<std::pair<const Object*, Object*>> made;  // original and copy, parents first
 
     // The hierarchy first, so that every reference inside it can be mapped.
     auto copyTree = [&](auto& self, const Object& src, Object* dstParent) -> Object& {
         Object& dst = newObject(dstParent ? src.name_ : src.name_ + "(Clone)");
-        made.push_back(&dst);
+        made.emplace_back(&src, &dst);
         dst.tag_ = src.tag_;
         dst.active_ = src.active_;
         dst.transform_.localPosition = src.transform_.localPosition;
@@ -217,7 +217,7 @@ Object& Engine::instantiate(const Object& original, std::optional<Vec3> position
     if (parent) {
         root.parent_ = parent;
         parent->children_.push_back(&root);
-        for (Object* o : made) o->scene_ = parent->scene_;
+        for (auto& [src, dst] : made) dst->scene_ = parent->scene_;
     } else {
         root.transform_.localPosition = original.transform_.position();
         root.transform_.localRotation = original.transform_.rotation();
@@ -226,10 +226,7 @@ Object& Engine::instantiate(const Object& original, std::optional<Vec3> position
     if (rotation) root.transform_.setRotation(*rotation);
 
     // Then the components, attached without hooks until every field is copied.
-    for (Object* dst : made) {
-        const Object* src = nullptr;
-        for (auto& [from, to] : map.objects)
-            if (to == dst) src = from;
+    for (auto& [src, dst] : made) {
         for (const auto& c : src->components_) {
             if (c->destroyed_) continue;
             const ComponentType& type = *c->type_;
@@ -506,6 +503,7 @@ void Engine::commitScene(std::unique_ptr<StagedScene> staged) {
     active_.buildIndex_ = staged->info.index;
     active_.name_ = staged->info.name;
     sceneLoadTime_ = time_.time;
+    sceneClockStarts_ = true;
     std::vector<Component*> comps;
     for (auto& o : staged->objects) {
         o->staged_ = false;
@@ -736,7 +734,9 @@ void Engine::setOverlayHooks(std::function<void()> begin, std::function<void()> 
 
 void Engine::advanceClock() {
     double dt = options_.frameStep;
-    if (options_.realClock) {
+    if (options_.frameDuration) {
+        dt = std::max(0.0, options_.frameDuration());
+    } else if (options_.realClock) {
         std::int64_t now = nowNanos();
         dt = static_cast<double>(now - clockStart_) * 1e-9;
         clockStart_ = now;
@@ -749,6 +749,12 @@ void Engine::advanceClock() {
     time_.deltaTime = static_cast<float>(gameDt * time_.timeScale);
     time_.time += gameDt * time_.timeScale;
     ++time_.frameCount;
+    // A scene switched in at the end of the last frame counts its time from the start of this one,
+    // so that every reader sees 0 in its first frame whatever the frame's duration.
+    if (sceneClockStarts_) {
+        sceneLoadTime_ = time_.time;
+        sceneClockStarts_ = false;
+    }
 }
 
 void Engine::runStartSteps() {

@@ -12,7 +12,8 @@
 //
 // THE FRAME, in order (runFrame):
 //   1. Clock: the frame's duration is added to real time; game time advances by it times the time
-//      scale (a frame counts at most 1/3 s of game time).
+//      scale (a frame counts at most 1/3 s of game time). The first frame of a scene switched in at
+//      the end of the previous frame starts that scene's time since load: it reads 0 all frame.
 //   2. Frame-start hooks of the platform: input and device events, pause and resume notices
 //      (onApplicationPause), messages from Java, log lines from other threads.
 //   3. Start steps: onStart of every component waiting for its first frame; repeated until none
@@ -115,6 +116,9 @@ struct EngineOptions {
     std::string contentDir;          // holds scenes.json, scenes/, templates/
     double frameStep = 1.0 / 60.0;   // real seconds per frame when the clock is fixed (headless)
     bool realClock = false;          // measure frames with the system clock instead
+    // When set, gives each frame's real duration in seconds (a clock that varies the way a real one
+    // does, but the same in every run); takes precedence over frameStep and realClock.
+    std::function<double()> frameDuration = {};
 };
 
 class Engine {
@@ -174,6 +178,8 @@ public:
     Scene& activeScene() { return active_; }
     int activeSceneIndex() const { return active_.buildIndex_; }
     const std::string& activeSceneName() const { return active_.name_; }
+    // Game time since the active scene was loaded: 0 while the scene is being created and through
+    // its whole first frame, then the game time of the frames since.
     float timeSinceSceneLoad() const { return static_cast<float>(time_.time - sceneLoadTime_); }
     Scene& persistentScene() { return persistent_; }
     // The prototype of a template from <contentDir>/templates/<name>.json, read once.
@@ -281,6 +287,7 @@ private:
     Scene active_;
     Scene persistent_;
     double sceneLoadTime_ = 0;
+    bool sceneClockStarts_ = false;  // the next frame is the new scene's first: its start is the load time
     std::optional<int> requestedScene_;
     std::shared_ptr<SceneLoad> asyncLoad_;
     std::unique_ptr<StagedScene> asyncStaged_;

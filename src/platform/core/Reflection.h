@@ -42,6 +42,13 @@ struct FieldError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A component whose fields do not fit its object (a required reference left out, a part that is
+// missing), found by a type's check; the scene loader names the file, the object and `field`.
+struct CheckError : FieldError {
+    CheckError(std::string fieldName, const std::string& message) : FieldError(message), field(std::move(fieldName)) {}
+    std::string field;
+};
+
 // Resolves references while a scene file or template is read.
 class ReferenceResolver {
 public:
@@ -306,6 +313,8 @@ struct ComponentType {
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     HookMask hooks;
+    // Run by the scene loader once every field of the file is set; throws CheckError.
+    std::function<void(const Component&)> check;
 
     const FieldInfo* field(std::string_view fieldName) const;
     const OperationInfo* operation(std::string_view operationName) const;
@@ -354,6 +363,12 @@ public:
             static_assert(sizeof(M) == 0, "operations take no argument or one text");
         }
         replaceOrAdd(type_->operations, std::move(info));
+        return *this;
+    }
+
+    // A test of the whole component after a scene file set its fields (see CheckError).
+    TypeBuilder& check(std::function<void(const C&)> fn) {
+        type_->check = [fn = std::move(fn)](const Component& c) { fn(static_cast<const C&>(c)); };
         return *this;
     }
 

@@ -80,6 +80,7 @@ void SceneFileLoader::loadScene() {
     for (const auto& def : objects->items()) createObjects(def, nullptr, "");
     addComponents();
     setFields();
+    runChecks();
 }
 
 Object& SceneFileLoader::loadTemplate(const std::string& name, std::map<std::string, Object*, std::less<>>& registry) {
@@ -89,6 +90,7 @@ Object& SceneFileLoader::loadTemplate(const std::string& name, std::map<std::str
     registry[name] = defs_.front().object;
     addComponents();
     setFields();
+    runChecks();
     return *defs_.front().object;
 }
 
@@ -201,6 +203,21 @@ void SceneFileLoader::setFields() {
                 } catch (const FieldError& e) {
                     fail(where + ": field " + inQuotes(key), e.what());
                 }
+            }
+        }
+    }
+}
+
+void SceneFileLoader::runChecks() {
+    for (std::size_t i = 0; i < defs_.size(); ++i) {
+        if (i >= components_.size()) break;
+        for (Component* c : components_[i]) {
+            if (!c->type().check) continue;
+            try {
+                c->type().check(*c);
+            } catch (const CheckError& e) {
+                fail("object " + inQuotes(defs_[i].label) + ": component " + inQuotes(c->type().name) + ": field " + inQuotes(e.field),
+                     e.what());
             }
         }
     }

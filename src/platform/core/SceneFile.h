@@ -60,6 +60,7 @@ private:
     void createObjects(const json::Value& def, Object* parent, const std::string& parentLabel);
     void addComponents();
     void setFields();
+    void runChecks();
     [[noreturn]] void fail(const std::string& where, const std::string& what) const;
 
     Engine& engine_;

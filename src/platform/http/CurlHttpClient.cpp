@@ -3,6 +3,8 @@
 
 #include "platform/http/Http.h"
 
+#include "platform/http/HttpWork.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -15,11 +17,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// libcurl's global state: set up with the first client (on the thread that makes it, normally the
+// main thread), released by shutdownHttp() once no transfer is left.
+std::mutex curlStateMutex;
+bool curlInitialised = false;
+
 void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw Exception("libcurl could not be initialised");
-    });
+    std::lock_guard lock(curlStateMutex);
+    if (curlInitialised) return;
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw Exception("libcurl could not be initialised");
+    curlInitialised = true;
 }
 
 template <class T, void (*Free)(T*)>
@@ -124,7 +131,7 @@ public:
     // Collects the whole body.
     void collectBody(std::string& body) { body_ = &body; }
 
-    // Hands the body to the callbacks through one fixed buffer.
+    // Hands the body to the callbacks piece by piece as it arrives, through one fixed buffer.
     void streamBody(const HttpStreamCallbacks& callbacks) {
         stream_ = &callbacks;
         buffer_ = std::make_unique<char[]>(HTTP_CHUNK_SIZE);
@@ -202,6 +209,7 @@ private:
 
     [[noreturn]] void fail(CURLcode code) const {
         std::string what = std::string(method_) + " " + describeUrl(url_.handle) + ": ";
+        if (httpwork::cancelled()) throw HttpFailure(HttpFailureKind::Other, what + "cancelled, the game is ending");
         what += errorText_[0] != '\0' ? errorText_ : curl_easy_strerror(code);
         if (code == CURLE_ABORTED_BY_CALLBACK && timedOut_) {
             throw HttpFailure(HttpFailureKind::TimedOut,
@@ -225,34 +233,29 @@ private:
         return false;
     }
 
-    bool deliverChunk() {
-        const std::string_view chunk(buffer_.get(), used_);
-        used_ = 0;
+    bool deliverChunk(std::string_view chunk) {
         if (stream_->onChunk && !stream_->onChunk(chunk)) return stop();
         return true;
     }
 
-    // After a complete transfer: the status for an empty body, and what is left in the buffer.
-    bool deliverRest() {
-        if (!announce()) return false;
-        if (used_ > 0) return deliverChunk();
-        return true;
-    }
+    // After a complete transfer: the status, for a body without any piece.
+    bool deliverRest() { return announce(); }
 
     std::size_t receive(const char* data, std::size_t length) {
+        if (httpwork::cancelled()) return 0;
         lastActivity_ = Clock::now();
         if (body_) {
             body_->append(data, length);
             return length;
         }
         if (!announce()) return 0;
-        std::size_t offset = 0;
-        while (offset < length) {
-            const std::size_t take = std::min(length - offset, HTTP_CHUNK_SIZE - used_);
-            std::memcpy(buffer_.get() + used_, data + offset, take);
-            used_ += take;
+        // Each piece goes on as it arrives, so that a reader has every byte received so far; one
+        // larger than the buffer goes in buffer-sized parts.
+        for (std::size_t offset = 0; offset < length;) {
+            const std::size_t take = std::min(length - offset, HTTP_CHUNK_SIZE);
+            std::memcpy(buffer_.get(), data + offset, take);
+            if (!deliverChunk(std::string_view(buffer_.get(), take))) return 0;
             offset += take;
-            if (used_ == HTTP_CHUNK_SIZE && !deliverChunk()) return 0;
         }
         return length;
     }
@@ -276,6 +279,7 @@ private:
     // whose server has been silent for longer than the time-out.
     static int onProgress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
         auto* transfer = static_cast<Transfer*>(self);
+        if (httpwork::cancelled()) return 1;
         const Clock::time_point now = Clock::now();
         if (downloaded != transfer->downloaded_ || uploaded != transfer->uploaded_) {
             transfer->downloaded_ = downloaded;
@@ -290,6 +294,7 @@ private:
         return 0;
     }
 
+    httpwork::TransferScope inFlight_;  // first: refuses the transfer once shutdown has begun
     const HttpRequest& request_;
     const char* method_;
     UrlHandle url_;
@@ -300,7 +305,6 @@ private:
     std::string* body_ = nullptr;
     const HttpStreamCallbacks* stream_ = nullptr;
     std::unique_ptr<char[]> buffer_;
-    std::size_t used_ = 0;
     bool announced_ = false;
     bool stopped_ = false;
     std::exception_ptr callbackFailure_;
@@ -340,6 +344,16 @@ public:
 
 }  // namespace
 
-std::shared_ptr<HttpClient> makeCurlHttpClient() { return std::make_shared<CurlHttpClient>(); }
+std::shared_ptr<HttpClient> makeCurlHttpClient() {
+    initialiseCurlOnce();
+    return std::make_shared<CurlHttpClient>();
+}
+
+void httpwork::releaseCurl() {
+    std::lock_guard lock(curlStateMutex);
+    if (!curlInitialised) return;
+    curl_global_cleanup();
+    curlInitialised = false;
+}
 
 }  // namespace engine

@@ -16,7 +16,7 @@
 // such as a certificate that does not validate, connection lost, body cut short) throws
 // HttpFailure; an address that cannot be requested at all (malformed, or not http/https) throws
 // HttpBadUrl before anything is sent. Server certificates are always validated against the
-// system's trusted authorities.
+// system's trusted authorities. Before the process ends, shutdownHttp() cancels what still runs.
 //
 // Clients are safe to call from any thread at once. Game code reaches the installed client
 // through http(); it is a libcurl client unless setHttp() installed another.
@@ -67,12 +67,13 @@ struct HttpStreamCallbacks {
     // The status, before the first chunk (for an empty body: after the transfer). Returning false
     // stops the transfer. May be left empty.
     std::function<bool(int status)> onResponse;
-    // The next piece of the body, at most HTTP_CHUNK_SIZE bytes, a view into the client's one
-    // buffer that is valid during the call. Returning false stops the transfer.
+    // The next piece of the body as soon as it has arrived, at most HTTP_CHUNK_SIZE bytes, a view
+    // into the client's one receive buffer that is valid during the call. Returning false stops
+    // the transfer.
     std::function<bool(std::string_view chunk)> onChunk;
 };
 
-// Size of the buffer through which a streaming GET hands the body over.
+// Size of the buffer through which a streaming GET hands the body over: the largest piece.
 inline constexpr std::size_t HTTP_CHUNK_SIZE = 262144;
 
 struct HttpStreamResult {
@@ -106,8 +107,9 @@ public:
     using Exception::Exception;
 };
 
-// A form POST running on a worker thread. The client keeps itself alive until the request ends.
-class HttpPostOperation : public AsyncOperation {
+// A request running on a worker thread (getAsync, postFormAsync). The client keeps itself alive
+// until the request ends; shutdownHttp() ends it at the latest.
+class HttpOperation : public AsyncOperation {
 public:
     bool isDone() const override { return done_.load(std::memory_order_acquire); }
     // Once done: the response, or the request's failure rethrown (HttpFailure, HttpBadUrl).
@@ -125,6 +127,8 @@ private:
     std::atomic<bool> done_{false};
 };
 
+using HttpPostOperation = HttpOperation;
+
 // The interface every backend implements. Owned through std::shared_ptr (postFormAsync keeps the
 // client alive while its worker runs).
 class HttpClient : public std::enable_shared_from_this<HttpClient> {
@@ -138,8 +142,10 @@ public:
     // POST of the fields, in order, as application/x-www-form-urlencoded.
     virtual HttpResponse postForm(const HttpRequest& request, const std::vector<FormField>& fields) = 0;
 
-    // postForm on a worker thread; the returned operation tells when it is done.
-    std::shared_ptr<HttpPostOperation> postFormAsync(HttpRequest request, std::vector<FormField> fields);
+    // get and postForm on a worker thread; the returned operation tells when it is done. Throw
+    // HttpFailure once shutdownHttp() has run.
+    std::shared_ptr<HttpOperation> getAsync(HttpRequest request);
+    std::shared_ptr<HttpOperation> postFormAsync(HttpRequest request, std::vector<FormField> fields);
 };
 
 // The fields as an application/x-www-form-urlencoded body: "name=value" pairs in order joined by
@@ -154,5 +160,13 @@ std::shared_ptr<HttpClient> makeCurlHttpClient();
 HttpClient& http();
 // Installs the client that http() returns; an empty pointer goes back to a libcurl client.
 void setHttp(std::shared_ptr<HttpClient> client);
+
+// Ends the process's HTTP work before the process tears down, so that no request runs while
+// libraries and statics go away. Every request in flight, on a worker of getAsync/postFormAsync or
+// on a thread of the caller's own, is cancelled (it fails with HttpFailure, kind Other, within
+// about a second); the workers are joined; then libcurl's global state is released. Requests made
+// afterwards fail at once. Call it once on the main thread, after the last component is gone;
+// further calls do nothing.
+void shutdownHttp();
 
 }  // namespace engine

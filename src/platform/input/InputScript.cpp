@@ -33,12 +33,15 @@ struct InputScript::Event {
     struct Date { DateTime moment; };
     struct Pause { bool paused; };
     struct Quit { int status; };
+    struct Tap { std::string widget; };
+    struct Drag { std::string widget; float to; double duration; };
     using Action = std::variant<KeyPress, KeyDown, KeyUp, TouchAction, SwipeAction, Acceleration, Orientation,
-                                Screen, Language, Internet, Date, Pause, Quit>;
+                                Screen, Language, Internet, Date, Pause, Quit, Tap, Drag>;
 
     std::optional<int> frame;  // due at this frame number, or
     double time = 0;           // due at this real time
     Action action;
+    std::size_t index = 0;  // place in the file, for messages
 };
 
 struct InputScript::Swipe {
@@ -55,9 +58,9 @@ namespace {
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-constexpr std::array<std::string_view, 13> kActions{"key",         "keyDown",  "keyUp",  "touch",    "swipe",
+constexpr std::array<std::string_view, 15> kActions{"key",         "keyDown",  "keyUp",  "touch",    "swipe",
                                                     "acceleration", "orientation", "screen", "language", "internet",
-                                                    "date",        "pause",    "quit"};
+                                                    "date",        "pause",    "quit",   "tap",      "drag"};
 
 bool isAction(std::string_view name) { return std::find(kActions.begin(), kActions.end(), name) != kActions.end(); }
 
@@ -185,6 +188,30 @@ public:
         return action;
     }
 
+    InputScript::Event::Drag drag(const json::Value& value) const {
+        if (!value.isObject()) fail("\"drag\" must be an object with \"widget\" and \"to\"");
+        InputScript::Event::Drag action{"", 0, 0.25};
+        bool hasTo = false;
+        for (const auto& [name, member] : value.members()) {
+            if (name == "widget") {
+                action.widget = text(member, "drag.widget");
+            } else if (name == "to") {
+                const double to = number(member, "drag.to");
+                if (to < 0 || to > 1) fail("\"drag.to\" must be a slider value from 0 to 1");
+                action.to = static_cast<float>(to);
+                hasTo = true;
+            } else if (name == "duration") {
+                action.duration = number(member, "drag.duration");
+                if (action.duration < 0) fail("\"drag.duration\" must be 0 or more seconds");
+            } else {
+                fail("drag: unknown field " + quoted(name));
+            }
+        }
+        if (action.widget.empty()) fail("drag: needs \"widget\"");
+        if (!hasTo) fail("drag: needs \"to\"");
+        return action;
+    }
+
     InputScript::Event::Action action(std::string_view name, const json::Value& value) const {
         using E = InputScript::Event;
         if (name == "key") return E::KeyPress{key(value, name)};
@@ -240,6 +267,12 @@ public:
             if (!value.isBool()) fail("\"pause\" must be true or false");
             return E::Pause{value.asBool()};
         }
+        if (name == "tap") {
+            const std::string& widget = text(value, name);
+            if (widget.empty()) fail("\"tap\" needs a widget name");
+            return E::Tap{widget};
+        }
+        if (name == "drag") return drag(value);
         // quit
         return E::Quit{wholeNumber(value, name)};
     }
@@ -318,9 +351,11 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
                                std::string(json::kindName(root.kind())));
     }
     InputScript script;
+    script.fileName_ = fileName;
     const auto& items = root.items();
     for (std::size_t i = 0; i < items.size(); ++i) {
         script.events_.push_back(EventReader(fileName, i).event(items[i]));
+        script.events_.back().index = i;
     }
     script.applied_.assign(script.events_.size(), false);
     return script;
@@ -329,6 +364,8 @@ InputScript InputScript::parse(std::string_view text, const std::string& fileNam
 void InputScript::apply(int frame, double realTime, Input& input, Device& device) {
     for (KeyCode key : releaseNextFrame_) input.releaseKey(key);
     releaseNextFrame_.clear();
+    for (int id : endNextFrame_) input.touchEnd(id);
+    endNextFrame_.clear();
 
     for (auto swipe = swipes_.begin(); swipe != swipes_.end();) {
         if (swipe->reachedEnd) {
@@ -386,6 +423,17 @@ void InputScript::apply(int frame, double realTime, Input& input, Device& device
                     device.setFixedTime(action.moment);
                 } else if constexpr (std::is_same_v<A, Event::Pause>) {
                     device.notifyPause(action.paused);
+                } else if constexpr (std::is_same_v<A, Event::Tap>) {
+                    const WidgetPlace place = locate(event, "tap", action.widget);
+                    input.touchBegin(TAP_TOUCH_ID, place.centre);
+                    endNextFrame_.push_back(TAP_TOUCH_ID);
+                } else if constexpr (std::is_same_v<A, Event::Drag>) {
+                    const WidgetPlace place = locate(event, "drag", action.widget);
+                    if (!place.slider) fail(event, "\"drag\": " + quoted(action.widget) + " is not a slider");
+                    const Vec2 from = along(place.valueStart, place.valueEnd, place.value);
+                    const Vec2 to = along(place.valueStart, place.valueEnd, action.to);
+                    input.touchBegin(DRAG_TOUCH_ID, from);
+                    swipes_.push_back(Swipe{DRAG_TOUCH_ID, from, to, action.duration, realTime});
                 } else {
                     device.quit(action.status);
                 }
@@ -394,8 +442,19 @@ void InputScript::apply(int frame, double realTime, Input& input, Device& device
     }
 }
 
+void InputScript::fail(const Event& event, const std::string& what) const {
+    throw InputScriptError(fileName_ + ": event " + std::to_string(event.index) + ": " + what);
+}
+
+WidgetPlace InputScript::locate(const Event& event, const char* action, const std::string& widget) const {
+    if (!locator_) fail(event, quoted(action) + ": no UI to find the widget " + quoted(widget) + " in");
+    WidgetPlace place = locator_(widget);
+    if (!place.problem.empty()) fail(event, quoted(action) + ": " + place.problem);
+    return place;
+}
+
 bool InputScript::done() const {
-    return releaseNextFrame_.empty() && swipes_.empty() &&
+    return releaseNextFrame_.empty() && swipes_.empty() && endNextFrame_.empty() &&
            std::all_of(applied_.begin(), applied_.end(), [](bool applied) { return applied; });
 }
 

@@ -40,6 +40,18 @@
 //                                    ("2026-03-01" is midnight)
 //   "pause": true                    the application is paused (false: resumed)
 //   "quit": 0                        the application quits after that frame with this exit status
+//   "tap": "Play"                    a touch (id 10) begins at the centre of the active UI widget of
+//                                    that name (or path, "TemplateWidget/Settings") and ends in the
+//                                    next frame; the UI's hit test decides what it presses, so a
+//                                    covered widget is not pressed
+//   "drag": {"widget": "SoundBar", "to": 0, "duration": 0.25}
+//                                    a touch (id 11) begins on the slider at its current value, moves
+//                                    to the point of value "to" (0..1) over the duration (default
+//                                    0.25 s) and ends, like a swipe
+//
+// Widgets are found when the event is applied, through the locator the UI installs
+// (setWidgetLocator); a name that matches no active widget, or several, or a drag of something
+// that is not a slider, makes apply() throw an InputScriptError naming the event.
 //
 // Mistakes are reported when the script is loaded, as an InputScriptError naming the file, the
 // event (counted from 0) and the field: script.json: event 3: "key": unknown key name "Escpe".
@@ -48,6 +60,7 @@
 //   each frame, after input.beginFrame():  script.apply(frame, realTime, input, device);
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,8 +76,27 @@ public:
     using Exception::Exception;
 };
 
+// A UI widget as a script sees it: its centre in screen pixels (bottom-left origin) and, for a
+// slider, the pixel points of the values 0 and 1 and its value now. `problem` tells why no widget
+// was found (empty when one was).
+struct WidgetPlace {
+    Vec2 centre;
+    bool slider = false;
+    Vec2 valueStart, valueEnd;
+    float value = 0;
+    std::string problem;
+};
+
+using WidgetLocator = std::function<WidgetPlace(std::string_view path)>;
+
 class InputScript {
 public:
+    static constexpr int TAP_TOUCH_ID = 10;
+    static constexpr int DRAG_TOUCH_ID = 11;
+
+    // How "tap" and "drag" find widgets by name.
+    void setWidgetLocator(WidgetLocator locator) { locator_ = std::move(locator); }
+
     // Reads and checks a script file. Throws InputScriptError.
     static InputScript load(const std::string& path);
     // Checks a script given as text; fileName is used in error messages. Throws InputScriptError.
@@ -94,6 +126,12 @@ private:
     std::vector<bool> applied_;
     std::vector<KeyCode> releaseNextFrame_;
     std::vector<Swipe> swipes_;
+    [[noreturn]] void fail(const Event& event, const std::string& what) const;
+    WidgetPlace locate(const Event& event, const char* action, const std::string& widget) const;
+
+    std::string fileName_;
+    std::vector<int> endNextFrame_;
+    WidgetLocator locator_;
 };
 
 }  // namespace engine

@@ -108,6 +108,20 @@ bool Value::operator==(const Value& other) const { return data_ == other.data_; 
 
 namespace {
 
+// The reader's own words for a fault of the underlying library: its tag and its position go, since
+// the line and column travel in ParseError.
+//   "[json.exception.parse_error.101] parse error at line 1, column 4: syntax error ..." -> "syntax error ..."
+//   "[json.exception.out_of_range.406] number overflow parsing '1e400'" -> "number overflow parsing '1e400'"
+std::string reason(std::string_view what) {
+    if (what.starts_with("[json.exception.")) {
+        if (const auto close = what.find("] "); close != std::string_view::npos) what.remove_prefix(close + 2);
+        if (what.starts_with("parse error")) {
+            if (const auto colon = what.find(": "); colon != std::string_view::npos) what.remove_prefix(colon + 2);
+        }
+    }
+    return std::string(what);
+}
+
 // Builds a Value tree from nlohmann's event parser without recursion, bounding the depth.
 class TreeBuilder {
 public:
@@ -149,15 +163,6 @@ public:
     }
 
 private:
-    // "[json.exception.parse_error.101] parse error at line 1, column 4: syntax error ..." ->
-    // "syntax error ...": the line and column travel in ParseError.
-    static std::string reason(std::string_view what) {
-        if (what.starts_with("[json.exception.")) {
-            if (const auto colon = what.find(": "); colon != std::string_view::npos) what.remove_prefix(colon + 2);
-        }
-        return std::string(what);
-    }
-
     Value* put(Value v) {
         if (stack_.empty()) {
             root = std::move(v);
@@ -254,7 +259,7 @@ Value parse(std::string_view text) {
     try {
         ok = nlohmann::json::sax_parse(body.begin(), body.end(), &builder);
     } catch (const std::exception& ex) {
-        builder.error = ex.what();
+        builder.error = reason(ex.what());
     }
     if (!ok) {
         std::size_t line = 0, column = 0;

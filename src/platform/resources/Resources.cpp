@@ -127,7 +127,7 @@ bool Resources::isContainedPath(std::string_view path) {
 const std::vector<std::string_view>& Resources::extensions(ResourceKind kind) {
     static const std::vector<std::string_view> text{".txt", ".xml", ".json", ".csv", ".bytes", ".md"};
     static const std::vector<std::string_view> audio{".wav", ".ogg", ".flac"};
-    static const std::vector<std::string_view> image{".png", ".jpg"};
+    static const std::vector<std::string_view> image{".png", ".jpg", ".svg"};
     static const std::vector<std::string_view> font{".ttf", ".otf"};
     switch (kind) {
         case ResourceKind::Text: return text;
@@ -173,10 +173,20 @@ std::vector<ResourceFile> Resources::list(std::string_view folder, ResourceKind 
 std::vector<TextResource> Resources::listTexts(std::string_view folder) const {
     std::vector<TextResource> out;
     for (auto& file : list(folder, ResourceKind::Text)) {
-        std::string text = readFile(file.path);
-        out.push_back(TextResource{std::move(file.name), std::move(file.path), std::move(text)});
+        try {
+            std::string text = readFile(file.path);
+            out.push_back(TextResource{std::move(file.name), std::move(file.path), std::move(text)});
+        } catch (const Exception& e) {
+            log::error(e.what());
+        }
     }
     return out;
+}
+
+std::vector<std::string> Resources::listTextNames(std::string_view folder) const {
+    std::vector<std::string> names;
+    for (auto& file : list(folder, ResourceKind::Text)) names.push_back(std::move(file.name));
+    return names;
 }
 
 std::vector<ResourceFile> Resources::listAudio(std::string_view folder) const {

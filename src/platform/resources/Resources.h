@@ -10,7 +10,7 @@
 // A resource's kind is given by its file extension (compared without regard to ASCII case):
 //   text   .txt .xml .json .csv .bytes .md
 //   audio  .wav .ogg .flac
-//   image  .png .jpg
+//   image  .png .jpg .svg
 //   font   .ttf .otf
 // When one folder holds several files of one kind with the same name ("loc.txt" and "loc.xml"),
 // the resource is the file whose extension comes first in that list; listings and look-ups agree.
@@ -18,7 +18,8 @@
 // Listings hold a folder's own files of one kind (not those of its subfolders), sorted by name in
 // byte order; a missing folder lists empty. Resource paths and streaming-asset names are relative
 // and stay inside their folder: an absolute path or one with a ".." component is refused with a
-// ResourcePathError. Reading a file that exists but cannot be read throws engine::Exception.
+// ResourcePathError. Reading a file that exists but cannot be read throws engine::Exception
+// (listTexts logs it and goes on with the other files instead).
 //
 // The default-constructed Resources has no content folder: it lists and finds nothing. The engine
 // reaches the one in use through engine::resources(); the application or a test installs another
@@ -67,8 +68,11 @@ public:
 
     // The text resource at `path`, or none when there is no such text file.
     std::optional<TextResource> loadText(std::string_view path) const;
-    // The folder's own text resources, with their contents, sorted by name.
+    // The folder's own text resources, with their contents, sorted by name. A file that cannot be
+    // read is logged as an error naming it and left out; the others are still listed.
     std::vector<TextResource> listTexts(std::string_view folder) const;
+    // The names of the folder's own text resources, sorted, without reading any of them.
+    std::vector<std::string> listTextNames(std::string_view folder) const;
     std::vector<ResourceFile> listAudio(std::string_view folder) const;
     std::vector<ResourceFile> listImages(std::string_view folder) const;
     std::vector<ResourceFile> list(std::string_view folder, ResourceKind kind) const;

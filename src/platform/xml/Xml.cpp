@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 
 namespace engine::xml {
 
@@ -104,15 +105,10 @@ std::optional<Element> Element::lastChild(std::string_view name) const {
 std::vector<std::string> Element::childNames() const {
     std::vector<std::string> names;
     if (!node_) return names;
+    std::unordered_set<std::string_view> seen;
     for (pugi::xml_node child = nodeOf(node_).first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
-        bool seen = false;
-        for (const std::string& known : names)
-            if (known == child.name()) {
-                seen = true;
-                break;
-            }
-        if (!seen) names.emplace_back(child.name());
+        if (seen.insert(child.name()).second) names.emplace_back(child.name());
     }
     return names;
 }

@@ -95,13 +95,70 @@ TEST_F(Scenes, ObjectsKeptAcrossLoadsSurviveWithTheirChildren) {
 
 TEST_F(Scenes, TimeSinceLoadRestartsWithEachScene) {
     for (int i = 0; i < 30; ++i) engine.runFrame();
-    EXPECT_NEAR(engine.timeSinceSceneLoad(), 0.5f, 1e-4);
+    EXPECT_NEAR(engine.timeSinceSceneLoad(), 29.0f / 60, 1e-4);  // the first frame read 0
     engine.loadScene(1);
     engine.runFrame();
-    EXPECT_NEAR(engine.timeSinceSceneLoad(), 0.0f, 1e-4);
+    EXPECT_EQ(engine.timeSinceSceneLoad(), 0.0f);
+    engine.runFrame();
+    EXPECT_EQ(engine.timeSinceSceneLoad(), 0.0f);  // the new scene's first frame
     engine.runFrame();
     EXPECT_NEAR(engine.timeSinceSceneLoad(), 1.0f / 60, 1e-4);
 }
+
+// What a component of the persistent scene reads as the time since load in each frame step, on
+// clocks whose frames last the same or vary from frame to frame.
+struct SinceLoadReader : Component {
+    std::vector<float>* seen = nullptr;
+    void onFrame() override { seen->push_back(engine().timeSinceSceneLoad()); }
+};
+
+struct ClockCase {
+    const char* name;
+    std::vector<double> durations;  // repeated
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
+
+class TimeSinceLoadOnClocks : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(TimeSinceLoadOnClocks, ReadsZeroThroughANewScenesFirstFrameThenTheSumOfItsFrames) {
+    const std::vector<double>& durations = GetParam().durations;
+    std::size_t next = 0;
+    double lastDuration = 0;
+    EngineOptions options;
+    options.frameDuration = [&] {
+        lastDuration = durations[next++ % durations.size()];
+        return lastDuration;
+    };
+    Engine engine(options);
+    engine.setBuildList({{0, "boot", ""}, {1, "menu", ""}, {2, "level", ""}});
+    engine.loadFirstScene();
+    std::vector<float> seen;
+    Object& watcher = engine.createObject("watcher");
+    engine.keepAcrossLoads(watcher);
+    watcher.addComponent<SinceLoadReader>()->seen = &seen;
+
+    for (int scene : {1, 2, 2, 1}) {
+        for (int i = 0; i < 7; ++i) engine.runFrame();
+        engine.loadScene(scene);
+        engine.runFrame();  // switches at its end
+        seen.clear();
+        double sum = 0;
+        for (int i = 0; i < 6; ++i) {
+            engine.runFrame();
+            if (i > 0) sum += std::min(lastDuration, 1.0 / 3.0);
+            ASSERT_EQ(seen.size(), static_cast<std::size_t>(i + 1));
+            EXPECT_NEAR(seen.back(), sum, 1e-5) << "frame " << i << " of scene " << scene;
+        }
+        EXPECT_EQ(seen.front(), 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, TimeSinceLoadOnClocks,
+                         ::testing::Values(ClockCase{"fixed", {1.0 / 60}},
+                                           ClockCase{"varying", {0.016, 0.25, 0.001, 0.033, 0.5, 0.0167, 0.0}},
+                                           ClockCase{"longFirstFrames", {0.4, 0.004}}),
+                         [](const ::testing::TestParamInfo<ClockCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Scenes, ASceneThatFailsToBuildLeavesTheOldOne) {
     engine.setSceneBuilder("menu", [](Engine& e) {
@@ -156,6 +213,47 @@ TEST_F(Scenes, CopyRemapsReferencesInsideTheHierarchyOnly) {
     EXPECT_EQ(cg->self, cg);
     EXPECT_NEAR(cg->muzzle->transform().position().x, 10, 1e-5);
     EXPECT_NEAR(cg->muzzle->transform().position().z, 1, 1e-5);
+}
+
+TEST_F(Scenes, CopyingAHierarchyPutsEachComponentOnTheCopyOfItsOwnObjectInOrder) {
+    // Three levels, several children each; every part's gun points at its parent.
+    Gun::Register(registry());
+    Object& root = engine.createObject("root");
+    root.addComponent<Gun>()->ammo = 0;
+    int next = 1;
+    std::vector<Object*> level{&root};
+    for (int depth = 0; depth < 2; ++depth) {
+        std::vector<Object*> below;
+        for (Object* parent : level) {
+            for (int i = 0; i < 3; ++i) {
+                Object& part = engine.createObject("part" + std::to_string(next));
+                part.setParent(parent, false);
+                auto* g = part.addComponent<Gun>();
+                g->ammo = next++;
+                g->world = parent;
+                below.push_back(&part);
+            }
+        }
+        level = below;
+    }
+
+    Object& copy = engine.instantiate(root);
+    auto compare = [&](auto& self, const Object& original, const Object& copied, const Object* copiedParent) -> void {
+        ASSERT_NE(&original, &copied);
+        EXPECT_EQ(copied.name(), &original == &root ? "root(Clone)" : original.name());
+        const Gun* g = copied.getComponent<Gun>();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(&g->object(), &copied);
+        EXPECT_EQ(g->ammo, original.getComponent<Gun>()->ammo);
+        if (copiedParent) {
+            EXPECT_EQ(g->world, copiedParent);
+        }
+        ASSERT_EQ(copied.children().size(), original.children().size());
+        for (std::size_t i = 0; i < original.children().size(); ++i)
+            self(self, *original.children()[i], *copied.children()[i], &copied);
+    };
+    compare(compare, root, copy, nullptr);
+    EXPECT_EQ(engine.findComponents<Gun>().size(), 2u * (1 + 3 + 9));
 }
 
 TEST_F(Scenes, CopiedComponentsRunTheirOwnCreation) {

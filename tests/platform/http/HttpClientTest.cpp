@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <set>
 #include <thread>
@@ -219,6 +220,64 @@ TEST_F(HttpClientTest, AnEmptyBodyStillTellsTheStatus) {
     EXPECT_EQ(result.status, 204);
     EXPECT_EQ(statuses, std::vector<int>{204});
     EXPECT_EQ(chunks, 0);
+}
+
+// A reader sees each piece while the server still holds the rest back, and the pieces received
+// before a connection breaks part-way reach it before the failure does.
+TEST_F(HttpClientTest, EachPieceIsHandedOnAsItArrives) {
+    LoopbackServer trickle;
+    Gate rest;
+    std::atomic<bool> holding{false};
+    trickle.server().Get("/trickle", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [&](std::size_t offset, httplib::DataSink& sink) {
+            if (offset == 0) {
+                sink.write("first piece", 11);
+                return true;
+            }
+            if (offset == 11) {
+                holding = true;
+                rest.wait(5s);
+                holding = false;
+                sink.write("second", 6);
+                return true;
+            }
+            sink.done();
+            return true;
+        });
+    });
+    trickle.start();
+
+    std::vector<std::string> pieces;
+    std::vector<bool> heldBack;
+    const auto result = engine::http().getStream(
+        HttpRequest{trickle.url("/trickle"), {}, 10s}, {{}, [&](std::string_view chunk) {
+            pieces.emplace_back(chunk);
+            // The server marks itself as holding only after its first write has returned, so the
+            // first piece may get here a moment before the mark: wait for it (it never comes if the
+            // piece was held back until the body ended, since the server then stops holding).
+            for (int i = 0; i < 500 && pieces.size() == 1 && !holding; ++i) std::this_thread::sleep_for(10ms);
+            heldBack.push_back(holding.load());
+            rest.open();
+            return true;
+        }});
+    EXPECT_EQ(result.status, 200);
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces.front(), "first piece");
+    EXPECT_TRUE(heldBack.front()) << "the first piece waited for the rest of the body";
+    std::string all;
+    for (const std::string& piece : pieces) all += piece;
+    EXPECT_EQ(all, "first piecesecond");
+
+    RawServer truncating("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly this much");
+    std::string streamed;
+    EXPECT_EQ(failureOf([&] {
+                  engine::http().getStream(HttpRequest{truncating.url("/cut"), {}, 5s}, {{}, [&](std::string_view chunk) {
+                                                                                            streamed.append(chunk);
+                                                                                            return true;
+                                                                                        }});
+              }),
+              HttpFailureKind::ConnectionLost);
+    EXPECT_EQ(streamed, "only this much");
 }
 
 TEST_F(HttpClientTest, AFailureInsideACallbackReachesTheCaller) {

@@ -264,7 +264,7 @@ TEST_F(ScriptRun, ErrorsNameTheFileTheEventAndTheField) {
         {R"([{"time": 1, "frame": 2, "key": "A"}])", R"(event 0: has both "time" and "frame"; give one)"},
         {R"([{"time": 1}])",
          "event 0: needs an action: one of key, keyDown, keyUp, touch, swipe, acceleration, orientation, screen, "
-         "language, internet, date, pause, quit"},
+         "language, internet, date, pause, quit, tap, drag"},
         {R"([{"time": 1, "key": "A", "pause": true}])", R"(event 0: has two actions, "key" and "pause")"},
         {R"([{"time": 1, "kye": "A"}])", R"(event 0: unknown field "kye")"},
         {R"([{"time": -1, "key": "A"}])", R"(event 0: "time" must be 0 or more seconds)"},

@@ -70,6 +70,8 @@ TEST(JsonParse, FaultsAreReportedAtTheLineAndColumnOfTheOffendingCharacter) {
         {"nul", 1, 4, "invalid literal"},  // where the input ran out
         {"[1] 2", 1, 5, "expected end of input"},
         {"\"\xff\"", 1, 2, "invalid string"},
+        {"[1e400]", 1, 6, "number overflow parsing '1e400'"},
+        {"{\"speed\":\n -1E+999}", 2, 8, "number overflow parsing '-1E+999'"},
     };
     for (const Case& c : cases) {
         try {

@@ -1,5 +1,7 @@
 #include "platform/resources/Resources.h"
 
+#include "support/UnreadableFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -256,6 +258,38 @@ TEST_F(ContentFolder, TheLocatorHoldsTheInstalledResources) {
     EXPECT_EQ(engine::resources().loadText("loc")->text, "installed");
     engine::setResources(nullptr);
     EXPECT_FALSE(engine::resources().loadText("loc").has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// A text file that cannot be read is logged by name and left out of a listing with contents; a
+// listing of names never reads a file, so it lists that one too.
+TEST_F(ContentFolder, AnUnreadableTextIsLoggedAndTheOthersAreStillListed) {
+    write("CustomCode/a.txt", "first");
+    const fs::path locked = write("CustomCode/b.txt", "locked");
+    write("CustomCode/c.txt", "third");
+    engine::test::WithoutFileOverride noOverride;
+    ASSERT_TRUE(engine::test::makeUnreadable(locked)) << "this machine cannot make an unreadable file";
+    auto sink = std::make_shared<engine::MemoryLogSink>();
+    engine::log::setTerminal(false);
+    engine::log::addSink(sink);
+
+    const Resources res = resources();
+    EXPECT_EQ(res.listTextNames("CustomCode"), (Names{"a", "b", "c"}));
+    EXPECT_TRUE(sink->entries().empty()) << "listing names reads nothing";
+    const auto texts = res.listTexts("CustomCode");
+    EXPECT_EQ(names(texts), (Names{"a", "c"}));
+    EXPECT_EQ(texts.back().text, "third");
+    const auto entries = sink->entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].type, engine::LogType::Error);
+    EXPECT_NE(entries[0].message.find(locked.string()), std::string::npos) << entries[0].message;
+    EXPECT_THROW(res.loadText("CustomCode/b"), engine::Exception);
+
+    engine::log::removeSink(sink);
+    engine::log::setTerminal(true);
 }
 
 }  // namespace

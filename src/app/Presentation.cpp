@@ -1,0 +1,136 @@
+#include "app/Presentation.h"
+
+#include "platform/core/Engine.h"
+#include "platform/device/Device.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/render/Canvas.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/GlCanvas.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/Images.h"
+#include "platform/window/SdlWindow.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace game {
+
+namespace fs = std::filesystem;
+
+struct Presentation::Parts {
+    GameOptions options;
+    std::shared_ptr<engine::SdlWindow> window;
+    std::unique_ptr<engine::GlRenderer> renderer;
+    std::shared_ptr<engine::GlCanvas> canvas;
+    engine::DrawListBuilder builder;
+    engine::DrawList list;
+    bool screenshotFailed = false;
+};
+
+namespace {
+
+bool hasDisplay() {
+    const auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+void writeScreenshot(Presentation::Parts& p, const std::string& file) {
+    try {
+        if (const fs::path parent = fs::path(file).parent_path(); !parent.empty()) fs::create_directories(parent);
+        engine::writePng(file, p.renderer->readPixels(p.window->drawableWidth(), p.window->drawableHeight()));
+    } catch (const std::exception& e) {
+        if (!p.screenshotFailed) engine::log::error(std::string("screenshot: ") + e.what());
+        p.screenshotFailed = true;
+    }
+}
+
+}  // namespace
+
+Presentation::Presentation(const GameOptions& options) : parts_(std::make_unique<Parts>()) { parts_->options = options; }
+
+Presentation::~Presentation() {
+    if (!parts_->window) return;
+    // GL objects go while their context still exists.
+    engine::setCanvas(nullptr);
+    parts_->canvas.reset();
+    parts_->renderer.reset();
+    engine::setWindow(nullptr);
+    parts_->window.reset();
+}
+
+std::unique_ptr<Presentation> Presentation::open(const GameOptions& o) {
+    std::unique_ptr<Presentation> p(new Presentation(o));
+    const auto headless = [&o](const std::string& why) {
+        if (o.screenshot || o.screenshotEvery)
+            engine::log::warning(why.empty() ? "screenshot: a headless run draws nothing; no screenshot is written"
+                                             : "screenshot: " + why + "; no screenshot is written");
+    };
+    if (o.headless) {
+        headless("");
+        return p;
+    }
+    if (!hasDisplay()) {
+        engine::log::warning("no display (DISPLAY and WAYLAND_DISPLAY are unset): running headless; use xvfb-run for a window");
+        headless("no window");
+        return p;
+    }
+    engine::Device& device = engine::device();
+    try {
+        auto window = engine::SdlWindow::open({.title = "FPS game", .width = device.screenWidth(), .height = device.screenHeight()});
+        auto renderer = std::make_unique<engine::GlRenderer>();
+        auto canvas = std::make_shared<engine::GlCanvas>(renderer->textures());
+        const std::string keys = (fs::path(o.contentDir) / "desktop_keys.json").string();
+        if (fs::exists(keys)) {
+            try {
+                window->setKeyMap(engine::DesktopKeyMap::load(keys));
+            } catch (const engine::Exception& e) {
+                engine::log::error(e.what());
+            }
+        }
+        engine::log::info("window: " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
+                          ", OpenGL " + window->glVersion());
+        p->parts_->window = window;
+        p->parts_->renderer = std::move(renderer);
+        p->parts_->canvas = canvas;
+        engine::setWindow(window);
+        engine::setCanvas(canvas);
+    } catch (const engine::GlContextError& e) {
+        engine::log::warning(std::string("window: no OpenGL 3.3 (") + e.what() + "): running headless");
+        headless("no window");
+    } catch (const std::exception& e) {
+        engine::log::warning(std::string("window: ") + e.what() + ": running headless");
+        headless("no window");
+    }
+    return p;
+}
+
+bool Presentation::windowed() const { return parts_->window != nullptr; }
+
+void Presentation::pumpEvents() {
+    if (parts_->window) parts_->window->pumpEvents(engine::input(), engine::device());
+}
+
+void Presentation::present(engine::Engine& engine, bool lastFrame) {
+    Parts& p = *parts_;
+    if (!p.window) return;
+    const int width = p.window->drawableWidth(), height = p.window->drawableHeight();
+    p.builder.build(engine, width, height, p.list);
+    p.renderer->drawScene(p.list, p.builder);
+    p.canvas->draw(width, height);
+    p.window->runAfterDrawHooks();
+    const auto frame = engine.time().frameCount;
+    if (p.options.screenshotEvery && frame % *p.options.screenshotEvery == 0) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(frame));
+        writeScreenshot(p, (fs::path(p.options.screenshotDir) / name).string());
+    }
+    if (lastFrame && p.options.screenshot) writeScreenshot(p, *p.options.screenshot);
+    p.window->swapBuffers();
+}
+
+}  // namespace game

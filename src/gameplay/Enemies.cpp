@@ -1,0 +1,135 @@
+#include "gameplay/Enemies.h"
+
+#include "gameplay/LevelLink.h"
+#include "gameplay/Player.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/physics/Physics.h"
+#include "platform/random/Random.h"
+
+#include <algorithm>
+
+engine::Quat nlerp(engine::Quat a, engine::Quat b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    if (a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z < 0) b = {-b.w, -b.x, -b.y, -b.z};
+    return engine::Quat{a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t}.normalized();
+}
+
+engine::Quat Prot::halfTurnOf(engine::Quat q) { return engine::Quat::euler(0, q.eulerAngles().y + 180, 0); }
+
+void Prot::onStart() {
+    speed = 0.3f;
+    if (!Player) Player = engine().find("player");
+}
+
+void Prot::onFrame() {
+    const float dt = engine::time().deltaTime;
+    engine::Transform& t = transform();
+    if (Player) dist = engine::distance(Player->transform().position(), t.position());
+    if (Player && dist <= 7) {
+        speed = 0;
+        trUbivat = true;
+        t.lookAt(Player->transform().position(), engine::Vec3::up());
+        if (Anim) Anim->SetBool("walk", false);
+        i = engine::random().range(0, 2);
+        if (Anim) {
+            Anim->SetBool("shoot1", i == 0);
+            Anim->SetBool("shoot2", i == 1);
+        }
+        return;
+    }
+    if (Anim) {
+        Anim->SetBool("shoot1", false);
+        Anim->SetBool("shoot2", false);
+        Anim->SetBool("walk", true);
+    }
+    t.translate({0, 0, speed * dt}, true);
+    if (trPov) {
+        speed = 0;
+        pos1 = t.rotation();
+        pos2 = halfTurnOf(pos1);
+        trPov2 = true;
+        f = 0;
+        trPov = false;
+    }
+    if (trPov2) {
+        t.setRotation(nlerp(pos1, pos2, f));
+        if (f < 1) {
+            f += 0.01f;
+        } else {
+            t.setRotation(pos2);
+            speed = 0.3f;
+            trPov2 = false;
+        }
+    }
+    if (trUbivat) {
+        speed = 0;
+        pos1 = t.rotation();
+        pos2 = halfTurnOf(pos1);
+    }
+}
+
+void Prot::onTriggerEntered(const engine::Collision& c) {
+    if (c.otherTag == "Povorot") trPov = true;
+}
+
+void Prot::Shoot1() {
+    if (!Vilet) return;
+    const engine::Vec3 p = Vilet->transform().position();
+    const engine::Vec3 e = Vilet->transform().eulerAngles();
+    const engine::Quat r = engine::Quat::euler(0, e.y, e.z);
+    if (PulaPr) engine().instantiate(*PulaPr, p, r);
+    if (Eff) engine().destroy(engine().instantiate(*Eff, p, r), 1.0f);
+}
+
+void Pula::onFrame() {
+    if (Gameplay::levelState() != NGameMenuState::Normal) return;
+    transform().translate({0, 0, 10 * engine::time().deltaTime}, true);
+}
+
+void Pula::onTriggerEntered(const engine::Collision& c) {
+    engine::Engine& e = engine();
+    if (c.otherTag == "Player") {
+        if (engine::Object* p = e.find("player"))
+            if (auto* player = p->getComponent<::Player>()) player->Damage(0.05f);
+        e.destroy(object());
+    }
+    if (c.otherTag == "Loca") e.destroy(object());
+    if (c.otherTag == "Prot" && c.other) {
+        if (auto* enemy = c.other->getComponent<Prot>(); enemy && enemy->Anim) {
+            enemy->Anim->SetTrigger(enemy->Anim->GetBool("shoot2") ? "dead2" : "dead1");
+        }
+        e.destroy(*c.other, 1.5f);
+        if (engine::Object* p = e.find("player"))
+            if (auto* player = p->getComponent<::Player>()) player->prot += 1;
+        e.destroy(object());
+    }
+}
+
+void registerEnemies(engine::Registry& r) {
+    r.add<Prot>("Prot")
+        .field("Anim", &Prot::Anim)
+        .field("dist", &Prot::dist)
+        .field("speed", &Prot::speed)
+        .field("f", &Prot::f)
+        .field("Player", &Prot::Player)
+        .field("trPov", &Prot::trPov)
+        .field("trPov2", &Prot::trPov2)
+        .field("trUbivat", &Prot::trUbivat)
+        .field("PulaPr", &Prot::PulaPr)
+        .field("Vilet", &Prot::Vilet)
+        .field("Eff", &Prot::Eff)
+        .field("i", &Prot::i)
+        .operation("Shoot1", &Prot::Shoot1)
+        .check([](const Prot& p) {
+            if (!p.object().getComponent<physics::Collider>())
+                throw engine::CheckError("Collider", "an enemy's object needs a Collider (bullets and markers find it)");
+            if (!p.Anim) throw engine::CheckError("Anim", "not set");
+            if (!p.Vilet) throw engine::CheckError("Vilet", "not set: the enemy has no muzzle");
+            if (!p.PulaPr) throw engine::CheckError("PulaPr", "not set: the enemy has no bullet");
+        });
+    r.add<Pula>("Pula").check([](const Pula& p) {
+        const auto* c = p.object().getComponent<physics::Collider>();
+        if (!c || !c->isTrigger) throw engine::CheckError("Collider", "a bullet needs a trigger Collider");
+    });
+}

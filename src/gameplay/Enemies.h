@@ -1,0 +1,56 @@
+#pragma once
+// The enemies and the bullets of a level.
+//
+// Prot, an enemy soldier: walks straight ahead at 0.3 units per second, turns about (a half turn
+// over a little more than 100 frames) when it enters a trigger tagged "Povorot", and once the
+// player ("player") is within 7 units stops, faces it and alternates its two shooting poses
+// ("shoot1", "shoot2"), whose clips call Shoot1 to fire. After that first contact it never walks
+// again. Its object is tagged "Prot" and needs a Collider, an Animator, a muzzle and a bullet.
+//
+// Pula, a bullet: flies 10 units per second along its own forward axis while the level is
+// playing; in its trigger volume it hurts the player by 0.05, is absorbed by "Loca" objects, and
+// kills enemies ("dead2" when hit in the second shooting pose, else "dead1"; removed 1.5 s
+// later), counting each hit as a kill for the player.
+
+#include "platform/animation/Animator.h"
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Reflection.h"
+
+class Prot : public engine::Component {
+public:
+    animation::Animator* Anim = nullptr;  // bools "walk", "shoot1", "shoot2"; triggers "dead1", "dead2"
+    float dist = 0;
+    float speed = 0;
+    float f = 0;
+    engine::Object* Player = nullptr;  // the player; found by the name "player" when not set
+    bool trPov = false;
+    bool trPov2 = false;
+    bool trUbivat = false;
+    engine::Object* PulaPr = nullptr;
+    engine::Object* Vilet = nullptr;
+    engine::Object* Eff = nullptr;
+    int i = 0;
+
+    void onStart() override;
+    void onFrame() override;
+    void onTriggerEntered(const engine::Collision& c) override;
+
+    void Shoot1();
+
+private:
+    static engine::Quat halfTurnOf(engine::Quat q);
+    engine::Quat pos1;
+    engine::Quat pos2;
+};
+
+class Pula : public engine::Component {
+public:
+    void onFrame() override;
+    void onTriggerEntered(const engine::Collision& c) override;
+};
+
+// Normalised linear interpolation of two rotations along the shorter way, t clamped to 0..1.
+engine::Quat nlerp(engine::Quat a, engine::Quat b, float t);
+
+void registerEnemies(engine::Registry& registry);

@@ -1,0 +1,31 @@
+#include "gameplay/PlayerControls.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Widgets.h"
+
+void PlayerControls::onStart() {
+    engine::Object& target = player ? *player : object();
+    auto bind = [&](const std::string& name, const char* press, const char* release) {
+        engine::Object* o = engine().find(name);
+        engine::UIButton* button = o ? o->getComponent<engine::UIButton>() : nullptr;
+        if (!button) {
+            engine::log::warning("PlayerControls: no button \"" + name + "\" in the scene");
+            return;
+        }
+        button->onPress.push_back({&target, press, std::nullopt});
+        if (release) button->onRelease.push_back({&target, release, std::nullopt});
+    };
+    bind(forwardButton, "OnForward", "OffForward");
+    bind(backButton, "OnBack", "OffBack");
+    bind(fireButton, "OnShoot", nullptr);
+}
+
+void registerPlayerControls(engine::Registry& r) {
+    r.add<PlayerControls>("PlayerControls")
+        .field("player", &PlayerControls::player)
+        .field("forwardButton", &PlayerControls::forwardButton)
+        .field("backButton", &PlayerControls::backButton)
+        .field("fireButton", &PlayerControls::fireButton);
+}

@@ -1,0 +1,41 @@
+#include "localization/LocalizedLabel.h"
+
+#include "localization/Localizator.h"
+#include "platform/core/Engine.h"
+
+std::string LocalizedLabel::Localize(std::string_view source) {
+    if (Localizator::defaultLanguage == Language::Korean)
+        font = engine::fontResourceExists(KOREAN_FONT) ? KOREAN_FONT : std::string();
+    return Localizator::Localize(source);
+}
+
+// The engine only runs the game (there is no scene editing mode), so "the game is running" holds
+// whenever a frame runs.
+void LocalizedLabel::onFrame() {
+    if (inited || !Localizator::isInited) return;
+    keyString = text;
+    text = Localize(*keyString);
+    inited = true;
+}
+
+void LocalizeUIText::onStart() {
+    text = object().getComponent<engine::UIText>();
+    if (!text) engine().destroy(*this);
+}
+
+void LocalizeUIText::onFrame() {
+    if (!text || !Localizator::isInited) return;
+    text->text = Localizator::Localize(text->text);
+    engine().destroy(*this);
+    text = nullptr;
+}
+
+namespace Localization {
+
+void registerLabelComponents(engine::Registry& r) {
+    auto label = r.add<LocalizedLabel>("LocalizedLabel");
+    engine::UILabel::addFields(label);
+    r.add<LocalizeUIText>("LocalizeUIText");
+}
+
+}  // namespace Localization

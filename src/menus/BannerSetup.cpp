@@ -1,0 +1,128 @@
+#include "menus/BannerSetup.h"
+
+#include "config/VoConfigRecords.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/device/Device.h"
+#include "platform/random/Random.h"
+
+#include <algorithm>
+#include <cstdint>
+
+// --- BannerSetup ---
+
+void BannerSetup::onCreated() {
+    if (menuWidget) menuWidget->object().setActive(true);
+}
+
+void BannerSetup::SetBanner(bool value) {
+    if (value)
+        ShowBanner();
+    else
+        HideBanner();
+}
+
+void BannerSetup::SetBanner() { SetBanner(VoConfigsParser::VoBuildParamsInside::hasBanner); }
+
+int BannerSetup::BannerUnits(int manualHeight, int screenWidth, int screenHeight) {
+    const std::int64_t h = manualHeight;
+    const std::int64_t w = screenHeight > 0 ? h * screenWidth / screenHeight : h;
+    const std::int64_t m = std::min(h, w);
+    return static_cast<int>(static_cast<float>(m) * 0.16f);
+}
+
+void BannerSetup::ShowBanner() {
+    engine::UIRoot* root = uiRoot ? uiRoot : (menuWidget ? menuWidget->root() : nullptr);
+    const int manualHeight = root ? root->manualHeight : 0;
+    const engine::Device& d = engine::device();
+    if (bannerWidget) bannerWidget->object().setActive(true);
+    const int b = BannerUnits(manualHeight, d.screenWidth(), d.screenHeight());
+    if (menuWidget) menuWidget->setBottomOffset(b);
+    if (userWidget) userWidget->setBottomOffset(b);
+    if (bannerWidget) bannerWidget->setTopOffset(b);
+}
+
+void BannerSetup::HideBanner() {
+    if (menuWidget) menuWidget->setBottomOffset(0);
+    if (userWidget) userWidget->setBottomOffset(0);
+    if (bannerWidget) {
+        bannerWidget->setTopOffset(0);
+        bannerWidget->object().setActive(false);
+    }
+}
+
+// --- SmartBasedOn ---
+
+void SmartBasedOn::SetBasedOn() {
+    if (!targetWidget) return;
+    const engine::Device& d = engine::device();
+    const auto wanted = d.screenWidth() > d.screenHeight() ? engine::AspectRatioSource::BasedOnHeight
+                                                           : engine::AspectRatioSource::Free;
+    if (targetWidget->aspectRatioSource != wanted) targetWidget->aspectRatioSource = wanted;
+}
+
+// --- LoadingBackgroundColor ---
+
+void LoadingBackgroundColor::onStart() {
+    tex = object().getComponent<engine::UITexture>();
+    if (tex) currentColor = tex->color;
+    colors = {{0, 0, 1, 1},   {0, 1, 1, 1}, {0, 1, 0, 1}, {0.5f, 0.5f, 0.5f, 1},
+              {1, 0, 1, 1},   {1, 0, 0, 1}, {1, 1, 1, 1}, {1, 235.0f / 255.0f, 4.0f / 255.0f, 1}};
+    NextColor();
+}
+
+void LoadingBackgroundColor::NextColor() {
+    delay = engine::random().range(0.0f, MaxInterval);
+    lastTimeChangedColor = static_cast<float>(engine::time().realtimeSinceStartup);
+    nextColor = colors[static_cast<std::size_t>(engine::random().range(0, static_cast<int>(colors.size())))];
+}
+
+void LoadingBackgroundColor::onFrame() {
+    if (colors.empty()) return;
+    const float t = std::clamp(engine::time().deltaTime, 0.0f, 1.0f);
+    currentColor = {currentColor.r + (nextColor.r - currentColor.r) * t, currentColor.g + (nextColor.g - currentColor.g) * t,
+                    currentColor.b + (nextColor.b - currentColor.b) * t, currentColor.a + (nextColor.a - currentColor.a) * t};
+    if (static_cast<float>(engine::time().realtimeSinceStartup) > lastTimeChangedColor + delay) NextColor();
+    if (tex) tex->color = currentColor;
+}
+
+void LoadingBackgroundColor::onDisabled() {
+    if (tex && !tex->isDestroyed()) tex->color = {1, 1, 1, 1};
+}
+
+// --- Spinning indicators ---
+
+namespace {
+void spin(engine::Transform* t, float speed) {
+    if (t) t->rotate({0, 0, speed * engine::time().deltaTime}, true);
+}
+}  // namespace
+
+void LoadingIndicator::onStart() { own = &transform(); }
+void LoadingIndicator::onFrame() { spin(own, speed); }
+void LoadingRotate::onStart() { own = &transform(); }
+void LoadingRotate::onFrame() { spin(own, speed); }
+
+// --- ButtonEventControl ---
+
+void ButtonEventControl::onCreated() { startScale = transform().localScale; }
+void ButtonEventControl::OnPress() { transform().localScale = pressedScale; }
+void ButtonEventControl::OnRelease() { transform().localScale = startScale; }
+
+void registerBannerComponents(engine::Registry& r) {
+    r.add<BannerSetup>("BannerSetup")
+        .field("menuWidget", &BannerSetup::menuWidget)
+        .field("bannerWidget", &BannerSetup::bannerWidget)
+        .field("userWidget", &BannerSetup::userWidget)
+        .field("uiRoot", &BannerSetup::uiRoot)
+        .operation("ShowBanner", &BannerSetup::ShowBanner)
+        .operation("HideBanner", &BannerSetup::HideBanner);
+    r.add<SmartBasedOn>("SmartBasedOn").field("targetWidget", &SmartBasedOn::targetWidget).operation("SetBasedOn", &SmartBasedOn::SetBasedOn);
+    r.add<LoadingBackgroundColor>("LoadingBackgroundColor").field("MaxInterval", &LoadingBackgroundColor::MaxInterval);
+    r.add<LoadingIndicator>("LoadingIndicator").field("speed", &LoadingIndicator::speed);
+    r.add<LoadingRotate>("LoadingRotate").field("speed", &LoadingRotate::speed);
+    r.add<ButtonEventControl>("ButtonEventControl")
+        .field("pressedScale", &ButtonEventControl::pressedScale)
+        .operation("OnPress", &ButtonEventControl::OnPress)
+        .operation("OnRelease", &ButtonEventControl::OnRelease);
+}

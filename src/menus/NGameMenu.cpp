@@ -1,0 +1,415 @@
+#include "menus/NGameMenu.h"
+
+#include "ads/Ad.h"
+#include "analytics/SafeAnalytics.h"
+#include "menus/NMenu.h"
+#include "platform/core/Object.h"
+#include "platform/device/Device.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "startup/CustomResourcesManager.h"
+
+#include <sstream>
+
+namespace {
+
+const char* stateName(NGameMenuState s) {
+    switch (s) {
+        case NGameMenuState::Normal: return "Normal";
+        case NGameMenuState::Pause: return "Pause";
+        case NGameMenuState::Win: return "Win";
+        case NGameMenuState::Loss: return "Loss";
+        case NGameMenuState::Loading: return "Loading";
+    }
+    return "Unknown";
+}
+
+void setShown(engine::Object* o, bool shown) {
+    if (o) o->setActive(shown);
+}
+
+std::string number(float f) {
+    std::ostringstream s;
+    s << f;
+    return s.str();
+}
+
+void collectSprites(engine::Object& o, std::vector<engine::UISprite*>& out) {
+    for (engine::UISprite* s : o.getComponents<engine::UISprite>()) out.push_back(s);
+    for (engine::Object* child : o.children()) collectSprites(*child, out);
+}
+
+}  // namespace
+
+bool NGameMenu::IsStandalone() {
+    const auto p = engine::device().platform();
+    return p == engine::RuntimePlatform::DesktopPlayer || p == engine::RuntimePlatform::Editor;
+}
+
+void NGameMenu::trace(const std::string& text) const {
+    if (DebugMode) engine::log::info(text);
+}
+
+void NGameMenu::onCreated() {
+    if (Instance && Instance != this && !Instance->isDestroyed()) {
+        engine().destroy(*this);
+        return;
+    }
+    Instance = this;
+    if (engine::device().isEditor()) showPauseButton = ShowPauseButtonInEditor;
+    if (IsStandalone()) showPauseButton = false;
+    SetHandlers();
+}
+
+void NGameMenu::SetHandlers() {
+    trace("Set Handlers");
+    if (BannerClickPause) {
+        VoEvents::Ad::Banner::Click.subscribe(this, &NGameMenu::HandleBannerClick);
+        trace("Set Banner Click Handler");
+    }
+    if (FullscreenShowPause) {
+        VoEvents::Ad::Interstitial::Impression.subscribe(this, &NGameMenu::HandleInterstitialImpression);
+        trace("Set Fullscreen Handler");
+    }
+    handlersSet = true;
+}
+
+void NGameMenu::onDestroyed() {
+    if (handlersSet) {
+        if (BannerClickPause) {
+            VoEvents::Ad::Banner::Click.unsubscribe(this, &NGameMenu::HandleBannerClick);
+            trace("Disable Banner Click Handler");
+        }
+        if (FullscreenShowPause) {
+            VoEvents::Ad::Interstitial::Impression.unsubscribe(this, &NGameMenu::HandleInterstitialImpression);
+            trace("Disable Fullscreen Handler");
+        }
+        handlersSet = false;
+    }
+    if (Instance == this) Instance = nullptr;
+}
+
+void NGameMenu::SetWidgets() {
+    if (!TemplateRoot) {
+        const std::vector<engine::UIRoot*> roots = engine().findComponents<engine::UIRoot>();
+        if (roots.size() < 2) {
+            if (!roots.empty()) TemplateRoot = roots.front();
+        } else {
+            engine::log::error("Several UI Root found! Set TemplateRoot in Inspector.");
+        }
+    }
+    if (TemplateRoot) {
+        auto child = [this](engine::UIWidget*& field, const char* name) {
+            if (field) return;
+            if (engine::Object* o = TemplateRoot->object().findChild(name)) field = o->getComponent<engine::UIWidget>();
+        };
+        child(TemplateWidget, "TemplateWidget");
+        child(UserWidget, "UserWidget");
+    }
+    if (!BannerSetter) BannerSetter = object().getComponent<BannerSetup>();
+}
+
+void NGameMenu::onStart() {
+    if (Instance != this) return;
+    SetWidgets();
+    DisableAllControls(false);
+    if (BannerSetter && BannerSetter->menuWidget) {
+        const engine::Device& d = engine::device();
+        const auto rule = d.screenWidth() < d.screenHeight() ? engine::AspectRatioSource::BasedOnWidth
+                                                             : engine::AspectRatioSource::BasedOnHeight;
+        std::vector<engine::UISprite*> sprites;
+        collectSprites(BannerSetter->menuWidget->object(), sprites);
+        for (engine::UISprite* s : sprites) s->aspectRatioSource = rule;
+    }
+    engine::device().setSleepTimeout(engine::SleepTimeout::NeverSleep);
+    if (NMenu::AutoUnlock()) _nextLevel = engine().activeSceneIndex() + 1;
+    setState(NGameMenuState::Normal);
+    SafeAnalytics::StartLevel(engine().activeSceneName(), LevelMode);
+    if (BannerSetter) BannerSetter->SetBanner();
+    if (CustomUI && TemplateWidget) TemplateWidget->object().setActive(false);
+}
+
+void NGameMenu::setState(NGameMenuState value) {
+    trace(std::string("Change NGameMenu State to ") + stateName(value) + " (from " + stateName(st) + ")");
+    st = value;
+    engine::Time& t = engine::time();
+    switch (value) {
+        case NGameMenuState::Normal:
+            t.timeScale = cachedTimeScale;
+            trace("TimeScale changed to " + number(t.timeScale));
+            ShowNormal();
+            break;
+        case NGameMenuState::Pause:
+            cachedTimeScale = t.timeScale;
+            t.timeScale = 0;
+            trace("TimeScale changed to " + number(t.timeScale));
+            ShowPause();
+            break;
+        case NGameMenuState::Win:
+            t.timeScale = winTimeScale;
+            ShowWin();
+            break;
+        case NGameMenuState::Loss:
+            t.timeScale = lossTimeScale;
+            ShowLoss();
+            break;
+        case NGameMenuState::Loading:
+            t.timeScale = 0;
+            ShowLoading();
+            break;
+    }
+}
+
+void NGameMenu::DisableAllControls(bool flag) {
+    setShown(pauseButton, showPauseButton && !flag);
+    for (engine::Object* o : {menuButton, restartButton, playBackButton, winLabel, nextLevelButton, lossLabel, loadingIndicator,
+                              controlWidget, notifyWidget, buttonBGSprite})
+        setShown(o, !flag);
+}
+
+void NGameMenu::ShowNormal() {
+    DisableAllControls(true);
+    if (showPauseButton) setShown(pauseButton, true);
+    setShown(controlWidget, true);
+    setShown(notifyWidget, true);
+}
+
+void NGameMenu::ShowPause() {
+    DisableAllControls(true);
+    for (engine::Object* o : {menuButton, restartButton, playBackButton, notifyWidget, buttonBGSprite}) setShown(o, true);
+}
+
+void NGameMenu::ShowWin() {
+    DisableAllControls(true);
+    for (engine::Object* o : {menuButton, restartButton, winLabel, notifyWidget, buttonBGSprite}) setShown(o, true);
+    if (NMenu::LockedLevels() && !NMenu::AutoUnlock()) return;
+    const int next = engine().activeSceneIndex() + 1;
+    if (next < engine().sceneCount()) {
+        setShown(nextLevelButton, true);
+        NMenu::UnlockLevel(next);
+    }
+}
+
+void NGameMenu::ShowLoss() {
+    DisableAllControls(true);
+    for (engine::Object* o : {menuButton, restartButton, lossLabel, notifyWidget, buttonBGSprite}) setShown(o, true);
+}
+
+void NGameMenu::ShowLoading() {
+    DisableAllControls(true);
+    setShown(loadingIndicator, true);
+}
+
+void NGameMenu::onFrame() {
+    if (force_pause) {
+        if (force_pause_timer < force_pause_time)
+            force_pause_timer += engine::time().deltaTime;
+        if (force_pause_timer >= force_pause_time) force_pause = false;
+    }
+    if (!hidden && UseKeyboardEvents && engine::input().keyDown(engine::KeyCode::Escape)) OnEscapeClick();
+}
+
+void NGameMenu::OnEscapeClick() {
+    switch (st) {
+        case NGameMenuState::Win:
+        case NGameMenuState::Loss: OnMenuButton_Click(); break;
+        case NGameMenuState::Pause: setState(NGameMenuState::Normal); break;
+        case NGameMenuState::Normal: setState(NGameMenuState::Pause); break;
+        case NGameMenuState::Loading: break;
+    }
+}
+
+void NGameMenu::HandleBannerClick() {
+    trace("HandleBannerClick");
+    if (!force_pause) invoke(0.1f, [this] { ForcePause(); });
+}
+
+void NGameMenu::HandleInterstitialImpression() {
+    trace("HandleInterstitialImpression");
+    if (!force_pause) invoke(0.1f, [this] { ForcePause(); });
+}
+
+void NGameMenu::ForcePause() {
+    trace("ForcePause try call");
+    if (st == NGameMenuState::Pause || force_pause) return;
+    trace("ForcePause called");
+    force_pause_timer = 0;
+    force_pause = true;
+    OnEscapeClick();
+}
+
+// --- Buttons ---
+
+void NGameMenu::report(engine::Object* button, const char* fallback) const {
+    SafeAnalytics::ButtonClick(button ? button->name() : std::string(fallback));
+}
+
+void NGameMenu::OnPauseButton_Click() {
+    if (st == NGameMenuState::Pause) return;
+    report(pauseButton, "pauseButton");
+    setState(NGameMenuState::Pause);
+}
+
+void NGameMenu::OnPlayBackButton_Click() {
+    if (st == NGameMenuState::Normal) return;
+    report(playBackButton, "playBackButton");
+    setState(NGameMenuState::Normal);
+}
+
+void NGameMenu::OnMenuButton_Click() {
+    report(menuButton, "menuButton");
+    setState(NGameMenuState::Loading);
+    startRoutine(LoadByName("menu"));
+}
+
+void NGameMenu::OnRestartButton_Click() {
+    if (CustomCode::CustomResourcesManager::Instance) CustomCode::CustomResourcesManager::Instance->OnApplicationInactive();
+    report(restartButton, "restartButton");
+    setState(NGameMenuState::Loading);
+    const int index = engine().activeSceneIndex();
+    if (AsyncLoad)
+        startRoutine(LoadByIndex(index));
+    else
+        engine().loadScene(index);
+}
+
+void NGameMenu::OnNextLevelButton_Click() {
+    report(nextLevelButton, "nextLevelButton");
+    setState(NGameMenuState::Loading);
+    if (!_nextLevelName.empty()) {
+        if (AsyncLoad)
+            startRoutine(LoadByName(_nextLevelName));
+        else
+            engine().loadScene(_nextLevelName);
+        return;
+    }
+    // An unset target (0 is the boot scene, never a level) means the scene after this one.
+    const int index = _nextLevel > 0 ? _nextLevel : engine().activeSceneIndex() + 1;
+    if (AsyncLoad)
+        startRoutine(LoadByIndex(index));
+    else
+        engine().loadScene(index);
+}
+
+void NGameMenu::LoadNextLevel(const std::string& levelName) {
+    setState(NGameMenuState::Loading);
+    startRoutine(LoadByName(levelName));
+}
+
+void NGameMenu::LoadNextLevel(std::int32_t levelNumber) {
+    setState(NGameMenuState::Loading);
+    if (AsyncLoad)
+        startRoutine(LoadByIndex(levelNumber));
+    else
+        engine().loadScene(levelNumber);
+}
+
+engine::Routine NGameMenu::LoadByIndex(int index) {
+    if (!AsyncLoad) {
+        engine().loadScene(index);
+        co_return;
+    }
+    loading = engine().loadSceneAsync(index);
+    while (loading && !loading->isDone()) co_await engine::nextFrame();
+}
+
+engine::Routine NGameMenu::LoadByName(std::string name) {
+    if (!AsyncLoad) {
+        engine().loadScene(name);
+        co_return;
+    }
+    loading = engine().loadSceneAsync(name);
+    while (loading && !loading->isDone()) co_await engine::nextFrame();
+}
+
+void NGameMenu::OnWon() {
+    SafeAnalytics::LevelWin(engine().activeSceneName(), LevelMode);
+    if (engine().activeSceneIndex() + 1 == engine().sceneCount()) SafeAnalytics::GameOver(LevelMode);
+    setState(NGameMenuState::Win);
+}
+
+void NGameMenu::OnLost() {
+    SafeAnalytics::LevelLose(engine().activeSceneName(), LevelMode);
+    setState(NGameMenuState::Loss);
+}
+
+void NGameMenu::SetNextLevel(std::int32_t value) {
+    if (engine().canLoadScene(value))
+        _nextLevel = value;
+    else
+        engine::log::error("Level " + std::to_string(value) + " not found!");
+}
+
+void NGameMenu::SetNextLevelName(const std::string& value) {
+    if (value.empty()) {
+        _nextLevelName.clear();
+    } else if (engine().canLoadScene(value)) {
+        _nextLevelName = value;
+    } else {
+        engine::log::error("Level " + value + " not found!");
+    }
+}
+
+void NGameMenu::Hide() {
+    if (TemplateWidget) TemplateWidget->object().setActive(false);
+    hidden = true;
+}
+
+void NGameMenu::HideAll() {
+    if (TemplateWidget) TemplateWidget->object().setActive(false);
+    if (UserWidget) UserWidget->object().setActive(false);
+    hidden = true;
+}
+
+void NGameMenu::Show() {
+    if (!CustomUI && TemplateWidget) TemplateWidget->object().setActive(true);
+    hidden = false;
+}
+
+void NGameMenu::ShowAll() {
+    if (!CustomUI && TemplateWidget) TemplateWidget->object().setActive(true);
+    if (UserWidget) UserWidget->object().setActive(true);
+    hidden = false;
+}
+
+void registerNGameMenu(engine::Registry& r) {
+    r.add<NGameMenu>("NGameMenu")
+        .field("AsyncLoad", &NGameMenu::AsyncLoad)
+        .field("DebugMode", &NGameMenu::DebugMode)
+        .field("CustomUI", &NGameMenu::CustomUI)
+        .field("UseKeyboardEvents", &NGameMenu::UseKeyboardEvents)
+        .field("BannerClickPause", &NGameMenu::BannerClickPause)
+        .field("FullscreenShowPause", &NGameMenu::FullscreenShowPause)
+        .field("ShowPauseButtonInEditor", &NGameMenu::ShowPauseButtonInEditor)
+        .field("winTimeScale", &NGameMenu::winTimeScale)
+        .field("lossTimeScale", &NGameMenu::lossTimeScale)
+        .field("LevelMode", &NGameMenu::LevelMode)
+        .field("pauseButton", &NGameMenu::pauseButton)
+        .field("menuButton", &NGameMenu::menuButton)
+        .field("restartButton", &NGameMenu::restartButton)
+        .field("playBackButton", &NGameMenu::playBackButton)
+        .field("nextLevelButton", &NGameMenu::nextLevelButton)
+        .field("winLabel", &NGameMenu::winLabel)
+        .field("lossLabel", &NGameMenu::lossLabel)
+        .field("loadingIndicator", &NGameMenu::loadingIndicator)
+        .field("controlWidget", &NGameMenu::controlWidget)
+        .field("notifyWidget", &NGameMenu::notifyWidget)
+        .field("buttonBGSprite", &NGameMenu::buttonBGSprite)
+        .field("TemplateRoot", &NGameMenu::TemplateRoot)
+        .field("TemplateWidget", &NGameMenu::TemplateWidget)
+        .field("UserWidget", &NGameMenu::UserWidget)
+        .field("BannerSetter", &NGameMenu::BannerSetter)
+        .operation("OnPauseButton_Click", &NGameMenu::OnPauseButton_Click)
+        .operation("OnMenuButton_Click", &NGameMenu::OnMenuButton_Click)
+        .operation("OnRestartButton_Click", &NGameMenu::OnRestartButton_Click)
+        .operation("OnPlayBackButton_Click", &NGameMenu::OnPlayBackButton_Click)
+        .operation("OnNextLevelButton_Click", &NGameMenu::OnNextLevelButton_Click)
+        .operation("OnWon", &NGameMenu::OnWon)
+        .operation("OnLost", &NGameMenu::OnLost)
+        .operation("Hide", &NGameMenu::Hide)
+        .operation("HideAll", &NGameMenu::HideAll)
+        .operation("Show", &NGameMenu::Show)
+        .operation("ShowAll", &NGameMenu::ShowAll)
+        .operation("CheckMusic", &NGameMenu::CheckMusic)
+        .operation("ForcePause", &NGameMenu::ForcePause);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// What one frame draws of the 3D scene, built on the CPU from the engine's objects before any
+// OpenGL call: the view (main camera, light, fog) and the meshes in render order.
+//
+//   engine::DrawListBuilder builder;        // keep it: it numbers the materials it has seen
+//   engine::DrawList list;
+//   builder.build(engine, width, height, list);
+//   for (const engine::DrawItem& item : list.items) ...   // opaque by material, then near to far;
+//                                                          // then translucent, far to near
+//
+// The camera drawn is the first active main camera, else the first active camera; without one,
+// hasCamera is false and nothing of the scene is drawn. Without a light a default one is used.
+// Matrices are column-major, OpenGL conventions (the view looks down -Z of eye space).
+
+#include "platform/core/Math.h"
+#include "platform/render/RenderComponents.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+
+struct Mat4 {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // The point transformed, divided by w.
+    Vec3 transformPoint(Vec3 p) const;
+};
+
+struct DrawItem {
+    MeshShape shape = MeshShape::Box;
+    int material = 0;    // 0: colour only; else DrawListBuilder::texturePath(material)
+    bool translucent = false;
+    float depth = 0;     // distance along the camera's forward axis
+    Mat4 model;
+    Color color;
+};
+
+struct DrawView {
+    bool hasCamera = false;
+    int width = 1, height = 1;
+    Mat4 view, projection;
+    Vec3 eye;
+    Color clearColor{0.08f, 0.09f, 0.11f, 1};
+    float fogStart = 30, fogEnd = 120;
+    Vec3 lightDirection{-0.4f, -1, 0.3f};  // normalised, where the light travels
+    Color lightColor{1, 1, 1, 1};          // colour times intensity
+    Color ambient{0.35f, 0.37f, 0.42f, 1};
+};
+
+struct DrawList {
+    DrawView view;
+    std::vector<DrawItem> items;
+};
+
+class DrawListBuilder {
+public:
+    void build(const Engine& engine, int width, int height, DrawList& out);
+    // The texture resource of a material number (empty for 0).
+    const std::string& texturePath(int material) const;
+
+private:
+    int materialOf(const std::string& texture);
+    std::map<std::string, int, std::less<>> materials_;
+    std::vector<std::string> paths_{std::string()};
+};
+
+}  // namespace engine

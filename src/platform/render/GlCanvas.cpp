@@ -1,0 +1,174 @@
+#include "platform/render/GlCanvas.h"
+
+#include "platform/render/Shaders.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+constexpr std::int64_t kTextKeptFrames = 120;
+
+std::optional<Rect> intersect(const std::optional<Rect>& a, const Rect& b) {
+    if (!a) return b;
+    const float x0 = std::max(a->x, b.x), y0 = std::max(a->y, b.y);
+    const float x1 = std::min(a->x + a->w, b.x + b.w), y1 = std::min(a->y + a->h, b.y + b.h);
+    return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+}  // namespace
+
+GlCanvas::GlCanvas(GlTextures& textures) : textures_(textures) {
+    program_ = buildProgram(kCanvasVertexShader, kCanvasFragmentShader);
+    uRect_ = glGetUniformLocation(program_, "uRect");
+    uUvRect_ = glGetUniformLocation(program_, "uUvRect");
+    uScreen_ = glGetUniformLocation(program_, "uScreen");
+    uTexture_ = glGetUniformLocation(program_, "uTexture");
+    uColor_ = glGetUniformLocation(program_, "uColor");
+    uSize_ = glGetUniformLocation(program_, "uSize");
+    uRadius_ = glGetUniformLocation(program_, "uRadius");
+    const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
+}
+
+GlCanvas::~GlCanvas() {
+    for (auto& [key, t] : textCache_) GlTextures::destroy(t.texture);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteProgram(program_);
+}
+
+void GlCanvas::fillRect(const Rect& rect, Color color, int depth, float cornerRadius) {
+    items_.push_back({Item::Kind::Fill, rect, color, depth, cornerRadius, {}, {}, clips_.empty() ? std::nullopt : std::optional(clips_.back())});
+}
+
+void GlCanvas::image(const Rect& rect, std::string_view imagePath, Color tint, int depth) {
+    items_.push_back({Item::Kind::Image, rect, tint, depth, 0, std::string(imagePath), {},
+                      clips_.empty() ? std::nullopt : std::optional(clips_.back())});
+}
+
+void GlCanvas::text(const Rect& rect, std::string_view utf8, const TextStyle& style, int depth) {
+    items_.push_back({Item::Kind::Text, rect, style.color, depth, 0, std::string(utf8), style,
+                      clips_.empty() ? std::nullopt : std::optional(clips_.back())});
+}
+
+Vec2 GlCanvas::measureText(std::string_view utf8, const TextStyle& style, float maxWidth) {
+    return fonts_.measure(utf8, style, maxWidth);
+}
+
+void GlCanvas::pushClip(const Rect& rect) {
+    clips_.push_back(*intersect(clips_.empty() ? std::nullopt : std::optional(clips_.back()), rect));
+}
+
+void GlCanvas::popClip() {
+    if (!clips_.empty()) clips_.pop_back();
+}
+
+std::vector<const GlCanvas::Item*> GlCanvas::drawOrder() const {
+    std::vector<const Item*> order;
+    order.reserve(items_.size());
+    for (const Item& item : items_) order.push_back(&item);
+    std::stable_sort(order.begin(), order.end(), [](const Item* a, const Item* b) { return a->depth < b->depth; });
+    return order;
+}
+
+const GlTextures::Texture& GlCanvas::textTexture(const Item& item) {
+    const float wrapWidth = item.style.wrap ? item.rect.w : 0;
+    const std::string key = item.style.font + "|" + std::to_string(item.style.size) + "|" + std::to_string(wrapWidth) +
+                            "|" + std::to_string(static_cast<int>(item.style.align)) + "|" + item.content;
+    auto it = textCache_.find(key);
+    if (it == textCache_.end())
+        it = textCache_.emplace(key, TextTexture{GlTextures::upload(fonts_.render(item.content, item.style, wrapWidth)), frame_}).first;
+    it->second.lastFrame = frame_;
+    return it->second.texture;
+}
+
+void GlCanvas::quad(const Rect& rect, const GlTextures::Texture& texture, Color color, float radius) {
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    glUniform4f(uRect_, rect.x, rect.y, rect.w, rect.h);
+    glUniform4f(uUvRect_, 0, 0, 1, 1);
+    glUniform4f(uColor_, color.r, color.g, color.b, color.a);
+    glUniform2f(uSize_, rect.w, rect.h);
+    glUniform1f(uRadius_, std::min(radius, std::min(rect.w, rect.h) / 2));
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++drawCalls_;
+}
+
+void GlCanvas::draw(int width, int height) {
+    ++frame_;
+    drawCalls_ = 0;
+    clips_.clear();
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_);
+    glUniform2f(uScreen_, static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(uTexture_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_);
+    for (const Item* item : drawOrder()) {
+        if (item->clip) {
+            const Rect& c = *item->clip;
+            if (c.w <= 0 || c.h <= 0) continue;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(static_cast<GLint>(std::floor(c.x)), static_cast<GLint>(std::floor(static_cast<float>(height) - c.y - c.h)),
+                      static_cast<GLsizei>(std::ceil(c.w)), static_cast<GLsizei>(std::ceil(c.h)));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        switch (item->kind) {
+            case Item::Kind::Fill:
+                quad(item->rect, textures_.white(), item->color, item->cornerRadius);
+                break;
+            case Item::Kind::Image: {
+                const auto& t = textures_.image(item->content, static_cast<int>(std::lround(item->rect.w)),
+                                                static_cast<int>(std::lround(item->rect.h)));
+                quad(item->rect, t, t.placeholder ? Color{1, 1, 1, 1} : item->color, 0);
+                break;
+            }
+            case Item::Kind::Text: {
+                if (item->content.empty()) break;
+                if (!fonts_.usable(item->style)) {
+                    const Vec2 size = fonts_.measure(item->content, item->style, item->style.wrap ? item->rect.w : 0);
+                    quad({item->rect.x, item->rect.y + (item->rect.h - size.y) / 2, std::min(size.x, item->rect.w), size.y},
+                         textures_.magenta(), {1, 1, 1, 1}, 0);
+                    break;
+                }
+                const auto& t = textTexture(*item);
+                const float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
+                const float x = item->style.align == TextAlign::Center ? item->rect.x + (item->rect.w - w) / 2
+                              : item->style.align == TextAlign::Right  ? item->rect.x + item->rect.w - w
+                                                                       : item->rect.x;
+                quad({std::round(x), std::round(item->rect.y + (item->rect.h - h) / 2), w, h}, t, item->style.color, 0);
+                break;
+            }
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    items_.clear();
+    for (auto it = textCache_.begin(); it != textCache_.end();) {
+        if (frame_ - it->second.lastFrame > kTextKeptFrames) {
+            GlTextures::destroy(it->second.texture);
+            it = textCache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#pragma once
+// The 2D canvas drawn with OpenGL: what is submitted during a frame is kept and drawn on top of
+// the scene by draw(), in depth order (lower first, then submission order), each item cut to its
+// clipping rectangle. Text is drawn with the fonts of FontLibrary; a text image is kept while it
+// is drawn every frame and dropped a little after it is no longer drawn.
+//
+//   auto canvas = std::make_shared<engine::GlCanvas>(renderer.textures());
+//   engine::setCanvas(canvas);
+//   ... the frame submits ...
+//   canvas->draw(width, height);     // draws and forgets this frame's items
+//
+// Needs the window's GL context to be current when drawing. Main thread only.
+
+#include "platform/render/Canvas.h"
+#include "platform/render/Fonts.h"
+#include "platform/render/GlRenderer.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GlCanvas : public Canvas {
+public:
+    explicit GlCanvas(GlTextures& textures);
+    ~GlCanvas() override;
+
+    void fillRect(const Rect& rect, Color color, int depth, float cornerRadius = 0) override;
+    void image(const Rect& rect, std::string_view imagePath, Color tint, int depth) override;
+    void text(const Rect& rect, std::string_view utf8, const TextStyle& style, int depth) override;
+    Vec2 measureText(std::string_view utf8, const TextStyle& style, float maxWidth = 0) override;
+    void pushClip(const Rect& rect) override;
+    void popClip() override;
+
+    void draw(int width, int height);
+    int drawCalls() const { return drawCalls_; }
+    // What this frame has submitted so far, in submission order.
+    struct Item {
+        enum class Kind { Fill, Image, Text } kind = Kind::Fill;
+        Rect rect;
+        Color color;
+        int depth = 0;
+        float cornerRadius = 0;
+        std::string content;  // image path or text
+        TextStyle style;
+        std::optional<Rect> clip;
+    };
+    const std::vector<Item>& items() const { return items_; }
+    // The items in the order draw() draws them.
+    std::vector<const Item*> drawOrder() const;
+    FontLibrary& fonts() { return fonts_; }
+
+private:
+    struct TextTexture {
+        GlTextures::Texture texture;
+        std::int64_t lastFrame = 0;
+    };
+    void quad(const Rect& rect, const GlTextures::Texture& texture, Color color, float radius);
+    const GlTextures::Texture& textTexture(const Item& item);
+
+    GlTextures& textures_;
+    FontLibrary fonts_;
+    std::vector<Item> items_;
+    std::vector<Rect> clips_;
+    std::map<std::string, TextTexture> textCache_;
+    std::int64_t frame_ = 0;
+    unsigned program_ = 0, vao_ = 0, vbo_ = 0;
+    int uRect_ = -1, uUvRect_ = -1, uScreen_ = -1, uTexture_ = -1, uColor_ = -1, uSize_ = -1, uRadius_ = -1;
+    int drawCalls_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+// The scene components the renderer draws. They hold plain data that a scene file sets; the
+// renderer reads them after each frame (DrawList.h). A level designer writes, for example:
+//
+//   {"name": "Wall", "position": [0, 1.5, 10], "scale": [20, 3, 0.5], "components": [
+//     {"type": "MeshRenderer", "fields": {"shape": "box", "color": [0.45, 0.5, 0.6]}}]}
+//   {"name": "Camera", "position": [0, 1.7, 0], "components": [
+//     {"type": "Camera", "fields": {"fieldOfView": 60, "clearColor": [0.6, 0.75, 0.9], "fogEnd": 80}}]}
+//   {"name": "Sun", "components": [
+//     {"type": "DirectionalLight", "fields": {"direction": [-0.4, -1, 0.3], "ambient": [0.35, 0.38, 0.45]}}]}
+//
+// A mesh is a unit-size primitive centred on its object and sized by the object's world scale;
+// children of an object make composite models. The camera looks along its object's forward axis
+// (+Z); fog fades what lies between fogStart and fogEnd to the clear colour.
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Reflection.h"
+
+#include <string>
+#include <utility>
+
+namespace engine {
+
+enum class MeshShape { Box, Sphere, Capsule, Cylinder, Plane, Quad };
+
+template <>
+struct EnumNames<MeshShape> {
+    static constexpr std::pair<const char*, MeshShape> values[] = {
+        {"box", MeshShape::Box},           {"sphere", MeshShape::Sphere}, {"capsule", MeshShape::Capsule},
+        {"cylinder", MeshShape::Cylinder}, {"plane", MeshShape::Plane},   {"quad", MeshShape::Quad},
+    };
+};
+
+const char* meshShapeName(MeshShape shape);
+
+// A primitive drawn in a colour, or with an image resource ("Image/crate") multiplied by it.
+// Plane: 1 x 1 in X and Z, facing up. Quad: 1 x 1 in X and Y, facing -Z (towards a camera that
+// looks along +Z). Box, sphere, capsule and cylinder fill the unit cube (the capsule is 2 high).
+class MeshRenderer : public Component {
+public:
+    MeshShape shape = MeshShape::Box;
+    Color color{1, 1, 1, 1};
+    std::string texture;  // empty: colour only
+};
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60;  // vertical, degrees
+    float nearPlane = 0.1f;
+    float farPlane = 200;
+    Color clearColor{0.62f, 0.74f, 0.86f, 1};
+    bool main = true;        // the main camera is drawn; else the first camera
+    float fogStart = 30;
+    float fogEnd = 120;
+};
+
+class DirectionalLight : public Component {
+public:
+    Vec3 direction{-0.4f, -1, 0.3f};  // where the light travels, in world axes
+    Color color{1, 1, 1, 1};
+    float intensity = 1;
+    Color ambient{0.35f, 0.37f, 0.42f, 1};
+};
+
+// Registers "MeshRenderer", "Camera" and "DirectionalLight" with their fields.
+void registerRenderComponents(Registry& registry);
+
+}  // namespace engine

@@ -1,0 +1,463 @@
+#include "platform/ui/Widgets.h"
+
+#include "platform/core/Engine.h"
+#include "platform/device/Device.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/resources/Resources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace engine {
+
+namespace {
+
+std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+bool isActive(const Component& c) { return !c.isDestroyed() && c.isActiveAndEnabled(); }
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "[rrggbb]" or "[rrggbbaa]" at `at`; its length, or 0.
+std::size_t colourCodeAt(std::string_view text, std::size_t at, Color* colour) {
+    for (std::size_t digits : {6u, 8u}) {
+        if (at + digits + 1 >= text.size() || text[at + digits + 1] != ']') continue;
+        float channels[4] = {1, 1, 1, 1};
+        bool ok = true;
+        for (std::size_t i = 0; i < digits / 2 && ok; ++i) {
+            int hi = hexDigit(text[at + 1 + 2 * i]), lo = hexDigit(text[at + 2 + 2 * i]);
+            ok = hi >= 0 && lo >= 0;
+            if (ok) channels[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+        }
+        if (!ok) continue;
+        if (colour) *colour = {channels[0], channels[1], channels[2], channels[3]};
+        return digits + 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void FieldTraits<Anchor>::read(const json::Value& v, Anchor& out, ReferenceResolver& refs) {
+    if (!v.isArray() || v.size() != 2) detail::wrongKind(kind, v);
+    Anchor a;
+    a.relative = detail::readFloat(v.items()[0]);
+    FieldTraits<int>::read(v.items()[1], a.absolute, refs);
+    out = a;
+}
+
+void FieldTraits<MessageBinding>::read(const json::Value& v, MessageBinding& out, ReferenceResolver&) {
+    if (!v.isObject()) detail::wrongKind(kind, v);
+    MessageBinding m;
+    for (const auto& [key, value] : v.members()) {
+        if (key != "object" && key != "operation") throw FieldError("unknown key " + inQuotes(key) + " (expected object, operation)");
+        if (!value.isString() || value.asString().empty()) throw FieldError(inQuotes(key) + ": expected a name");
+        (key == "object" ? m.object : m.operation) = value.asString();
+    }
+    if (m.object.empty()) throw FieldError("missing \"object\"");
+    if (m.operation.empty()) throw FieldError("missing \"operation\"");
+    out = std::move(m);
+}
+
+// --- UIWidget ---
+
+UIRoot* UIWidget::root() const {
+    for (Object* o = &object(); o; o = o->parent())
+        if (auto* r = o->getComponent<UIRoot>()) return r;
+    return nullptr;
+}
+
+bool UIWidget::takesTouches() const {
+    if (!isActive(*this)) return false;
+    if (blocksTouches) return true;
+    for (const auto& c : object().components())
+        if (auto* i = dynamic_cast<UIInteractive*>(c.get()); i && isActive(*i) && i->takesTouches()) return true;
+    return false;
+}
+
+void UIWidget::draw(Canvas&, const std::function<Rect(const Rect&)>&, float) {}
+
+UIWidget* UIInteractive::widget() const { return object().getComponent<UIWidget>(); }
+
+// --- UIRoot ---
+
+Vec2 UIRoot::virtualSize() const {
+    const Device& d = device();
+    const float h = static_cast<float>(std::max(1, manualHeight));
+    return {h * static_cast<float>(d.screenWidth()) / static_cast<float>(d.screenHeight()), h};
+}
+
+float UIRoot::unitToPixels() const {
+    return static_cast<float>(device().screenHeight()) / static_cast<float>(std::max(1, manualHeight));
+}
+
+Vec2 UIRoot::toUnits(Vec2 pixels) const { return pixels * (1.0f / unitToPixels()); }
+Vec2 UIRoot::toPixels(Vec2 units) const { return units * unitToPixels(); }
+
+void UIRoot::layout() {
+    laidOut_.clear();
+    const Vec2 size = virtualSize();
+    if (!object().activeInHierarchy()) return;
+    layoutChildren(object(), Rect{0, 0, size.x, size.y});
+}
+
+void UIRoot::layoutChildren(Object& o, const Rect& parentRect) {
+    Rect inner = parentRect;
+    {
+        if (UIWidget* w = o.getComponent<UIWidget>()) {
+            const float x0 = parentRect.x + parentRect.w * w->left.relative + static_cast<float>(w->left.absolute);
+            const float x1 = parentRect.x + parentRect.w * w->right.relative + static_cast<float>(w->right.absolute);
+            const float y0 = parentRect.y + parentRect.h * w->bottom.relative + static_cast<float>(w->bottom.absolute);
+            const float y1 = parentRect.y + parentRect.h * w->top.relative + static_cast<float>(w->top.absolute);
+            Rect r = w->adjust(Rect{x0, y0, x1 - x0, y1 - y0});
+            // The object's scale shrinks or grows the widget about its centre (a pressed look).
+            const Vec3 scale = o.transform().localScale;
+            if (scale.x != 1 || scale.y != 1) {
+                const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+                r = {cx - r.w * scale.x / 2, cy - r.h * scale.y / 2, r.w * scale.x, r.h * scale.y};
+            }
+            w->rect_ = r;
+            inner = w->rect_;
+            if (w->isActiveAndEnabled()) laidOut_.push_back(w);
+        }
+    }
+    for (Object* child : o.children()) {
+        if (!child->activeSelf() || child->isDestroyed()) continue;
+        if (child->getComponent<UIRoot>()) continue;  // a nested root lays itself out
+        layoutChildren(*child, inner);
+    }
+}
+
+UIWidget* UIRoot::hitTest(Vec2 p) const {
+    UIWidget* best = nullptr;
+    for (UIWidget* w : laidOut_) {
+        // Edges count as inside, so a touch at a slider's end still reaches it.
+        const Rect& r = w->rect();
+        constexpr float e = 1e-3f;
+        if (p.x < r.x - e || p.x > r.x + r.w + e || p.y < r.y - e || p.y > r.y + r.h + e || !w->takesTouches()) continue;
+        if (!best || w->depth >= best->depth) best = w;  // later in the hierarchy wins a tie
+    }
+    return best;
+}
+
+void UIRoot::handleTouches() {
+    Input& in = input();
+    for (const Touch& t : in.touches()) {
+        auto it = std::find_if(captures_.begin(), captures_.end(), [&](const Capture& c) { return c.fingerId == t.fingerId; });
+        const Vec2 p = toUnits(t.position);
+        if (t.phase == TouchPhase::Began) {
+            if (it != captures_.end()) captures_.erase(it);
+            UIWidget* hit = hitTest(p);
+            if (!hit) continue;
+            for (const auto& c : hit->object().components()) {
+                auto* target = dynamic_cast<UIInteractive*>(c.get());
+                if (!target || !isActive(*target) || !target->takesTouches()) continue;
+                captures_.push_back({t.fingerId, target});
+                target->touchBegan(p);
+                break;
+            }
+            continue;
+        }
+        if (it == captures_.end()) continue;
+        UIInteractive* target = it->target;
+        if (t.phase == TouchPhase::Moved) {
+            target->touchMoved(p);
+        } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+            captures_.erase(it);
+            bool over = false;
+            if (t.phase == TouchPhase::Ended && isActive(*target)) {
+                UIWidget* hit = hitTest(p);
+                over = hit && &hit->object() == &target->object();
+            }
+            target->touchEnded(over);
+        }
+    }
+}
+
+void UIRoot::onFrame() {
+    layout();
+    handleTouches();
+}
+
+void UIRoot::onOverlay() {
+    layout();
+    draw(canvas());
+}
+
+void UIRoot::onDestroyed() { captures_.clear(); }
+
+void UIRoot::draw(Canvas& c) const {
+    const float s = unitToPixels();
+    const float screenH = static_cast<float>(device().screenHeight());
+    auto toPixels = [s, screenH](const Rect& r) { return Rect{r.x * s, screenH - (r.y + r.h) * s, r.w * s, r.h * s}; };
+    const std::function<Rect(const Rect&)> convert = toPixels;
+    for (UIWidget* w : laidOut_) w->draw(c, convert, s);
+}
+
+// --- Drawn widgets ---
+
+void UIText::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels, float s) {
+    if (text.empty()) return;
+    c.text(toPixels(rect()), text, TextStyle{.font = "", .size = static_cast<float>(fontSize) * s, .color = color, .align = alignment, .wrap = false}, depth);
+}
+
+std::string UILabel::visibleText(std::string_view text, std::optional<Color>* firstColor) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '[') {
+            Color colour;
+            if (std::size_t n = colourCodeAt(text, i, &colour)) {
+                if (firstColor && !*firstColor) *firstColor = colour;
+                i += n;
+                continue;
+            }
+            if (text.substr(i, 3) == "[-]") {
+                i += 3;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+void UILabel::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels, float s) {
+    std::optional<Color> code;
+    const std::string shown = visibleText(text, &code);
+    if (shown.empty()) return;
+    Color tint = color;
+    if (code) tint = {code->r * color.r, code->g * color.g, code->b * color.b, code->a * color.a};
+    c.text(toPixels(rect()), shown,
+           TextStyle{.font = font, .size = static_cast<float>(fontSize) * s, .color = tint, .align = alignment, .wrap = wrap},
+           depth);
+}
+
+Rect UISprite::adjust(const Rect& r) const {
+    if (aspectRatio <= 0) return r;
+    if (aspectRatioSource == AspectRatioSource::BasedOnWidth) {
+        const float h = r.w / aspectRatio;
+        return {r.x, r.y + (r.h - h) / 2, r.w, h};
+    }
+    if (aspectRatioSource == AspectRatioSource::BasedOnHeight) {
+        const float w = r.h * aspectRatio;
+        return {r.x + (r.w - w) / 2, r.y, w, r.h};
+    }
+    return r;
+}
+
+void UISprite::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels, float s) {
+    if (color.a <= 0) return;
+    if (image.empty())
+        c.fillRect(toPixels(rect()), color, depth, cornerRadius * s);
+    else
+        c.image(toPixels(rect()), image, color, depth);
+}
+
+void UITexture::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels, float) {
+    if (color.a <= 0) return;
+    if (texture.empty())
+        c.fillRect(toPixels(rect()), color, depth);
+    else
+        c.image(toPixels(rect()), texture, color, depth);
+}
+
+// --- Interactive ---
+
+void UIButton::fire(const std::vector<OperationBinding>& bindings, const std::vector<MessageBinding>& messages) {
+    for (const OperationBinding& b : bindings) engine().invoke(b);
+    for (const MessageBinding& m : messages) engine().sendMessage(m.object, m.operation);
+}
+
+void UIButton::touchBegan(Vec2) {
+    pressed_ = true;
+    fire(onPress, pressMessages);
+}
+
+void UIButton::touchEnded(bool over) {
+    pressed_ = false;
+    fire(onRelease, releaseMessages);
+    if (over && isActive(*this)) fire(onClick, clickMessages);
+}
+
+void UISlider::setValue(float v) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    if (v == value) return;
+    value = v;
+    refresh();
+    for (const OperationBinding& b : onChange) engine().invoke(b);
+}
+
+void UISlider::refresh() {
+    if (foreground) foreground->right = Anchor{value, 0};
+}
+
+float UISlider::valueAt(Vec2 p) const {
+    const UIWidget* w = widget();
+    if (!w || w->rect().w <= 0) return value;
+    const float v = std::clamp((p.x - w->rect().x) / w->rect().w, 0.0f, 1.0f);
+    // A touch at an end means that end, also after a round trip through pixels.
+    if (v < 1e-4f) return 0.0f;
+    if (v > 1.0f - 1e-4f) return 1.0f;
+    return v;
+}
+
+Vec2 UISlider::pointOf(float v) const {
+    const UIWidget* w = widget();
+    if (!w) return {};
+    return {w->rect().x + w->rect().w * v, w->rect().y + w->rect().h / 2};
+}
+
+void UISlider::onStart() { refresh(); }
+
+void UISlider::touchBegan(Vec2 p) {
+    dragging_ = true;
+    setValue(valueAt(p));
+}
+
+void UISlider::touchMoved(Vec2 p) {
+    if (dragging_) setValue(valueAt(p));
+}
+
+void UICheckBox::setValue(bool v) {
+    if (checkmark) checkmark->setActive(v);
+    if (v == value) return;
+    value = v;
+    for (const OperationBinding& b : onChange) engine().invoke(b);
+}
+
+void UICheckBox::onStart() {
+    if (checkmark) checkmark->setActive(value);
+}
+
+void UICheckBox::touchEnded(bool over) {
+    if (over) setValue(!value);
+}
+
+// --- Finding widgets ---
+
+namespace {
+
+bool pathMatches(const Object& o, std::string_view path) {
+    const Object* at = &o;
+    while (!path.empty()) {
+        const std::size_t slash = path.rfind('/');
+        const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (!at || at->name() != last) return false;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+        at = at->parent();
+    }
+    return true;
+}
+
+}  // namespace
+
+UIWidget* findActiveWidget(std::string_view path, std::string* problem) {
+    Engine* e = Engine::currentOrNull();
+    UIWidget* found = nullptr;
+    int matches = 0;
+    if (e && !path.empty()) {
+        for (UIWidget* w : e->findComponents<UIWidget>()) {
+            if (!pathMatches(w->object(), path) || !w->root()) continue;
+            if (!found) found = w;
+            ++matches;
+        }
+    }
+    if (problem) {
+        if (!found)
+            *problem = "no active widget named " + inQuotes(path);
+        else if (matches > 1)
+            *problem = std::to_string(matches) + " active widgets are named " + inQuotes(path) + "; give a path such as \"Parent/" +
+                       std::string(path) + "\"";
+    }
+    return matches == 1 ? found : nullptr;
+}
+
+WidgetPlace locateWidget(std::string_view path) {
+    WidgetPlace place;
+    UIWidget* w = findActiveWidget(path, &place.problem);
+    if (!w) return place;
+    place.problem.clear();
+    UIRoot* root = w->root();
+    root->layout();
+    const Rect& r = w->rect();
+    place.centre = root->toPixels({r.x + r.w / 2, r.y + r.h / 2});
+    if (auto* slider = w->object().getComponent<UISlider>()) {
+        place.slider = true;
+        place.value = slider->value;
+        place.valueStart = root->toPixels(slider->pointOf(0));
+        place.valueEnd = root->toPixels(slider->pointOf(1));
+    }
+    return place;
+}
+
+bool fontResourceExists(std::string_view path) {
+    try {
+        const Resources& res = resources();
+        if (res.findFile(path, ResourceKind::Font)) return true;
+        if (res.root().empty()) return false;
+        const std::filesystem::path pointer = std::filesystem::path(res.root()) / (std::string(path) + ".font");
+        std::ifstream in(pointer);
+        std::string target;
+        if (!in || !std::getline(in, target)) return false;
+        while (!target.empty() && (target.back() == '\r' || target.back() == ' ')) target.pop_back();
+        return !target.empty() && std::filesystem::is_regular_file(target);
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+void registerUiComponents(Registry& r) {
+    r.add<UIRoot>("UIRoot").field("manualHeight", &UIRoot::manualHeight);
+    {
+        auto b = r.add<UIWidget>("UIWidget");
+        UIWidget::addFields(b);
+    }
+    {
+        auto b = r.add<UIText>("UIText");
+        UIWidget::addFields(b);
+        b.field("text", &UIText::text).field("fontSize", &UIText::fontSize).field("alignment", &UIText::alignment);
+    }
+    {
+        auto b = r.add<UILabel>("UILabel");
+        UILabel::addFields(b);
+    }
+    {
+        auto b = r.add<UISprite>("UISprite");
+        UIWidget::addFields(b);
+        b.field("image", &UISprite::image)
+            .field("cornerRadius", &UISprite::cornerRadius)
+            .field("aspectRatioSource", &UISprite::aspectRatioSource)
+            .field("aspectRatio", &UISprite::aspectRatio);
+    }
+    {
+        auto b = r.add<UITexture>("UITexture");
+        UIWidget::addFields(b);
+        b.field("texture", &UITexture::texture);
+    }
+    r.add<UIButton>("UIButton")
+        .field("onClick", &UIButton::onClick)
+        .field("onPress", &UIButton::onPress)
+        .field("onRelease", &UIButton::onRelease)
+        .field("clickMessages", &UIButton::clickMessages)
+        .field("pressMessages", &UIButton::pressMessages)
+        .field("releaseMessages", &UIButton::releaseMessages);
+    r.add<UISlider>("UISlider")
+        .field("value", &UISlider::value)
+        .field("foreground", &UISlider::foreground)
+        .field("interactive", &UISlider::interactive)
+        .field("onChange", &UISlider::onChange);
+    r.add<UICheckBox>("UICheckBox")
+        .field("value", &UICheckBox::value)
+        .field("checkmark", &UICheckBox::checkmark)
+        .field("onChange", &UICheckBox::onChange);
+}
+
+}  // namespace engine

@@ -1,0 +1,314 @@
+#pragma once
+// The UI widget toolkit: flat screens (menus, buttons, labels, sliders) built from components in
+// scene files, laid out and hit-tested headless, drawn through the 2D canvas (Canvas.h).
+//
+//   {"name": "UI Root", "components": [{"type": "UIRoot", "fields": {"manualHeight": 720}}],
+//    "children": [
+//      {"name": "Play", "components": [
+//        {"type": "UISprite", "fields": {"left": [0.5, -150], "right": [0.5, 150],
+//                                        "bottom": [0.5, -40], "top": [0.5, 40],
+//                                        "image": "UI/button", "depth": 2}},
+//        {"type": "UIButton", "fields": {"onClick": [{"target": "Menu", "operation": "OnPlayButton_Click"}]}}],
+//       "children": [{"name": "Label", "components": [
+//        {"type": "UILabel", "fields": {"text": "[play]", "fontSize": 40, "depth": 3}}]}]}]}
+//
+// Units. A UI root shows a virtual screen `manualHeight` units high and as wide as the screen's
+// aspect gives (manualHeight × width ÷ height); one unit is screenHeight ÷ manualHeight pixels, so
+// sizes written in units keep their share of the screen on every device. UI space has its origin
+// at the bottom left, y up, like touches.
+//
+// Layout. Every widget has four anchors, one per edge. An anchor places its edge at `relative`
+// (0..1) across the parent widget's rectangle (the root's virtual screen for a widget with no
+// widget above it) plus `absolute` whole units: {"bottom": [0, 115]} puts the bottom edge 115 units
+// above the parent's bottom. A sprite's aspect-ratio source then may fix one side from the other
+// (free, based on width, based on height), keeping the rectangle's centre.
+//
+// Touches. Only active widgets (object active in the hierarchy, component enabled) under a root
+// take touches, and only those that are interactive (a UIButton, UISlider or UICheckBox on the same
+// object) or marked `blocksTouches` (a panel covering what lies below). A touch goes to the topmost
+// such widget under it: the highest depth, and among equal depths the one later in the hierarchy.
+// A button calls its press bindings when a touch begins on it, its release bindings when that touch
+// ends, and its click bindings when it ends over the same button. A slider follows the touch that
+// began on it; a check box toggles on a click. Bindings call operations by name through the
+// reflection registry (OperationBinding, Reflection.h); `*Messages` name their target object and
+// find it when they fire, for objects of another file.
+//
+// Each root lays itself out and handles touches in its frame step, and lays out and draws again
+// in the overlay phase, so what is drawn matches the state at the end of the frame.
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Reflection.h"
+#include "platform/input/InputScript.h"
+#include "platform/render/Canvas.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class UIRoot;
+
+// Where one edge of a widget sits: `relative` across the parent, plus `absolute` units.
+struct Anchor {
+    float relative = 0;
+    int absolute = 0;
+    constexpr bool operator==(const Anchor&) const = default;
+};
+
+template <>
+struct FieldTraits<Anchor> {
+    static constexpr const char* kind = "[relative 0..1, absolute units]";
+    static void read(const json::Value& v, Anchor& out, ReferenceResolver&);
+};
+
+// Which side of a sprite follows the other.
+enum class AspectRatioSource : int { Free = 0, BasedOnWidth = 1, BasedOnHeight = 2 };
+
+template <>
+struct EnumNames<AspectRatioSource> {
+    static constexpr std::pair<const char*, AspectRatioSource> values[] = {
+        {"Free", AspectRatioSource::Free},
+        {"BasedOnWidth", AspectRatioSource::BasedOnWidth},
+        {"BasedOnHeight", AspectRatioSource::BasedOnHeight}};
+};
+
+template <>
+struct EnumNames<TextAlign> {
+    static constexpr std::pair<const char*, TextAlign> values[] = {
+        {"Left", TextAlign::Left}, {"Center", TextAlign::Center}, {"Right", TextAlign::Right}};
+};
+
+// A call of an operation on an object found by name when it fires: {"object": "player", "operation": "OnForward"}.
+struct MessageBinding {
+    std::string object;
+    std::string operation;
+};
+
+template <>
+struct FieldTraits<MessageBinding> {
+    static constexpr const char* kind = "{\"object\": name, \"operation\": name}";
+    static void read(const json::Value& v, MessageBinding& out, ReferenceResolver&);
+};
+
+// The rectangle every visible element has; the base of labels, sprites, textures and UI text.
+class UIWidget : public Component {
+public:
+    int depth = 0;
+    Color color{1, 1, 1, 1};
+    Anchor left{0, 0};
+    Anchor right{1, 0};
+    Anchor bottom{0, 0};
+    Anchor top{1, 0};
+    bool blocksTouches = false;  // takes touches without reacting, so widgets below get none
+
+    // The bottom and top anchors' absolute offsets, as the banner layout sets them.
+    int bottomOffset() const { return bottom.absolute; }
+    int topOffset() const { return top.absolute; }
+    void setBottomOffset(int units) { bottom.absolute = units; }
+    void setTopOffset(int units) { top.absolute = units; }
+
+    // The rectangle of the last layout, in units of the root's virtual screen (bottom-left origin).
+    const Rect& rect() const { return rect_; }
+    // The root above this widget, or none.
+    UIRoot* root() const;
+    // Takes part in the hit test (interactive or blocking) and is active now.
+    bool takesTouches() const;
+
+    // Draws into the canvas; `toPixels` maps a rectangle in units to canvas pixels.
+    virtual void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels);
+    // Fixes the laid-out rectangle (sprites apply their aspect-ratio source here).
+    virtual Rect adjust(const Rect& anchored) const { return anchored; }
+
+    template <class C>
+    static void addFields(TypeBuilder<C>& b);
+
+private:
+    friend class UIRoot;
+    Rect rect_;
+};
+
+// Something that reacts to touches on the widget of its object.
+class UIInteractive : public Component {
+public:
+    virtual void touchBegan(Vec2 /*units*/) {}
+    virtual void touchMoved(Vec2 /*units*/) {}
+    virtual void touchEnded(bool /*over*/) {}
+    virtual bool takesTouches() const { return true; }
+    UIWidget* widget() const;
+};
+
+class UIRoot : public Component {
+public:
+    int manualHeight = 720;
+
+    // Virtual screen size in units for the current screen.
+    Vec2 virtualSize() const;
+    float unitToPixels() const;
+    // Lays out every widget below this root (depth first, parents before children).
+    void layout();
+    // The topmost widget that takes touches at a point in units, or none.
+    UIWidget* hitTest(Vec2 units) const;
+    // Widgets of the last layout, in hierarchy order (active ones only).
+    const std::vector<UIWidget*>& widgets() const { return laidOut_; }
+    // Converts a point in screen pixels (bottom-left origin) to units, and back.
+    Vec2 toUnits(Vec2 pixels) const;
+    Vec2 toPixels(Vec2 units) const;
+    // Draws the laid-out widgets into the canvas.
+    void draw(Canvas& canvas) const;
+
+    void onFrame() override;
+    void onOverlay() override;
+    void onDestroyed() override;
+
+private:
+    void layoutChildren(Object& object, const Rect& parentRect);
+    void handleTouches();
+
+    std::vector<UIWidget*> laidOut_;
+    struct Capture {
+        int fingerId;
+        UIInteractive* target;
+    };
+    std::vector<Capture> captures_;
+};
+
+// The engine's plain UI text: a text in a rectangle, nothing more.
+class UIText : public UIWidget {
+public:
+    std::string text;
+    int fontSize = 32;
+    TextAlign alignment = TextAlign::Center;
+
+    void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels) override;
+};
+
+// The toolkit's text label. Inline colour codes ("[ff0000]", "[-]") stay part of the text; when it
+// is drawn they are taken out and the first one colours the label.
+class UILabel : public UIWidget {
+public:
+    std::string text;
+    std::string font;  // a font resource ("Fonts/font"); empty: the default font
+    int fontSize = 32;
+    TextAlign alignment = TextAlign::Center;
+    bool wrap = false;
+
+    // The text as it is shown: colour codes removed; `firstColor` gets the first code's colour.
+    static std::string visibleText(std::string_view text, std::optional<Color>* firstColor = nullptr);
+    void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels) override;
+
+    template <class C>
+    static void addFields(TypeBuilder<C>& b);
+};
+
+// An image (or, without one, a filled rounded box) whose rectangle may keep its aspect ratio.
+class UISprite : public UIWidget {
+public:
+    std::string image;  // image resource path; empty: a filled box
+    float cornerRadius = 0;  // units, for the filled box
+    AspectRatioSource aspectRatioSource = AspectRatioSource::Free;
+    float aspectRatio = 1;  // width ÷ height kept by the aspect-ratio source
+
+    Rect adjust(const Rect& anchored) const override;
+    void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels) override;
+};
+
+// A texture stretched over the widget, multiplied by the colour (a plain colour without one).
+class UITexture : public UIWidget {
+public:
+    std::string texture;
+
+    void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels) override;
+};
+
+class UIButton : public UIInteractive {
+public:
+    std::vector<OperationBinding> onClick, onPress, onRelease;
+    std::vector<MessageBinding> clickMessages, pressMessages, releaseMessages;
+
+    bool pressed() const { return pressed_; }
+    void touchBegan(Vec2 units) override;
+    void touchEnded(bool over) override;
+
+private:
+    void fire(const std::vector<OperationBinding>& bindings, const std::vector<MessageBinding>& messages);
+    bool pressed_ = false;
+};
+
+// A horizontal slider: value 0..1 across its widget; the foreground widget's right edge follows it.
+class UISlider : public UIInteractive {
+public:
+    float value = 1;
+    UIWidget* foreground = nullptr;
+    bool interactive = true;  // false: a display only (a health bar), touches pass it by
+    std::vector<OperationBinding> onChange;
+
+    // Sets the value (clamped to 0..1); the change notification runs when it differs.
+    void setValue(float v);
+    // Moves the foreground to the value now.
+    void refresh();
+    // The value a point in units stands for.
+    float valueAt(Vec2 units) const;
+    // The points in units of value 0 and value 1 (mid-height of the slider).
+    Vec2 pointOf(float v) const;
+
+    void onStart() override;
+    bool takesTouches() const override { return interactive; }
+    void touchBegan(Vec2 units) override;
+    void touchMoved(Vec2 units) override;
+
+private:
+    bool dragging_ = false;
+};
+
+class UICheckBox : public UIInteractive {
+public:
+    bool value = true;
+    Object* checkmark = nullptr;  // shown while ticked
+    std::vector<OperationBinding> onChange;
+
+    void setValue(bool v);
+    void onStart() override;
+    void touchEnded(bool over) override;
+};
+
+// --- Finding widgets (scripts and tests use names, not pixels) ---
+
+// The active widget whose object is named `path`, or whose object and ancestors end with the
+// names of a path such as "TemplateWidget/Settings". Several active matches are a problem too.
+WidgetPlace locateWidget(std::string_view path);
+UIWidget* findActiveWidget(std::string_view path, std::string* problem = nullptr);
+
+// Whether a font resource exists: a .ttf/.otf file under the resources, or "<path>.font" naming a
+// font file that exists.
+bool fontResourceExists(std::string_view path);
+
+void registerUiComponents(Registry& registry);
+
+// --- Field lists shared with derived component types ---
+
+template <class C>
+void UIWidget::addFields(TypeBuilder<C>& b) {
+    b.field("depth", static_cast<int C::*>(&UIWidget::depth))
+        .field("color", static_cast<Color C::*>(&UIWidget::color))
+        .field("left", static_cast<Anchor C::*>(&UIWidget::left))
+        .field("right", static_cast<Anchor C::*>(&UIWidget::right))
+        .field("bottom", static_cast<Anchor C::*>(&UIWidget::bottom))
+        .field("top", static_cast<Anchor C::*>(&UIWidget::top))
+        .field("blocksTouches", static_cast<bool C::*>(&UIWidget::blocksTouches));
+}
+
+template <class C>
+void UILabel::addFields(TypeBuilder<C>& b) {
+    UIWidget::addFields(b);
+    b.field("text", static_cast<std::string C::*>(&UILabel::text))
+        .field("font", static_cast<std::string C::*>(&UILabel::font))
+        .field("fontSize", static_cast<int C::*>(&UILabel::fontSize))
+        .field("alignment", static_cast<TextAlign C::*>(&UILabel::alignment))
+        .field("wrap", static_cast<bool C::*>(&UILabel::wrap));
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+// Which desktop keys stand for which on-screen widgets, read from a JSON file so that a game
+// changes its controls without code (the shipped table is content/desktop_keys.json):
+//
+//   {"keys": [
+//     {"key": "W", "widget": "ForwardButton"},
+//     {"key": "UpArrow", "widget": "ForwardButton"},
+//     {"key": "Space", "widget": "FireButton"}
+//   ]}
+//
+// A bound key still reaches the input as a key; in addition, going down presses the widget and
+// going up releases it (engine::pressWidget), as a finger on the phone's button would. Key names
+// are those of engine::keyName ("W", "UpArrow", "Space", ...).
+
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct KeyToWidget {
+    KeyCode key = KeyCode::None;
+    std::string widget;
+};
+
+class DesktopKeyMap {
+public:
+    DesktopKeyMap() = default;
+    explicit DesktopKeyMap(std::vector<KeyToWidget> bindings) : bindings_(std::move(bindings)) {}
+
+    // Reads a table; throws engine::Exception naming the file, the entry and the field.
+    static DesktopKeyMap load(const std::string& path);
+    static DesktopKeyMap parse(std::string_view text, const std::string& fileName);
+
+    // The widget a key stands for, if any.
+    const std::string* widgetFor(KeyCode key) const;
+    const std::vector<KeyToWidget>& bindings() const { return bindings_; }
+
+private:
+    std::vector<KeyToWidget> bindings_;
+};
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+// The real window: SDL2 with an OpenGL 3.3 core context, resizable, vsync on.
+//
+//   auto window = engine::SdlWindow::open({.title = "FPS game", .width = 1280, .height = 720});
+//   engine::setWindow(window);
+//
+// open() throws WindowError when there is no display or SDL cannot make the window, and
+// GlContextError when the OpenGL 3.3 context cannot be made; the application then runs headless.
+// Event handling is described in Window.h.
+
+#include "platform/log/Log.h"
+#include "platform/window/DesktopKeyMap.h"
+#include "platform/window/Window.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+struct WindowError : Exception {
+    using Exception::Exception;
+};
+struct GlContextError : WindowError {
+    using WindowError::WindowError;
+};
+
+struct WindowSettings {
+    std::string title = "FPS game";
+    int width = 1280;
+    int height = 720;
+    bool vsync = true;
+    bool visible = true;
+};
+
+// The key of the SDL key code, if the input names one (exposed for tests).
+std::optional<KeyCode> keyFromSdl(int sdlKeycode);
+
+class SdlWindow : public Window {
+public:
+    static std::shared_ptr<SdlWindow> open(const WindowSettings& settings);
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    void* nativeWindow() const override { return window_; }
+    void* glContext() const override { return context_; }
+    void pumpEvents(Input& input, Device& device) override;
+    void swapBuffers() override;
+    int drawableWidth() const override;
+    int drawableHeight() const override;
+
+    // Desktop keys that also press on-screen widgets.
+    void setKeyMap(DesktopKeyMap map) { keyMap_ = std::move(map); }
+    // The OpenGL version of the context, e.g. "4.5 (Core Profile) Mesa 22.3.6".
+    std::string glVersion() const;
+
+    // Handles one SDL event (a const SDL_Event*), as pumpEvents does for each (exposed for tests).
+    void handleEvent(const void* sdlEvent, Input& input, Device& device);
+
+private:
+    SdlWindow() = default;
+    void applySize(Device& device);
+
+    void* window_ = nullptr;  // SDL_Window*
+    void* context_ = nullptr;
+    DesktopKeyMap keyMap_;
+    bool mouseDown_ = false;
+    bool focused_ = true;
+    bool sizeChanged_ = false;
+    std::map<long long, int> fingers_;  // SDL finger id -> touch id (the mouse is touch 0)
+    int nextFinger_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+// The window the game is shown in, or none (headless). A frame with a window goes:
+//
+//   window.pumpEvents(input, device);   // frame start: events become touches, keys, notices
+//   engine.runFrame();
+//   renderer.draw(...);                 // the 3D scene, then the 2D canvas
+//   window.runAfterDrawHooks();         // the immediate-mode GUI draws here
+//   window.swapBuffers();
+//
+// Events of a real window (SdlWindow.h): the mouse is a finger (button down = touch began, drag
+// = moved, up = ended), touches pass through as touches (origin bottom left, pixels), keys are
+// keys, and keys bound in a DesktopKeyMap also press their on-screen widget (WidgetPress.h). A
+// resize sets the device's screen size and orientation (wider than high: landscape); losing the
+// focus (or being minimised) is one pause notice, getting it back one resume notice; closing the
+// window asks the application to quit with status 0.
+//
+// The headless window has no native window and no GL context, reads no events and never calls
+// its after-draw hooks: nothing is drawn. The window in use is engine::window(); the application
+// installs a real one with engine::setWindow. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Device;
+class Input;
+
+class Window {
+public:
+    virtual ~Window() = default;
+
+    // The SDL_Window* and SDL_GLContext of a real window; nullptr when headless.
+    virtual void* nativeWindow() const { return nullptr; }
+    virtual void* glContext() const { return nullptr; }
+    bool isHeadless() const { return nativeWindow() == nullptr; }
+
+    // Called with every SDL_Event (as a const SDL_Event*) before the window handles it.
+    void addEventObserver(std::function<void(const void* sdlEvent)> observer) { observers_.push_back(std::move(observer)); }
+    // Called after the 3D scene and the 2D canvas are drawn, before the buffers are swapped.
+    void addAfterDrawHook(std::function<void()> hook) { afterDraw_.push_back(std::move(hook)); }
+
+    // Frame start: hands the window's pending events to the input and the device.
+    virtual void pumpEvents(Input& input, Device& device);
+    void runAfterDrawHooks();
+    virtual void swapBuffers() {}
+
+    // The size of what is drawn, in pixels (the device's screen size when headless).
+    virtual int drawableWidth() const;
+    virtual int drawableHeight() const;
+
+protected:
+    void notifyObservers(const void* sdlEvent);
+
+private:
+    std::vector<std::function<void(const void*)>> observers_;
+    std::vector<std::function<void()>> afterDraw_;
+};
+
+// The window in use (a headless Window until one is installed).
+Window& window();
+// Installs the window in use; nullptr installs a headless one.
+void setWindow(std::shared_ptr<Window> window);
+
+}  // namespace engine

@@ -1,0 +1,185 @@
+// Enemies and bullets on the headless clock with the shipped soldier and bullets: engagement at 7
+// units, the half turn at markers, the death poses, kills counted per bullet, and what a pause
+// freezes.
+#include "GameplayWorld.h"
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+using engine::Vec3;
+
+class EnemiesTest : public GameplayWorld {};
+
+float yawOf(const engine::Object& o) { return o.transform().eulerAngles().y; }
+
+TEST_F(EnemiesTest, EnemyExactlySevenUnitsAwayIsEngaged) {
+    makePlayer({0, 0, 0});
+    Prot& near = makeEnemy({7, 0, 0}, 0);
+    Prot& far = makeEnemy({0, 0, -7.01f}, 0);
+    frames(2);
+    EXPECT_EQ(near.speed, 0);
+    EXPECT_TRUE(near.trUbivat);
+    EXPECT_FALSE(near.Anim->GetBool("walk"));
+    EXPECT_NE(near.Anim->GetBool("shoot1"), near.Anim->GetBool("shoot2")) << "exactly one shooting pose";
+    EXPECT_NEAR(yawOf(near.object()), 270, 0.01f) << "faces the player";
+    EXPECT_FLOAT_EQ(far.speed, 0.3f);
+    EXPECT_FALSE(far.trUbivat);
+    EXPECT_TRUE(far.Anim->GetBool("walk"));
+}
+
+TEST_F(EnemiesTest, PatrolWalksAtPointThreeAndHalfTurnAtAMarkerTakesJustOverAHundredFrames) {
+    makePlayer({0, 0, -30});
+    Prot& e = makeEnemy({0, 0, 0}, 0);
+    box("Turn", {0, 1, 1.2f}, {1.6f, 2, 0.6f}, "Povorot", true);
+    frames(1);
+    const float z0 = e.transform().position().z;
+    int started = -1, ended = -1;
+    for (int k = 0; k < 600 && ended < 0; ++k) {
+        frames(1);
+        if (started < 0 && e.trPov2) started = k;
+        if (started >= 0 && !e.trPov2) ended = k;
+    }
+    ASSERT_GE(started, 0) << "never reached the marker";
+    ASSERT_GE(ended, 0);
+    EXPECT_GT(started, 60) << "walked at 0.3 units per second from z " << z0;
+    EXPECT_GE(ended - started, 100);
+    EXPECT_LE(ended - started, 103);
+    EXPECT_NEAR(yawOf(e.object()), 180, 0.01f);
+    EXPECT_FLOAT_EQ(e.speed, 0.3f);
+    const float zTurned = e.transform().position().z;
+    frames(60);
+    EXPECT_NEAR(e.transform().position().z, zTurned - 0.3f, 0.01f) << "walks back the other way";
+}
+
+TEST_F(EnemiesTest, OnceEngagedAnEnemyStandsWhenThePlayerLeaves) {
+    Player& p = makePlayer({0, 0, 0});
+    Prot& e = makeEnemy({0, 0, 6}, 180);
+    frames(2);
+    ASSERT_TRUE(e.trUbivat);
+    p.transform().localPosition = {0, 0, -30};
+    frames(2);
+    const Vec3 at = e.transform().position();
+    frames(120);
+    EXPECT_EQ(e.speed, 0);
+    EXPECT_NEAR(engine::distance(e.transform().position(), at), 0, 1e-4f);
+    EXPECT_TRUE(e.Anim->GetBool("walk")) << "stands with the walking animation";
+}
+
+TEST_F(EnemiesTest, EngagedEnemyFiresLevelBulletsThatHurtThePlayer) {
+    Player& p = makePlayer({0, 0, 0});
+    Prot& e = makeEnemy({0, 0, 6}, 0);
+    frames(180);
+    EXPECT_LE(p.health(), 0.95f + 1e-5f);
+    (void)e;
+}
+
+struct DeathCase {
+    const char* name;
+    bool shoot2;
+    const char* state;
+};
+
+class Deaths : public EnemiesTest, public ::testing::WithParamInterface<DeathCase> {};
+
+TEST_P(Deaths, HitEnemyFallsFromItsShootingPoseAndGoesAfterOneAndAHalfSeconds) {
+    Player& p = makePlayer({0, 0, -20});
+    Prot& e = makeEnemy({0, 0, 0}, 0);
+    frames(1);
+    e.Anim->SetBool("shoot1", !GetParam().shoot2);
+    e.Anim->SetBool("shoot2", GetParam().shoot2);
+    // The bullet arrives in the physics phase, before the enemy's own frame redraws its pose.
+    e.setEnabled(false);
+    fire("PlayerBullet", {0, 1.3f, -1.5f}, 0);
+    int hitAt = -1;
+    for (int k = 0; k < 30 && hitAt < 0; ++k) {
+        frames(1);
+        if (p.prot > 0) hitAt = k;
+    }
+    ASSERT_GE(hitAt, 0);
+    frames(1);
+    EXPECT_EQ(e.Anim->stateName(), GetParam().state);
+    EXPECT_EQ(liveBullets(), 0) << "the bullet is used up";
+    engine::Object* body = &e.object();
+    frames(80);  // 1.33 s after the hit
+    EXPECT_FALSE(body->isDestroyed()) << "keeps running until then";
+    frames(12);  // 1.55 s
+    EXPECT_EQ(world.findWithTag("Prot"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Poses, Deaths,
+                         ::testing::Values(DeathCase{"FirstPoseFallsDead1", false, "Dead1"}, DeathCase{"SecondPoseFallsDead2", true, "Dead2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EnemiesTest, EveryBulletCountsAKillEvenOnADyingEnemyAndEnemyBulletsToo) {
+    Player& p = makePlayer({0, 0, -20});
+    makeEnemy({0, 0, 0}, 0);
+    frames(1);
+    fire("PlayerBullet", {0, 1.3f, -1.5f}, 0);
+    frames(20);
+    EXPECT_EQ(p.prot, 1);
+    fire("PlayerBullet", {0, 1.3f, -1.5f}, 0);
+    frames(20);
+    EXPECT_EQ(p.prot, 2) << "a second bullet within the last 1.5 s counts again";
+    Prot& other = makeEnemy({5, 0, 0}, 0);
+    fire("EnemyBullet", {5, 1.3f, 1.5f}, 180);
+    frames(20);
+    EXPECT_EQ(p.prot, 3) << "an enemy's bullet counts for the player";
+    (void)other;
+}
+
+TEST_F(EnemiesTest, LocaAbsorbsBulletsAndOtherWallsDoNot) {
+    makePlayer({0, 0, -30});
+    box("Wall", {0, 1.5f, 3}, {10, 3, 1}, "Loca");
+    box("Glass", {8, 1.5f, 3}, {1, 3, 1});
+    fire("PlayerBullet", {0, 1.3f, 0}, 0);
+    fire("PlayerBullet", {8, 1.3f, 0}, 0);
+    frames(60);
+    ASSERT_EQ(liveBullets(), 1);
+    for (engine::Object* o : world.allObjects())
+        if (o->getComponent<Pula>()) EXPECT_GT(o->transform().position().z, 8) << "no lifetime: flies on";
+}
+
+TEST_F(EnemiesTest, PauseFreezesBulletsAndEnemyMovesButNotTheirPosesOrTurns) {
+    makePlayer({0, 0, -30});
+    Prot& walker = makeEnemy({0, 0, 0}, 0);
+    box("Turn", {0, 1, 0.5f}, {1.6f, 2, 0.6f}, "Povorot", true);
+    frames(20);
+    ASSERT_TRUE(walker.trPov2) << "turning at the marker";
+    engine::Object& bullet = fire("EnemyBullet", {10, 1.3f, 0}, 0);
+    Gameplay::setLevelStateOverride(NGameMenuState::Pause);
+    world.time().timeScale = 0;
+    const Vec3 bulletAt = bullet.transform().position();
+    const Vec3 walkerAt = walker.transform().position();
+    const float f0 = walker.f;
+    frames(30);
+    EXPECT_EQ(bullet.transform().position().z, bulletAt.z);
+    EXPECT_NEAR(engine::distance(walker.transform().position(), walkerAt), 0, 1e-6f);
+    EXPECT_NEAR(walker.f, f0 + 0.3f, 1e-4f) << "the half turn goes on per frame";
+
+    Player& p = *world.find("player")->getComponent<Player>();
+    p.transform().localPosition = {0, 0, -3};
+    std::set<int> poses;
+    for (int k = 0; k < 30; ++k) {
+        frames(1);
+        poses.insert(walker.i);
+    }
+    EXPECT_EQ(poses.size(), 2u) << "poses are still drawn while paused";
+}
+
+TEST_F(EnemiesTest, ShootFiresLevelWhateverTheMuzzlePitch) {
+    makePlayer({0, 0, -30});
+    Prot& e = makeEnemy({0, 0, 0}, 90);
+    e.Vilet->transform().localRotation = engine::Quat::euler(30, 0, 0);
+    e.Shoot1();
+    frames(1);
+    for (engine::Object* o : world.allObjects())
+        if (o->getComponent<Pula>()) {
+            EXPECT_NEAR(o->transform().eulerAngles().x, 0, 1e-3f);
+            EXPECT_NEAR(o->transform().eulerAngles().y, 90, 1e-2f);
+        }
+    EXPECT_EQ(liveBullets(), 1);
+}
+
+}  // namespace

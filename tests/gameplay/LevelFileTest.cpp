@@ -1,0 +1,153 @@
+// The shipped level files load, and a broken copy of one is an error at load naming the file, the
+// object and the field.
+#include "GameplayWorld.h"
+#include "platform/json/Json.h"
+#include "support/TempFolder.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::json::Value;
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Value* findObject(Value& objects, const std::string& name) {
+    for (Value& o : objects.items()) {
+        if (o.find("name")->asString() == name) return &o;
+        if (Value* children = o.find("children"))
+            if (Value* found = findObject(*children, name)) return found;
+    }
+    return nullptr;
+}
+
+Value* findComponent(Value& object, const std::string& type) {
+    for (Value& c : object.find("components")->items())
+        if (c.find("type")->asString() == type) return &c;
+    return nullptr;
+}
+
+class LevelFileTest : public GameplayWorld {
+protected:
+    // A content folder with the shipped templates and controllers and one level, "level", made
+    // from level1.json by `edit`; returns what loading it throws ("" when it loads).
+    std::string load(const std::function<void(Value& objects)>& edit, const std::string& extraController = "") {
+        engine::test::TempFolder dir;
+        const fs::path content(GAME_CONTENT_DIR);
+        fs::create_directories(dir / "scenes");
+        fs::copy(content / "templates", dir / "templates");
+        fs::create_directories(dir / "Resources/Animators");
+        fs::copy(content / "Resources/Animators", dir / "Resources/Animators");
+        if (!extraController.empty()) std::ofstream(dir / "Resources/Animators/Broken.json") << extraController;
+        Value level = engine::json::parse(readFile(content / "scenes/level1.json"));
+        edit(*level.find("objects"));
+        std::ofstream(dir / "scenes/level.json") << engine::json::write(level, 1);
+        std::ofstream(dir / "scenes.json") << R"({"scenes": ["level"]})";
+        engine::setResources(std::make_shared<engine::Resources>(dir.path().string()));
+        try {
+            engine::Engine e({.contentDir = dir.path().string()});
+            e.loadBuildList();
+            e.loadFirstScene();
+        } catch (const std::exception& ex) {
+            return ex.what();
+        }
+        return "";
+    }
+};
+
+TEST_F(LevelFileTest, ShippedLevelsLoadWithNineEnemiesOrMoreAndEverythingTheyNeed) {
+    for (const char* name : {"level1", "level2", "level3"}) {
+        SCOPED_TRACE(name);
+        engine::Engine e({.contentDir = GAME_CONTENT_DIR});
+        e.setPhysics(physics::makeCollisionWorld());
+        e.loadBuildList();
+        e.setBuildList({*std::find_if(e.buildList().begin(), e.buildList().end(), [&](auto& s) { return s.name == name; })});
+        ASSERT_NO_THROW(e.loadFirstScene());
+        e.runFrame();
+        e.runFrame();
+        EXPECT_GE(e.findAllWithTag("Prot").size(), 9u);
+        EXPECT_FALSE(e.findAllWithTag("Povorot").empty());
+        EXPECT_FALSE(e.findAllWithTag("Loca").empty());
+        engine::Object* player = e.find("player");
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->tag(), "Player");
+        EXPECT_NE(player->getComponent<Player>(), nullptr);
+        EXPECT_EQ(e.find("Finish"), nullptr) << "hidden";
+        for (engine::Object* enemy : e.findAllWithTag("Prot")) {
+            EXPECT_EQ(enemy->getComponent<Prot>()->Anim->stateName(), "Walk") << enemy->name();
+            EXPECT_GT(enemy->getComponent<Prot>()->dist, 7) << enemy->name() << " starts out of range";
+        }
+    }
+}
+
+TEST_F(LevelFileTest, IntactCopyLoads) { EXPECT_EQ(load([](Value&) {}), ""); }
+
+TEST_F(LevelFileTest, PlayerWithoutColliderNamesTheObjectAndField) {
+    const std::string error = load([](Value& objects) {
+        Value* player = findObject(objects, "player");
+        auto& comps = player->find("components")->items();
+        comps.erase(std::remove_if(comps.begin(), comps.end(), [](const Value& c) { return c.find("type")->asString() == "Collider"; }),
+                    comps.end());
+    });
+    EXPECT_THAT(error, ::testing::AllOf(::testing::HasSubstr("level.json"), ::testing::HasSubstr("object \"player\""),
+                                        ::testing::HasSubstr("component \"Player\": field \"Collider\"")));
+}
+
+TEST_F(LevelFileTest, EnemyWithoutMuzzleNamesTheObjectAndField) {
+    const std::string error = load([](Value& objects) {
+        Value* enemy = findObject(objects, "Prot4");
+        findComponent(*enemy, "Prot")->find("fields")->set("Vilet", nullptr);
+    });
+    EXPECT_THAT(error, ::testing::AllOf(::testing::HasSubstr("level.json"), ::testing::HasSubstr("object \"Prot4\""),
+                                        ::testing::HasSubstr("field \"Vilet\""), ::testing::HasSubstr("no muzzle")));
+}
+
+TEST_F(LevelFileTest, MuzzleNamingAMissingObjectNamesTheField) {
+    const std::string error = load([](Value& objects) {
+        findComponent(*findObject(objects, "Prot2"), "Prot")->find("fields")->set("Vilet", "NoSuchMuzzle");
+    });
+    EXPECT_THAT(error, ::testing::AllOf(::testing::HasSubstr("object \"Prot2\""), ::testing::HasSubstr("field \"Vilet\""),
+                                        ::testing::HasSubstr("NoSuchMuzzle")));
+}
+
+TEST_F(LevelFileTest, ControllerNamingAMissingStateNamesTheControllerAndTheEnemy) {
+    const std::string error = load(
+        [](Value& objects) {
+            findComponent(*findObject(objects, "Prot7"), "Animator")->find("fields")->set("controller", "Animators/Broken");
+        },
+        R"({"clips": {"Walk": {"length": 1, "loop": true}}, "states": [{"name": "Walk", "clip": "Walk"}],
+            "transitions": [{"from": "Walk", "to": "Shoot", "atEnd": true}]})");
+    EXPECT_THAT(error, ::testing::AllOf(::testing::HasSubstr("level.json"), ::testing::HasSubstr("object \"Prot7\""),
+                                        ::testing::HasSubstr("field \"controller\""), ::testing::HasSubstr("Broken.json"),
+                                        ::testing::HasSubstr("no state named \"Shoot\"")));
+}
+
+TEST_F(LevelFileTest, ControllerNamingAMissingClipNamesIt) {
+    const std::string error = load(
+        [](Value& objects) {
+            findComponent(*findObject(objects, "Prot1"), "Animator")->find("fields")->set("controller", "Animators/Broken");
+        },
+        R"({"clips": {"Walk": {"length": 1}}, "states": [{"name": "Walk", "clip": "Run"}]})");
+    EXPECT_THAT(error, ::testing::AllOf(::testing::HasSubstr("object \"Prot1\""), ::testing::HasSubstr("no clip named \"Run\"")));
+}
+
+TEST_F(LevelFileTest, ControllerPosingAPartTheModelLacksNamesThePart) {
+    const std::string error = load([](Value& objects) {
+        Value* body = findObject(objects, "Prot3")->find("children");
+        body->items()[0].find("children")->items().erase(body->items()[0].find("children")->items().begin());  // LegL
+    });
+    EXPECT_THAT(error, ::testing::AllOf(::testing::HasSubstr("object \"Prot3\""), ::testing::HasSubstr("field \"controller\""),
+                                        ::testing::HasSubstr("\"Body/LegL\"")));
+}
+
+}  // namespace

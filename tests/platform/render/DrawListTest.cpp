@@ -1,0 +1,148 @@
+// The frame's draw list: which camera, which light, and the order in which meshes are drawn.
+#include "RenderSceneFixture.h"
+
+#include "platform/render/DrawList.h"
+#include "platform/render/Meshes.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+namespace {
+using namespace engine;
+using engine::test::RenderScene;
+
+std::string mesh(const std::string& name, Vec3 p, const std::string& fields) {
+    return "{\"name\": \"" + name + "\", \"position\": [" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
+           std::to_string(p.z) + "], \"components\": [{\"type\": \"MeshRenderer\", \"fields\": {" + fields + "}}]}";
+}
+
+const char* kCamera = R"({"name": "Cam", "position": [0, 1, 0], "components": [{"type": "Camera"}]})";
+
+TEST_F(RenderScene, WithoutACameraNothingOfTheSceneIsDrawn) {
+    Engine& e = load(mesh("A", {0, 0, 5}, ""));
+    DrawListBuilder builder;
+    DrawList list;
+    builder.build(e, 640, 480, list);
+    EXPECT_FALSE(list.view.hasCamera);
+    EXPECT_TRUE(list.items.empty());
+}
+
+TEST_F(RenderScene, TheMainCameraIsDrawnElseTheFirstAndItsClearColourAndFogCarryOver) {
+    Engine& e = load(R"(
+      {"name": "Side", "components": [{"type": "Camera", "fields": {"main": false, "clearColor": [1, 0, 0]}}]},
+      {"name": "Main", "components": [{"type": "Camera", "fields": {"clearColor": [0, 0, 1], "fogStart": 5, "fogEnd": 50}}]})");
+    DrawListBuilder builder;
+    DrawList list;
+    builder.build(e, 640, 480, list);
+    ASSERT_TRUE(list.view.hasCamera);
+    EXPECT_EQ(list.view.clearColor, (Color{0, 0, 1, 1}));
+    EXPECT_EQ(list.view.fogStart, 5);
+    EXPECT_EQ(list.view.fogEnd, 50);
+    e.find("Main")->setActive(false);
+    builder.build(e, 640, 480, list);
+    EXPECT_EQ(list.view.clearColor, (Color{1, 0, 0, 1})) << "the only active camera is drawn though not main";
+}
+
+TEST_F(RenderScene, WhatLiesAheadOfTheCameraProjectsIntoTheViewAndWhatLiesBehindDoesNot) {
+    // The camera at (0, 1, 0) turned 90 degrees about Y looks along +X.
+    Engine& e = load(R"({"name": "Cam", "position": [0, 1, 0], "rotation": [0, 90, 0], "components": [{"type": "Camera"}]})");
+    DrawListBuilder builder;
+    DrawList list;
+    builder.build(e, 800, 400, list);
+    const auto clip = [&](Vec3 world) { return list.view.projection.transformPoint(list.view.view.transformPoint(world)); };
+    const Vec3 ahead = clip({10, 1, 0});
+    EXPECT_NEAR(ahead.x, 0, 1e-4);
+    EXPECT_NEAR(ahead.y, 0, 1e-4);
+    EXPECT_GT(ahead.z, -1);
+    EXPECT_LT(ahead.z, 1);
+    EXPECT_GT(clip({10, 1, -2}).x, 0.05f) << "-Z is to the right of a camera looking along +X (left-handed, Y up)";
+    EXPECT_GT(clip({10, 3, 0}).y, 0.05f) << "up is up";
+    EXPECT_GT(list.view.view.transformPoint({-10, 1, 0}).z, 0) << "behind the camera is behind eye space's -Z";
+}
+
+TEST_F(RenderScene, OpaqueMeshesGoByMaterialThenNearToFarAndTranslucentOnesLastFarToNear) {
+    Engine& e = load(std::string(kCamera) + "," + mesh("FarPlain", {0, 0, 30}, "") + "," +
+                     mesh("NearPlain", {0, 0, 3}, "") + "," + mesh("Brick", {0, 0, 10}, R"("texture": "Image/brick")") +
+                     "," + mesh("GlassNear", {0, 0, 4}, R"("color": [1, 1, 1, 0.5])") + "," +
+                     mesh("GlassFar", {0, 0, 20}, R"("color": [1, 1, 1, 0.5])") + "," +
+                     mesh("Ball", {0, 0, 1}, R"("shape": "sphere")"));
+    DrawListBuilder builder;
+    DrawList list;
+    builder.build(e, 640, 480, list);
+    ASSERT_EQ(list.items.size(), 6u);
+    std::vector<float> depths;
+    for (const DrawItem& item : list.items) depths.push_back(item.depth);
+    // plain boxes near to far, the plain sphere, the textured box, then the glass far to near
+    EXPECT_THAT(depths, ::testing::ElementsAre(3, 30, 1, 10, 20, 4));
+    EXPECT_EQ(list.items[3].material, 1);
+    EXPECT_EQ(builder.texturePath(1), "Image/brick");
+    EXPECT_EQ(builder.texturePath(0), "");
+    EXPECT_TRUE(list.items[4].translucent);
+}
+
+TEST_F(RenderScene, AChildMeshIsPlacedAndSizedByItsWorldTransform) {
+    Engine& e = load(std::string(kCamera) + R"(,
+      {"name": "Soldier", "position": [2, 0, 10], "rotation": [0, 90, 0], "scale": [2, 2, 2], "children": [
+        {"name": "Head", "position": [0, 1, 1], "scale": [0.5, 0.5, 0.5],
+         "components": [{"type": "MeshRenderer", "fields": {"shape": "sphere"}}]}]})");
+    DrawListBuilder builder;
+    DrawList list;
+    builder.build(e, 640, 480, list);
+    ASSERT_EQ(list.items.size(), 1u);
+    const Mat4& m = list.items[0].model;
+    // local (0, 1, 1) scaled by 2 and turned to face +X lies at (2 + 2, 2, 10).
+    const Vec3 centre = m.transformPoint({0, 0, 0});
+    EXPECT_NEAR(centre.x, 4, 1e-4);
+    EXPECT_NEAR(centre.y, 2, 1e-4);
+    EXPECT_NEAR(centre.z, 10, 1e-4);
+    EXPECT_NEAR(distance(m.transformPoint({0.5f, 0, 0}), centre), 0.5f, 1e-4) << "unit size times world scale 1";
+}
+
+TEST_F(RenderScene, ALightSetsDirectionColourTimesIntensityAndAmbient) {
+    Engine& e = load(std::string(kCamera) + R"(, {"name": "Sun", "components": [{"type": "DirectionalLight",
+        "fields": {"direction": [0, -2, 0], "color": [1, 0.5, 0], "intensity": 2, "ambient": [0.1, 0.2, 0.3]}}]})");
+    DrawListBuilder builder;
+    DrawList list;
+    builder.build(e, 640, 480, list);
+    EXPECT_EQ(list.view.lightDirection, (Vec3{0, -1, 0}));
+    EXPECT_EQ(list.view.lightColor, (Color{2, 1, 0, 1}));
+    EXPECT_EQ(list.view.ambient, (Color{0.1f, 0.2f, 0.3f, 1}));
+}
+
+// Every primitive is closed or one-sided as documented, fits its box, and faces outwards, so
+// back-face culling never drops a visible face.
+TEST(PrimitiveMeshes, TrianglesFaceOutwardsWithUnitNormalsInsideTheirBounds) {
+    struct Case {
+        MeshShape shape;
+        float halfHeight;
+    };
+    for (const Case c : {Case{MeshShape::Box, 0.5f}, Case{MeshShape::Sphere, 0.5f}, Case{MeshShape::Capsule, 1.0f},
+                         Case{MeshShape::Cylinder, 0.5f}, Case{MeshShape::Plane, 0.0f}, Case{MeshShape::Quad, 0.5f}}) {
+        const auto& vertices = primitiveMesh(c.shape);
+        ASSERT_FALSE(vertices.empty());
+        ASSERT_EQ(vertices.size() % 3, 0u);
+        for (std::size_t i = 0; i < vertices.size(); i += 3) {
+            Vec3 p[3];
+            for (int k = 0; k < 3; ++k)
+                p[k] = {vertices[i + k].position[0], vertices[i + k].position[1], vertices[i + k].position[2]};
+            const Vec3 n{vertices[i].normal[0], vertices[i].normal[1], vertices[i].normal[2]};
+            EXPECT_NEAR(n.length(), 1, 1e-4);
+            const Vec3 winding = cross(p[1] - p[0], p[2] - p[0]).normalized();
+            EXPECT_GT(dot(winding, n), 0.999f) << meshShapeName(c.shape) << ": counter-clockwise from outside";
+            for (const Vec3& q : p) {
+                EXPECT_LE(std::abs(q.x), 0.5001f);
+                EXPECT_LE(std::abs(q.y), c.halfHeight + 1e-4f);
+                EXPECT_LE(std::abs(q.z), 0.5001f);
+            }
+            if (c.shape != MeshShape::Plane && c.shape != MeshShape::Quad) {
+                EXPECT_GT(dot(n, p[0] + p[1] + p[2]), 0) << meshShapeName(c.shape) << ": faces away from the centre";
+            }
+        }
+    }
+    EXPECT_EQ(primitiveMesh(MeshShape::Box).size(), 36u);
+    EXPECT_FLOAT_EQ(primitiveMesh(MeshShape::Plane)[0].normal[1], 1);
+    EXPECT_FLOAT_EQ(primitiveMesh(MeshShape::Quad)[0].normal[2], -1);
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// The OpenGL renderer and canvas in a real window on a virtual display, read back pixel by pixel.
+#include "RenderSceneFixture.h"
+
+#include "platform/log/Log.h"
+#include "platform/render/GlCanvas.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/Shaders.h"
+#include "platform/resources/Resources.h"
+#include "platform/window/SdlWindow.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+using namespace engine;
+using ::testing::HasSubstr;
+
+constexpr int kW = 320, kH = 200;
+
+struct Px {
+    int r, g, b;
+    bool operator==(const Px&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Px& p) { return o << "(" << p.r << ", " << p.g << ", " << p.b << ")"; }
+
+class GlDrawing : public engine::test::RenderScene {
+protected:
+    void SetUp() override {
+        RenderScene::SetUp();
+        log::setTerminal(false);
+        log::addSink(sink);
+        window = SdlWindow::open({.width = kW, .height = kH});
+        renderer = std::make_unique<GlRenderer>();
+        canvas = std::make_unique<GlCanvas>(renderer->textures());
+        std::filesystem::create_directories(folder / "Resources" / "Image");
+        std::filesystem::create_directories(folder / "Resources" / "Fonts");
+        ImagePixels green;
+        green.width = green.height = 4;
+        for (int i = 0; i < 16; ++i) green.rgba.insert(green.rgba.end(), {0, 255, 0, 255});
+        writePng((folder / "Resources" / "Image" / "green.png").string(), green);
+        std::ofstream(folder / "Resources" / "Image" / "broken.png") << "not a picture";
+        std::ofstream(folder / "Resources" / "Fonts" / "broken.ttf") << "not a font";
+        std::ofstream(folder / "Resources" / "Fonts" / "korean.font") << "/usr/share/fonts/truetype/nanum/NanumGothic.ttf\n";
+        std::ofstream(folder / "Resources" / "Fonts" / "gone.font") << "/nowhere/Missing.ttf\n";
+        setResources(std::make_shared<Resources>(folder.path().string()));
+    }
+    void TearDown() override {
+        canvas.reset();
+        renderer.reset();
+        window.reset();
+        setResources(nullptr);
+        log::removeSink(sink);
+        log::setTerminal(true);
+    }
+
+    // Draws an empty scene (black), then the canvas, and reads the frame back.
+    ImagePixels drawCanvas() {
+        DrawList empty;
+        empty.view.width = kW;
+        empty.view.height = kH;
+        empty.view.clearColor = {0, 0, 0, 1};
+        renderer->drawScene(empty, builder);
+        canvas->draw(kW, kH);
+        return renderer->readPixels(kW, kH);
+    }
+    static Px at(const ImagePixels& img, int x, int y) {
+        const auto* p = &img.rgba[(static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    static int count(const ImagePixels& img, const std::function<bool(Px)>& matches) {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) n += matches(at(img, x, y)) ? 1 : 0;
+        return n;
+    }
+    int errorsNaming(const std::string& text) const {
+        int n = 0;
+        for (const LogEntry& e : sink->entries()) n += e.type == LogType::Error && e.message.find(text) != std::string::npos;
+        return n;
+    }
+
+    std::shared_ptr<MemoryLogSink> sink = std::make_shared<MemoryLogSink>();
+    std::shared_ptr<SdlWindow> window;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<GlCanvas> canvas;
+    DrawListBuilder builder;
+};
+
+const Px kMagenta{255, 0, 255};
+
+TEST_F(GlDrawing, TheShadersAlsoCompileAsOpenGlEs3) {
+    // The desktop context compiles the ES 3.00 text when Mesa offers ES 3.0 compatibility; the
+    // same text is what a phone port compiles.
+    if (!SDL_GL_ExtensionSupported("GL_ARB_ES3_compatibility")) GTEST_SKIP() << "no ES 3.0 compatibility here";
+    for (auto [vertex, fragment] : {std::pair{kMeshVertexShader, kMeshFragmentShader},
+                                    std::pair{kCanvasVertexShader, kCanvasFragmentShader}}) {
+        try {
+            glDeleteProgram(buildProgram(vertex, fragment, /*es*/ true));
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+TEST_F(GlDrawing, LaterDepthsCoverEarlierOnesWhateverTheSubmissionOrder) {
+    canvas->fillRect({10, 10, 100, 100}, {0, 0, 1, 1}, 5);   // blue on top
+    canvas->fillRect({50, 50, 100, 100}, {1, 0, 0, 1}, 1);   // red below, though submitted later
+    canvas->fillRect({200, 10, 50, 50}, {0, 1, 0, 1}, 1);
+    const ImagePixels img = drawCanvas();
+    EXPECT_EQ(at(img, 80, 80), (Px{0, 0, 255}));
+    EXPECT_EQ(at(img, 140, 140), (Px{255, 0, 0}));
+    EXPECT_EQ(at(img, 20, 20), (Px{0, 0, 255}));
+    EXPECT_EQ(at(img, 220, 30), (Px{0, 255, 0}));
+    EXPECT_EQ(at(img, 300, 190), (Px{0, 0, 0}));
+    EXPECT_TRUE(canvas->items().empty()) << "a frame's items are drawn once";
+    EXPECT_EQ(canvas->drawCalls(), 3);
+}
+
+TEST_F(GlDrawing, ClipsCutToTheIntersectionOfEveryEnclosingRectangle) {
+    canvas->pushClip({0, 0, 100, 100});
+    canvas->pushClip({50, 50, 200, 200});
+    canvas->fillRect({0, 0, kW, kH}, {1, 1, 1, 1}, 0);
+    canvas->popClip();
+    canvas->fillRect({0, 0, 30, 30}, {1, 0, 0, 1}, 0);
+    canvas->popClip();
+    canvas->fillRect({280, 160, 40, 40}, {0, 1, 0, 1}, 0);
+    const ImagePixels img = drawCanvas();
+    EXPECT_EQ(count(img, [](Px p) { return p == Px{255, 255, 255}; }), 50 * 50) << "only the overlap of both clips";
+    EXPECT_EQ(at(img, 75, 75), (Px{255, 255, 255}));
+    EXPECT_EQ(at(img, 10, 10), (Px{255, 0, 0}));
+    EXPECT_EQ(at(img, 300, 180), (Px{0, 255, 0}));
+}
+
+TEST_F(GlDrawing, ImagesAreStretchedAndTintedAndAnUnreadableOneIsMagentaAfterOneError) {
+    canvas->image({0, 0, 40, 40}, "Image/green", {1, 1, 1, 1}, 0);
+    canvas->image({50, 0, 40, 40}, "Image/green", {0.5f, 0.5f, 0.5f, 1}, 0);
+    canvas->image({100, 0, 40, 40}, "Image/broken", {1, 1, 1, 1}, 0);
+    canvas->image({150, 0, 40, 40}, "Image/absent", {0.2f, 0.2f, 0.2f, 1}, 0);
+    ImagePixels img = drawCanvas();
+    EXPECT_EQ(at(img, 20, 20), (Px{0, 255, 0}));
+    EXPECT_NEAR(at(img, 70, 20).g, 128, 2);
+    EXPECT_EQ(at(img, 120, 20), kMagenta);
+    EXPECT_EQ(at(img, 170, 20), kMagenta) << "the placeholder is not tinted";
+    canvas->image({100, 0, 40, 40}, "Image/broken", {1, 1, 1, 1}, 0);
+    img = drawCanvas();
+    EXPECT_EQ(at(img, 120, 20), kMagenta);
+    EXPECT_EQ(errorsNaming((folder / "Resources" / "Image" / "broken.png").string()), 1) << "reported once, naming the file";
+    EXPECT_EQ(errorsNaming("Image/absent"), 1);
+}
+
+TEST_F(GlDrawing, TextIsDrawnInItsColourAndAFontThatCannotBeReadIsAMagentaBox) {
+    const TextStyle style{.font = "", .size = 32, .color = {1, 1, 0, 1}};
+    canvas->text({0, 0, 160, 60}, "Hello", style, 0);
+    canvas->text({0, 60, 160, 60}, "\xED\x95\x9C\xEA\xB5\xAD", {.font = "Fonts/korean", .size = 32, .color = {1, 1, 1, 1}}, 0);
+    canvas->text({0, 120, 160, 60}, "Broken", {.font = "Fonts/broken", .size = 32}, 0);
+    canvas->text({170, 120, 150, 60}, "Gone", {.font = "Fonts/gone", .size = 32}, 0);
+    const ImagePixels img = drawCanvas();
+    int yellow = 0, white = 0, magentaTop = 0, magentaBottom = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const Px p = at(img, x, y);
+            if (y < 60 && p.r > 200 && p.g > 200 && p.b < 40) ++yellow;
+            if (y >= 60 && y < 120 && p == Px{255, 255, 255}) ++white;
+            if (y >= 120 && p == kMagenta) (x < 160 ? magentaTop : magentaBottom)++;
+        }
+    EXPECT_GT(yellow, 100) << "glyphs in the style's colour";
+    EXPECT_GT(white, 100) << "Korean glyphs from the named font";
+    EXPECT_GT(magentaTop, 500);
+    EXPECT_GT(magentaBottom, 500);
+    EXPECT_EQ(errorsNaming((folder / "Resources" / "Fonts" / "broken.ttf").string()), 1);
+    EXPECT_EQ(errorsNaming("/nowhere/Missing.ttf"), 1);
+}
+
+TEST_F(GlDrawing, MeshesOfOneShapeAndMaterialShareADrawCallAndABrokenTextureIsMagenta) {
+    std::ofstream(folder / "Resources" / "Image" / "wall.png") << "broken too";
+    Engine& e = load(R"(
+      {"name": "Cam", "components": [{"type": "Camera", "fields": {"clearColor": [0, 0, 0], "fogStart": 100, "fogEnd": 200}}]},
+      {"name": "Sun", "components": [{"type": "DirectionalLight", "fields": {"direction": [0, 0, 1], "ambient": [0, 0, 0]}}]},
+      {"name": "A", "position": [-1.5, 0, 5], "components": [{"type": "MeshRenderer", "fields": {"color": [1, 0, 0]}}]},
+      {"name": "B", "position": [0, 0, 5], "components": [{"type": "MeshRenderer", "fields": {"color": [0, 1, 0]}}]},
+      {"name": "C", "position": [1.5, 0, 5], "components": [{"type": "MeshRenderer", "fields": {"texture": "Image/wall"}}]},
+      {"name": "D", "position": [0, 1.5, 5], "components": [{"type": "MeshRenderer", "fields": {"shape": "sphere", "color": [0, 0, 1]}}]})");
+    DrawList list;
+    builder.build(e, kW, kH, list);
+    renderer->drawScene(list, builder);
+    EXPECT_EQ(renderer->drawCalls(), 3) << "two plain boxes, one sphere, one textured box: three runs";
+    const ImagePixels img = renderer->readPixels(kW, kH);
+    // The light shines along +Z, straight onto the faces the camera sees.
+    const auto project = [&](Vec3 p) {
+        const Vec3 ndc = list.view.projection.transformPoint(list.view.view.transformPoint(p));
+        return std::pair{static_cast<int>((ndc.x + 1) / 2 * kW), static_cast<int>((1 - ndc.y) / 2 * kH)};
+    };
+    const auto [ax, ay] = project({-1.5f, 0, 4.5f});
+    const auto [bx, by] = project({0, 0, 4.5f});
+    const auto [cx, cy] = project({1.5f, 0, 4.5f});
+    const auto [dx, dy] = project({0, 1.5f, 4.5f});
+    EXPECT_EQ(at(img, ax, ay), (Px{255, 0, 0}));
+    EXPECT_EQ(at(img, bx, by), (Px{0, 255, 0}));
+    EXPECT_EQ(at(img, cx, cy), kMagenta);
+    EXPECT_GT(at(img, dx, dy).b, 200);
+    EXPECT_EQ(at(img, 2, 2), (Px{0, 0, 0}));
+    EXPECT_EQ(errorsNaming((folder / "Resources" / "Image" / "wall.png").string()), 1);
+}
+
+TEST_F(GlDrawing, FogFadesFarMeshesToTheClearColour) {
+    Engine& e = load(R"(
+      {"name": "Cam", "components": [{"type": "Camera", "fields": {"clearColor": [0, 0, 1], "fogStart": 10, "fogEnd": 20}}]},
+      {"name": "Sun", "components": [{"type": "DirectionalLight", "fields": {"direction": [0, 0, 1], "ambient": [0, 0, 0]}}]},
+      {"name": "Near", "position": [-0.6, 0, 4], "components": [{"type": "MeshRenderer", "fields": {"color": [1, 0, 0]}}]},
+      {"name": "Mid", "position": [0, 0, 15.5], "scale": [3, 3, 1], "components": [{"type": "MeshRenderer", "fields": {"color": [1, 0, 0]}}]},
+      {"name": "Far", "position": [8, 0, 40], "scale": [6, 6, 1], "components": [{"type": "MeshRenderer", "fields": {"color": [1, 0, 0]}}]})");
+    DrawList list;
+    builder.build(e, kW, kH, list);
+    renderer->drawScene(list, builder);
+    const ImagePixels img = renderer->readPixels(kW, kH);
+    const auto project = [&](Vec3 p) {
+        const Vec3 ndc = list.view.projection.transformPoint(list.view.view.transformPoint(p));
+        return at(img, static_cast<int>((ndc.x + 1) / 2 * kW), static_cast<int>((1 - ndc.y) / 2 * kH));
+    };
+    EXPECT_EQ(project({-0.6f, 0, 3.5f}), (Px{255, 0, 0})) << "before the fog";
+    const Px mid = project({0, 0, 15});
+    EXPECT_NEAR(mid.r, 128, 8) << "half way through the fog";
+    EXPECT_NEAR(mid.b, 128, 8);
+    EXPECT_EQ(project({8, 0, 39.5f}), (Px{0, 0, 255})) << "past the fog's end only the sky colour";
+}
+
+}  // namespace
