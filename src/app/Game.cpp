@@ -168,7 +168,7 @@ int runGame(const GameOptions& o) {
     if (script) script->setWidgetLocator(engine::locateWidget);
     engine.setPhysics(physics::makeCollisionWorld());
     addPlatformHooks(engine, script ? &*script : nullptr, [&presentation] { presentation->pumpEvents(); });
-    if (o.autoplay) installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win);
+    if (o.autoplay) installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win, *o.autoplay == "again");
     try {
         engine.loadBuildList();
         if (!o.scene) {

@@ -119,7 +119,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
         o.screenshotDir = every[1];
     }
     if (!autoplay.empty()) {
-        if (autoplay != "win" && autoplay != "lose") return refuse("--autoplay: expected no value or \"lose\", got \"" + autoplay + "\"");
+        if (autoplay != "win" && autoplay != "lose" && autoplay != "again")
+            return refuse("--autoplay: expected no value, \"lose\" or \"again\", got \"" + autoplay + "\"");
         o.autoplay = autoplay;
     }
     if (o.frames && *o.frames <= 0) return refuse("--frames: expected a positive number of frames");
