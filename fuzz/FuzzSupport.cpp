@@ -27,7 +27,7 @@ fs::path shippedContent() { return GAME_CONTENT_DIR; }
 void quietLog() {
     static const bool once = [] {
         engine::log::setMainThread();
-        engine::log::setTerminal(false);
+        engine::log::setTerminal(std::getenv("FUZZ_LOG") != nullptr);
         return true;
     }();
     (void)once;

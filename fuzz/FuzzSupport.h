@@ -32,7 +32,8 @@ namespace fuzz {
 // The repository's shipped content folder.
 std::filesystem::path shippedContent();
 
-// Turns the terminal log off (a fuzzer runs millions of inputs) and marks the main thread.
+// Turns the terminal log off (a fuzzer runs millions of inputs; with FUZZ_LOG set in the environment
+// it stays on, for looking into a target) and marks the main thread.
 void quietLog();
 
 // A folder of this process under the temporary folder, removed when the process ends normally.
