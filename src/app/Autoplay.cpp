@@ -67,7 +67,7 @@ std::optional<Vec2> widgetCentre(const std::string& name) {
 
 class Autoplay {
 public:
-    Autoplay(engine::Engine& engine, AutoplayMode mode) : engine_(engine), mode_(mode) {}
+    Autoplay(engine::Engine& engine, AutoplayMode mode, bool again) : engine_(engine), mode_(mode), again_(again) {}
 
     void frame() {
         finishTaps();
@@ -103,6 +103,10 @@ private:
 
     void inMenu() {
         ++sceneFrames_;
+        if (leftLevel_ && engine_.activeSceneName() == "menu" && again_) {
+            engine::log::info("Autoplay: back in the menu, playing again");
+            leftLevel_ = false;
+        }
         if (leftLevel_ && engine_.activeSceneName() == "menu") {
             engine::log::info("Autoplay: back in the menu, quitting");
             done_ = true;
@@ -377,6 +381,7 @@ private:
 
     engine::Engine& engine_;
     AutoplayMode mode_;
+    bool again_;  // back in the menu, play again instead of quitting
     int scene_ = -2;
     int sceneFrames_ = 0;
     int menuFrames_ = 0;
@@ -396,8 +401,8 @@ private:
 
 }  // namespace
 
-void installAutoplay(engine::Engine& engine, AutoplayMode mode) {
-    auto bot = std::make_shared<Autoplay>(engine, mode);
+void installAutoplay(engine::Engine& engine, AutoplayMode mode, bool again) {
+    auto bot = std::make_shared<Autoplay>(engine, mode, again);
     engine.addFrameStartHook([bot] { bot->frame(); });
     engine::log::info(std::string("Autoplay: playing to ") + (mode == AutoplayMode::Win ? "win" : "lose"));
 }

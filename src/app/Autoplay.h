@@ -9,6 +9,8 @@
 //                     last one (game over) and quits with status 0
 //   --autoplay=lose   walks up to the enemies and stands in their fire until the level is lost,
 //                     then goes back to the menu and quits with status 0
+//   --autoplay=again  as --autoplay, but back in the menu it plays again, for as long as the run
+//                     lasts (soak runs)
 //
 // A level guides it with an optional object "AutoplayRoute" whose children are the points it
 // walks through in order; it stops to shoot every enemy it can see within range.
@@ -23,6 +25,6 @@ namespace game {
 
 enum class AutoplayMode { Win, Lose };
 
-void installAutoplay(engine::Engine& engine, AutoplayMode mode);
+void installAutoplay(engine::Engine& engine, AutoplayMode mode, bool again = false);
 
 }  // namespace game

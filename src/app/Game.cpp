@@ -1,4 +1,6 @@
 #include "app/Game.h"
+#include "app/CountReport.h"
+#include "app/PlatformHooks.h"
 
 #include "app/Autoplay.h"
 #include "app/ContentCheck.h"
@@ -116,29 +118,6 @@ void installBackends(const GameOptions& o) {
     engine::log::info("game: random seed " + std::to_string(engine::random().currentSeed()));
 }
 
-// What the platform feeds into each frame before the components run.
-void addPlatformHooks(engine::Engine& engine, engine::InputScript* script, Presentation& presentation) {
-    engine.addFrameStartHook([&engine, script, &presentation] {
-        engine::Input& input = engine::input();
-        engine::Device& device = engine::device();
-        input.beginFrame();
-        presentation.pumpEvents();
-        if (script) {
-            try {
-                script->apply(static_cast<int>(engine.time().frameCount), engine.time().realtimeSinceStartup, input, device);
-            } catch (const engine::InputScriptError& e) {
-                engine::log::error(e.what());  // a tap on a widget that is not there: the run fails
-                device.quit(1);
-            }
-        }
-        for (engine::PauseNotice notice : device.takePauseNotices())
-            engine.notifyApplicationPause(notice == engine::PauseNotice::Paused);
-        for (const engine::JavaMessage& m : engine::java().takeMessages())
-            engine.sendMessage(m.objectName, m.methodName, m.text);
-        engine::log::deliverPending();
-    });
-}
-
 // The translators' check: prints the string table as JSON and what went wrong, no game run.
 int checkLocalization(const GameOptions& o) {
     engine::log::setTerminal(false);  // the check prints every error and warning itself
@@ -203,8 +182,8 @@ int runGame(const GameOptions& o) {
     engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless && !o.fixedStep});
     if (script) script->setWidgetLocator(engine::locateWidget);
     engine.setPhysics(physics::makeCollisionWorld());
-    addPlatformHooks(engine, script ? &*script : nullptr, *presentation);
-    if (o.autoplay) installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win);
+    addPlatformHooks(engine, script ? &*script : nullptr, [&presentation] { presentation->pumpEvents(); });
+    if (o.autoplay) installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win, *o.autoplay == "again");
     installOverlay(engine, o, *presentation);
     try {
         engine.loadBuildList();
@@ -239,6 +218,7 @@ int runGame(const GameOptions& o) {
         const bool lastFrame = interrupted || device.quitRequested() || (o.frames && engine.time().frameCount >= *o.frames) ||
                                (o.seconds && engine.time().realtimeSinceStartup + 1e-9 >= *o.seconds);
         presentation->present(engine, lastFrame);
+        if (o.countEvery && engine.time().frameCount % *o.countEvery == 0) engine::log::info(countReport(engine));
         if (interrupted) {
             engine::log::info("game: interrupted");
             break;

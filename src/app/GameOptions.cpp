@@ -80,6 +80,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
     app.add_flag("--quiet", o.quiet, "Write the log to the log file only");
     app.add_option("--audio-out", o.audioOut, "Write what the mixer produced to this WAV file (48 kHz stereo float)");
     app.add_option("--seed", o.seed, "Seed of the random numbers, to repeat a run (the log names each run's seed)");
+    app.add_option("--count-every", o.countEvery, "Log objects, routines, timers, subscribers and memory every N frames")
+        ->check(CLI::PositiveNumber);
     std::vector<std::string> every;
     app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG file when the run ends");
     app.add_option("--screenshot-every", every, "N DIR: write a PNG every N frames into the folder DIR")->expected(2);
@@ -125,7 +127,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
         o.screenshotDir = every[1];
     }
     if (!autoplay.empty()) {
-        if (autoplay != "win" && autoplay != "lose") return refuse("--autoplay: expected no value or \"lose\", got \"" + autoplay + "\"");
+        if (autoplay != "win" && autoplay != "lose" && autoplay != "again")
+            return refuse("--autoplay: expected no value, \"lose\" or \"again\", got \"" + autoplay + "\"");
         o.autoplay = autoplay;
     }
     if (o.frames && *o.frames <= 0) return refuse("--frames: expected a positive number of frames");

@@ -20,9 +20,12 @@ engine::json::Value parseDocument(const std::string& text) {
     return engine::json::parse(text);
 }
 
-std::string failureMessage(std::exception_ptr failure) {
+// The failure's message; a text that is not JSON is named by its path and the place of the fault.
+std::string failureMessage(std::exception_ptr failure, const std::string& path) {
     try {
         std::rethrow_exception(failure);
+    } catch (const engine::json::ParseError& e) {
+        return path + ": line " + std::to_string(e.line) + ", column " + std::to_string(e.column) + ": " + e.what();
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
@@ -87,7 +90,7 @@ engine::Routine VoParseJsonConfig::ReadFile(File file) {
         }
     }
 
-    if (failure) ReportError("Problem reading file! Message: " + failureMessage(failure), file);
+    if (failure) ReportError("Problem reading file! Message: " + failureMessage(failure, path.empty() ? name : path), file);
     EndInit();
 }
 

@@ -187,11 +187,19 @@ Language Localizator::ConvertLanguage(const std::optional<std::string>& token) {
 void Localizator::ImportStrings() {
     InitStringsHard();
     try {
+        // A fault names the file it is in.
+        const auto parse = [](const engine::TextResource& file, void (*parser)(std::string_view)) {
+            try {
+                parser(file.text);
+            } catch (const std::exception& e) {
+                throw LayoutError(file.path + ": " + e.what());
+            }
+        };
         const auto base = engine::resources().loadText(basic_filename);
         if (!base) throw LayoutError("text resource \"" + basic_filename + "\" not found");
-        ParseXml(base->text);
+        parse(*base, &ParseXml);
         for (const std::string& name : ext_filenames)
-            if (const auto extension = engine::resources().loadText(name)) ParseExtXml(extension->text);
+            if (const auto extension = engine::resources().loadText(name)) parse(*extension, &ParseExtXml);
     } catch (const std::exception& e) {
         InitStringsHard();
         engine::log::error(std::string("Can't load loc file! (") + e.what() + ")");

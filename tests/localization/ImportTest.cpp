@@ -230,7 +230,8 @@ TEST_F(LocalizationTest, ALongLanguageListIsRefusedAtItsFirstFault) {
     EXPECT_TRUE(Localizator::strings.empty());
     const std::vector<std::string> e = errors();
     ASSERT_EQ(e.size(), 1u);
-    EXPECT_EQ(e[0], "Can't load loc file! (<N0> in <Languages> is not a language name)");
+    EXPECT_EQ(e[0], "Can't load loc file! (" + (content.path() / "Resources" / "loc.xml").string() +
+                        ": <N0> in <Languages> is not a language name)");
 }
 
 // Repeated names cost nothing extra: the last element of each name gives its tag.

@@ -73,7 +73,10 @@ TEST_F(CheckTest, BrokenXmlFailsWithTheLoadError) {
     EXPECT_EQ(run("Russian"), 1);
     const engine::json::Value r = report();
     ASSERT_EQ(r.find("errors")->size(), 1u);
-    EXPECT_EQ(r.find("errors")->items()[0].asString().rfind("Can't load loc file! (XML parse error", 0), 0u);
+    // The error names the file the fault is in.
+    const std::string error = r.find("errors")->items()[0].asString();
+    EXPECT_EQ(error.rfind("Can't load loc file! (", 0), 0u) << error;
+    EXPECT_NE(error.find("user_loc.xml: XML parse error"), std::string::npos) << error;
     EXPECT_EQ(r.find("strings")->size(), 0u);
     EXPECT_NE(err.str().find("error: Can't load loc file!"), std::string::npos);
 }

@@ -89,6 +89,13 @@ private:
     bool ownedByComponent_ = false;
 };
 
+namespace detail {
+inline std::atomic<long long> subscriberCount{0};
+}
+// Subscribers in all callback lists of the process together: a diagnostic for runs that watch
+// for growth (a subscription that is never undone).
+inline long long liveSubscriberCount() { return detail::subscriberCount.load(std::memory_order_relaxed); }
+
 template <class... Args>
 struct Subscriber {
     SubscriberId id;
@@ -102,6 +109,7 @@ public:
     using List = std::vector<Entry>;
 
     CallbackList() : list_(std::make_shared<const List>()) {}
+    ~CallbackList() { detail::subscriberCount.fetch_sub(static_cast<long long>(count()), std::memory_order_relaxed); }
     CallbackList(const CallbackList&) = delete;
     CallbackList& operator=(const CallbackList&) = delete;
 
@@ -177,7 +185,11 @@ private:
         for (;;) {
             std::shared_ptr<const List> next = make(*current);
             if (!next) return;
-            if (list_.compare_exchange_weak(current, next, std::memory_order_acq_rel, std::memory_order_acquire)) return;
+            const auto change = static_cast<long long>(next->size()) - static_cast<long long>(current->size());
+            if (list_.compare_exchange_weak(current, next, std::memory_order_acq_rel, std::memory_order_acquire)) {
+                detail::subscriberCount.fetch_add(change, std::memory_order_relaxed);
+                return;
+            }
         }
     }
 

@@ -220,6 +220,9 @@ public:
     bool hasTimers(const Component& owner) const;
     // Called by routines awaiting another routine.
     bool startChildRoutine(Routine::Handle child, Routine::Handle waiting);
+    // Routines and delayed calls held now (diagnostics: a long run watches them for growth).
+    std::size_t routineCount() const { return routines_.size(); }
+    std::size_t timerCount() const { return timers_.size(); }
 
 private:
     friend class Object;

@@ -10,7 +10,15 @@ namespace engine {
 
 namespace {
 
+// Scene files, templates and the build list are small; a bigger file is damaged or runaway.
+constexpr std::uintmax_t kMaxSceneFileBytes = 16u * 1024 * 1024;
+
 std::string readFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw SceneError(path + ": cannot read the file: it is a folder");
+    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxSceneFileBytes)
+        throw SceneError(path + ": too large to read (" + std::to_string(size) + " bytes; at most " +
+                         std::to_string(kMaxSceneFileBytes) + ")");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw SceneError(path + ": cannot read the file");
     std::ostringstream s;

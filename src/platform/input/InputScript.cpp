@@ -334,8 +334,12 @@ InputScript& InputScript::operator=(InputScript&&) noexcept = default;
 InputScript::~InputScript() = default;
 
 InputScript InputScript::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    constexpr std::streamoff kMaxScriptBytes = 16 * 1024 * 1024;  // a bigger script is damaged or runaway
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw InputScriptError(path + ": cannot read the file");
+    if (const std::streamoff size = in.tellg(); size > kMaxScriptBytes)
+        throw InputScriptError(path + ": too large to read (" + std::to_string(size) + " bytes)");
+    in.seekg(0);
     std::ostringstream content;
     content << in.rdbuf();
     if (in.bad()) throw InputScriptError(path + ": cannot read the file");

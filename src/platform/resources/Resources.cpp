@@ -54,6 +54,10 @@ fs::path join(const std::string& root, const std::vector<std::string>& parts, st
 std::string readFile(const fs::path& path) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) throw Exception("Resources: cannot read \"" + path.string() + "\": no such file");
+    if (const std::uintmax_t size = fs::file_size(path, ec); !ec && size > Resources::kMaxTextBytes) {
+        throw Exception("Resources: \"" + path.string() + "\" is too large to read (" + std::to_string(size) +
+                        " bytes; a text file may hold " + std::to_string(Resources::kMaxTextBytes) + ")");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) throw Exception("Resources: cannot read \"" + path.string() + "\"");
     std::ostringstream content;

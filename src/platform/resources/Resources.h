@@ -25,6 +25,7 @@
 // reaches the one in use through engine::resources(); the application or a test installs another
 // with engine::setResources. Main thread only.
 
+#include <cstdint>
 #include <optional>
 #include <memory>
 #include <string>
@@ -89,6 +90,10 @@ public:
     // path when the file cannot be read, and when the location is a URL (a URL needs a web request,
     // which is the HTTP client's work).
     std::string readStreamingText(std::string_view name) const;
+
+    // The largest text file read (16 MiB): a bigger one throws engine::Exception naming it, so that
+    // a damaged or runaway file is an error, not a long stall and a large allocation.
+    static constexpr std::uintmax_t kMaxTextBytes = 16u * 1024 * 1024;
 
     // Whether `path` is relative and stays inside its folder (no ".." component, no NUL byte).
     static bool isContainedPath(std::string_view path);
