@@ -6,7 +6,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 namespace engine {
 
@@ -38,6 +42,70 @@ ImagePixels toPixels(SDL_Surface* surface, const std::string& file) {
     return out;
 }
 
+// The largest side, in pixels, of an image drawn at its own size.
+constexpr float kMaxImageSide = 4096;
+
+// The value of an attribute of the root <svg ...> tag, or none.
+std::optional<std::string> svgAttribute(const std::string& tag, const char* name) {
+    const std::regex pattern(std::string("\\s") + name + "\\s*=\\s*(\"([^\"]*)\"|'([^']*)')");
+    std::smatch m;
+    if (!std::regex_search(tag, m, pattern)) return std::nullopt;
+    return m[2].matched ? m[2].str() : m[3].str();
+}
+
+// A length in plain numbers or pixels ("64", "64px"); none for anything relative ("100%", "4em").
+std::optional<float> svgLength(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    std::istringstream in(*text);
+    float value = 0;
+    if (!(in >> value)) return std::nullopt;
+    std::string unit;
+    in >> unit;
+    if (!unit.empty() && unit != "px") return std::nullopt;
+    return value;
+}
+
+// An SVG drawn at its own size takes the size its root element declares (width and height, else
+// the viewBox); without one the rasteriser would use the extent of its shapes, which a damaged file
+// can make gigabytes large. So the declared size is required and bounded.
+void checkSvgOwnSize(std::string_view svg, const std::string& name) {
+    const std::size_t start = svg.find("<svg");
+    const std::size_t end = start == std::string_view::npos ? start : svg.find('>', start);
+    if (end == std::string_view::npos) throw Exception("cannot read image " + name + ": no <svg> element");
+    const std::string tag(svg.substr(start, end - start));
+    float w = 0, h = 0;
+    const std::optional<float> width = svgLength(svgAttribute(tag, "width"));
+    const std::optional<float> height = svgLength(svgAttribute(tag, "height"));
+    if (width && height) {
+        w = *width;
+        h = *height;
+    } else if (const std::optional<std::string> box = svgAttribute(tag, "viewBox")) {
+        std::string numbers = *box;
+        std::replace(numbers.begin(), numbers.end(), ',', ' ');
+        std::istringstream in(numbers);
+        float x = 0, y = 0;
+        if (!(in >> x >> y >> w >> h)) w = h = 0;
+    } else {
+        throw Exception("cannot read image " + name + ": an SVG drawn at its own size needs a width and height or a viewBox");
+    }
+    if (!(std::isfinite(w) && std::isfinite(h) && w >= 1 && h >= 1 && w <= kMaxImageSide && h <= kMaxImageSide))
+        throw Exception("cannot read image " + name + ": its declared size is not between 1 and " +
+                        std::to_string(static_cast<int>(kMaxImageSide)) + " pixels a side");
+}
+
+std::string readWholeFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw Exception("cannot read image " + file + ": cannot open it");
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool looksLikeSvg(std::string_view bytes) {
+    const std::string_view head = bytes.substr(0, 1024);
+    return head.find("<svg") != std::string_view::npos;
+}
+
 }  // namespace
 
 bool isSvgFile(std::string_view file) {
@@ -51,9 +119,14 @@ ImagePixels readImage(const std::string& file, int width, int height) {
     initImageLibrary();
     SDL_Surface* surface = nullptr;
     if (isSvgFile(file)) {
+        const bool sized = width > 0 && height > 0;
+        if (sized && (width > kMaxImageSide || height > kMaxImageSide))
+            throw Exception("cannot read image " + file + ": " + std::to_string(width) + "x" + std::to_string(height) +
+                            " is larger than " + std::to_string(static_cast<int>(kMaxImageSide)) + " pixels a side");
+        if (!sized) checkSvgOwnSize(readWholeFile(file), file);
         SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
         if (!rw) throw Exception("cannot read image " + file + ": " + SDL_GetError());
-        surface = width > 0 && height > 0 ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_LoadSVG_RW(rw);
+        surface = sized ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_LoadSVG_RW(rw);
         SDL_RWclose(rw);
     } else {
         surface = IMG_Load(file.c_str());
@@ -70,6 +143,7 @@ ImagePixels decodeImage(std::string_view encoded, const std::string& name) {
     initImageLibrary();
     if (encoded.empty()) throw Exception("cannot read image " + name + ": no data");
     if (encoded.size() > static_cast<std::size_t>(INT32_MAX)) throw Exception("cannot read image " + name + ": too large");
+    if (looksLikeSvg(encoded)) checkSvgOwnSize(encoded, name);
     SDL_RWops* rw = SDL_RWFromConstMem(encoded.data(), static_cast<int>(encoded.size()));
     if (!rw) throw Exception("cannot read image " + name + ": " + SDL_GetError());
     SDL_Surface* surface = IMG_Load_RW(rw, /*freesrc*/ 1);
