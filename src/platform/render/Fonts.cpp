@@ -127,13 +127,35 @@ FontLibrary::Face* FontLibrary::face(const std::string& file, int pixelSize) {
 
 bool FontLibrary::usable(const TextStyle& style) { return chainFor(style.font).usable; }
 
-int FontLibrary::fontIndexFor(char32_t codePoint, const TextStyle& style) {
-    const Chain& chain = chainFor(style.font);
-    const int size = std::max(1, static_cast<int>(std::lround(style.size)));
+namespace {
+
+// Han ideographs, kana and the CJK punctuation and full-width forms around them. The Korean font
+// of the chain carries some ideographs in a weight of its own, so a Chinese or Japanese line would
+// mix two faces: these come from the CJK font first.
+bool isHanOrKana(char32_t c) {
+    return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FA1F);
+}
+
+}  // namespace
+
+int FontLibrary::pick(const Chain& chain, int size, char32_t codePoint) {
+    const auto provides = [&](std::size_t i) {
+        Face* f = face(chain.files[i], size);
+        return f && TTF_GlyphIsProvided32(f->font, codePoint);
+    };
+    if (isHanOrKana(codePoint)) {
+        const std::string& cjk = defaultFontChain().back();
+        for (std::size_t i = 0; i < chain.files.size(); ++i)
+            if (chain.files[i] == cjk && provides(i)) return static_cast<int>(i);
+    }
     for (std::size_t i = 0; i < chain.files.size(); ++i)
-        if (Face* f = face(chain.files[i], size); f && TTF_GlyphIsProvided32(f->font, codePoint))
-            return static_cast<int>(i);
+        if (provides(i)) return static_cast<int>(i);
     return -1;
+}
+
+int FontLibrary::fontIndexFor(char32_t codePoint, const TextStyle& style) {
+    return pick(chainFor(style.font), std::max(1, static_cast<int>(std::lround(style.size))), codePoint);
 }
 
 std::vector<FontLibrary::Run> FontLibrary::runs(std::string_view utf8, const TextStyle& style) {
@@ -147,12 +169,8 @@ std::vector<FontLibrary::Run> FontLibrary::runs(std::string_view utf8, const Tex
     std::vector<std::size_t> starts;
     const std::vector<char32_t> cps = decodeUtf8(utf8, &starts);
     for (std::size_t i = 0; i < cps.size(); ++i) {
-        Face* chosen = faces.front();
-        for (Face* f : faces)
-            if (TTF_GlyphIsProvided32(f->font, cps[i])) {
-                chosen = f;
-                break;
-            }
+        const int index = pick(chain, size, cps[i]);
+        Face* chosen = index >= 0 ? face(chain.files[static_cast<std::size_t>(index)], size) : faces.front();
         const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : utf8.size();
         const std::string_view piece = utf8.substr(starts[i], end - starts[i]);
         if (!out.empty() && out.back().face == chosen)

@@ -59,6 +59,8 @@ private:
     };
     const Chain& chainFor(const std::string& font);
     Face* face(const std::string& file, int pixelSize);
+    // The chain's font that draws a code point (its index), or -1 when none has it.
+    int pick(const Chain& chain, int size, char32_t codePoint);
     std::vector<Run> runs(std::string_view utf8, const TextStyle& style);
     float lineWidth(std::string_view utf8, const TextStyle& style);
     std::vector<std::string> lines(std::string_view utf8, const TextStyle& style, float maxWidth);

@@ -83,6 +83,12 @@ TEST(ShippedFonts, TheKoreanFontResourceNamesAFontOfTheSystem) {
     FontLibrary fonts;
     EXPECT_TRUE(fonts.usable({.font = "Fonts/font"}));
     EXPECT_EQ(fonts.fontIndexFor(U'\uD55C', {.font = "Fonts/font"}), 0) << "Nanum draws Hangul itself";
+    // Nanum also carries common ideographs, in a weight of its own: a Chinese or Japanese line
+    // takes all of its ideographs from the CJK font, the last of the chain, so it never mixes faces.
+    for (const char32_t ideograph : {U'\u4E2D', U'\u6E38', U'\u786E', U'\u3042'}) {
+        EXPECT_EQ(fonts.fontIndexFor(ideograph, {.font = "Fonts/font"}), 2) << static_cast<int>(ideograph);  // Nanum, DejaVu, Droid
+        EXPECT_EQ(fonts.fontIndexFor(ideograph, {}), 2) << static_cast<int>(ideograph);
+    }
     setResources(nullptr);
 }
 
