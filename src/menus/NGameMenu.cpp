@@ -3,6 +3,7 @@
 #include "ads/Ad.h"
 #include "analytics/SafeAnalytics.h"
 #include "menus/NMenu.h"
+#include "menus/TemplateWidgets.h"
 #include "platform/core/Object.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
@@ -90,22 +91,9 @@ void NGameMenu::onDestroyed() {
 }
 
 void NGameMenu::SetWidgets() {
-    if (!TemplateRoot) {
-        const std::vector<engine::UIRoot*> roots = engine().findComponents<engine::UIRoot>();
-        if (roots.size() < 2) {
-            if (!roots.empty()) TemplateRoot = roots.front();
-        } else {
-            engine::log::error("Several UI Root found! Set TemplateRoot in Inspector.");
-        }
-    }
-    if (TemplateRoot) {
-        auto child = [this](engine::UIWidget*& field, const char* name) {
-            if (field) return;
-            if (engine::Object* o = TemplateRoot->object().findChild(name)) field = o->getComponent<engine::UIWidget>();
-        };
-        child(TemplateWidget, "TemplateWidget");
-        child(UserWidget, "UserWidget");
-    }
+    if (!TemplateRoot) TemplateRoot = FindTemplateRoot(engine());
+    FindTemplateWidget(TemplateRoot, TemplateWidget, "TemplateWidget");
+    FindTemplateWidget(TemplateRoot, UserWidget, "UserWidget");
     if (!BannerSetter) BannerSetter = object().getComponent<BannerSetup>();
 }
 

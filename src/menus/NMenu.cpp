@@ -6,6 +6,7 @@
 #include "audio/UserSettings.h"
 #include "config/VoConfigRecords.h"
 #include "localization/Localizator.h"
+#include "menus/TemplateWidgets.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/device/Device.h"
@@ -120,24 +121,11 @@ void NMenu::onStart() {
 }
 
 void NMenu::SetWidgets() {
-    if (!TemplateRoot) {
-        const std::vector<engine::UIRoot*> roots = engine().findComponents<engine::UIRoot>();
-        if (roots.size() < 2) {
-            if (!roots.empty()) TemplateRoot = roots.front();
-        } else {
-            engine::log::error("Several UI Root found! Set TemplateRoot in Inspector.");
-        }
-    }
-    if (TemplateRoot) {
-        auto child = [this](engine::UIWidget*& field, const char* name) {
-            if (field) return;
-            if (engine::Object* o = TemplateRoot->object().findChild(name)) field = o->getComponent<engine::UIWidget>();
-        };
-        child(TemplateWidget, "TemplateWidget");
-        child(UserWidget, "UserWidget");
-        child(FakeUpdateWidget, "FakeUpdateWidget");
-        child(FakeExitWidget, "FakeExitWidget");
-    }
+    if (!TemplateRoot) TemplateRoot = FindTemplateRoot(engine());
+    FindTemplateWidget(TemplateRoot, TemplateWidget, "TemplateWidget");
+    FindTemplateWidget(TemplateRoot, UserWidget, "UserWidget");
+    FindTemplateWidget(TemplateRoot, FakeUpdateWidget, "FakeUpdateWidget");
+    FindTemplateWidget(TemplateRoot, FakeExitWidget, "FakeExitWidget");
     if (!BannerSetter) BannerSetter = object().getComponent<BannerSetup>();
     if (SettingsPanel)
         SettingsPanel->setActive(false);
