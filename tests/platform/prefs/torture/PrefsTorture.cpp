@@ -78,10 +78,12 @@ std::optional<long long> stored(const engine::Preferences& prefs, const std::str
     }
 }
 
-// SQLite's full integrity check, on a connection of its own: "ok" or what it found.
+// SQLite's full integrity check, on a connection of its own: "ok" or what it found. The connection
+// may write: a writer killed mid-transaction leaves a hot journal or write-ahead log that the next
+// opener rolls back or replays (as the game's store does), which a read-only connection refuses.
 std::string integrity(const fs::path& db) {
     sqlite3* connection = nullptr;
-    if (sqlite3_open_v2(db.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(db.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         std::string message = sqlite3_errmsg(connection);
         sqlite3_close(connection);
         return "cannot open: " + message;
