@@ -35,10 +35,6 @@ std::string number(float f) {
     return s.str();
 }
 
-void collectSprites(engine::Object& o, std::vector<engine::UISprite*>& out) {
-    for (engine::UISprite* s : o.getComponents<engine::UISprite>()) out.push_back(s);
-    for (engine::Object* child : o.children()) collectSprites(*child, out);
-}
 
 }  // namespace
 
@@ -101,14 +97,7 @@ void NGameMenu::onStart() {
     if (Instance != this) return;
     SetWidgets();
     DisableAllControls(false);
-    if (BannerSetter && BannerSetter->menuWidget) {
-        const engine::Device& d = engine::device();
-        const auto rule = d.screenWidth() < d.screenHeight() ? engine::AspectRatioSource::BasedOnWidth
-                                                             : engine::AspectRatioSource::BasedOnHeight;
-        std::vector<engine::UISprite*> sprites;
-        collectSprites(BannerSetter->menuWidget->object(), sprites);
-        for (engine::UISprite* s : sprites) s->aspectRatioSource = rule;
-    }
+    if (BannerSetter) FitSpritesToScreen(BannerSetter->menuWidget);
     engine::device().setSleepTimeout(engine::SleepTimeout::NeverSleep);
     if (NMenu::AutoUnlock()) _nextLevel = engine().activeSceneIndex() + 1;
     setState(NGameMenuState::Normal);

@@ -36,11 +36,6 @@ void setShown(engine::Component* c, bool shown) {
 
 bool onIPhone() { return engine::device().platform() == engine::RuntimePlatform::IPhonePlayer; }
 
-// The sprites below a widget's object, the inactive ones too.
-void collectSprites(engine::Object& o, std::vector<engine::UISprite*>& out) {
-    for (engine::UISprite* s : o.getComponents<engine::UISprite>()) out.push_back(s);
-    for (engine::Object* child : o.children()) collectSprites(*child, out);
-}
 
 }  // namespace
 
@@ -98,14 +93,7 @@ void NMenu::onStart() {
         if (engine::Object* parent = BannerSetter->menuWidget->object().parent()) parent->setActive(true);
     }
     DisableAllControls(false);
-    if (BannerSetter && BannerSetter->menuWidget) {
-        const engine::Device& d = engine::device();
-        const auto rule = d.screenWidth() < d.screenHeight() ? engine::AspectRatioSource::BasedOnWidth
-                                                             : engine::AspectRatioSource::BasedOnHeight;
-        std::vector<engine::UISprite*> sprites;
-        collectSprites(BannerSetter->menuWidget->object(), sprites);
-        for (engine::UISprite* s : sprites) s->aspectRatioSource = rule;
-    }
+    if (BannerSetter) FitSpritesToScreen(BannerSetter->menuWidget);
     UserSettings::ReadPrefs();
     engine::time().timeScale = 1;
     st = NMenuState::Loading;

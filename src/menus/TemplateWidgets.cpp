@@ -1,6 +1,7 @@
 #include "menus/TemplateWidgets.h"
 
 #include "platform/core/Object.h"
+#include "platform/device/Device.h"
 #include "platform/log/Log.h"
 
 #include <vector>
@@ -15,4 +16,23 @@ engine::UIRoot* FindTemplateRoot(engine::Engine& engine) {
 void FindTemplateWidget(engine::UIRoot* root, engine::UIWidget*& field, const char* name) {
     if (field || !root) return;
     if (engine::Object* o = root->object().findChild(name)) field = o->getComponent<engine::UIWidget>();
+}
+
+namespace {
+
+void collectSprites(engine::Object& o, std::vector<engine::UISprite*>& out) {
+    for (engine::UISprite* s : o.getComponents<engine::UISprite>()) out.push_back(s);
+    for (engine::Object* child : o.children()) collectSprites(*child, out);
+}
+
+}  // namespace
+
+void FitSpritesToScreen(engine::UIWidget* widget) {
+    if (!widget) return;
+    const engine::Device& d = engine::device();
+    const auto rule = d.screenWidth() < d.screenHeight() ? engine::AspectRatioSource::BasedOnWidth
+                                                         : engine::AspectRatioSource::BasedOnHeight;
+    std::vector<engine::UISprite*> sprites;
+    collectSprites(widget->object(), sprites);
+    for (engine::UISprite* s : sprites) s->aspectRatioSource = rule;
 }

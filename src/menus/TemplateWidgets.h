@@ -14,3 +14,7 @@ engine::UIRoot* FindTemplateRoot(engine::Engine& engine);
 
 // Sets `field`, when it is empty, to the widget of the child named `name` under the root.
 void FindTemplateWidget(engine::UIRoot* root, engine::UIWidget*& field, const char* name);
+
+// Gives every sprite under the widget (inactive ones too) the aspect rule of the screen: based on
+// width on a portrait screen, on height otherwise. Nothing when there is no widget.
+void FitSpritesToScreen(engine::UIWidget* widget);
