@@ -1,8 +1,9 @@
-// Runs a fuzz target's entry point over files, without libFuzzer: every argument is a file or a
-// folder of files (each file one input, in name order). This is how ./check replays the corpora
-// and the crashes found so far with the normal compiler. A broken property aborts the process.
+// Runs a fuzz target's entry point over files, without libFuzzer: the first argument names the
+// target, every other one is a file or a folder of files (each file one input, in name order).
+// This is how ./check replays the corpora and the crashes found so far with the normal compiler.
+// A broken property aborts the process.
 //
-//   fuzz_json fuzz/corpus/json fuzz/crashes/json
+//   fuzz_replay json fuzz/corpus/json fuzz/crashes/json
 
 #include <algorithm>
 #include <cstdint>
@@ -11,16 +12,48 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+// Each target's LLVMFuzzerTestOneInput is compiled as fuzzEntry_<target> (see CMakeLists.txt).
+#define GAME_FUZZ_TARGET(name) extern "C" int fuzzEntry_##name(const std::uint8_t* data, std::size_t size);
+#include "FuzzTargets.inc"
+#undef GAME_FUZZ_TARGET
+
+namespace {
+
+struct Target {
+    std::string_view name;
+    int (*entry)(const std::uint8_t* data, std::size_t size);
+};
+
+const Target kTargets[] = {
+#define GAME_FUZZ_TARGET(name) {#name, fuzzEntry_##name},
+#include "FuzzTargets.inc"
+#undef GAME_FUZZ_TARGET
+};
+
+int usage() {
+    std::fprintf(stderr, "usage: fuzz_replay TARGET [FILE|FOLDER]...\ntargets:");
+    for (const Target& t : kTargets) std::fprintf(stderr, " %.*s", static_cast<int>(t.name.size()), t.name.data());
+    std::fprintf(stderr, "\n");
+    return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
-    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    if (argc < 2) return usage();
+    const Target* target = nullptr;
+    for (const Target& t : kTargets)
+        if (t.name == argv[1]) target = &t;
+    if (target == nullptr) {
+        std::fprintf(stderr, "fuzz_replay: no target named \"%s\"\n", argv[1]);
+        return usage();
+    }
     std::vector<fs::path> inputs;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         const fs::path arg = argv[i];
         if (fs::is_directory(arg)) {
             std::vector<fs::path> files;
@@ -36,7 +69,7 @@ int main(int argc, char** argv) {
         std::ifstream in(path, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::fprintf(stderr, "replay %s (%zu bytes)\n", path.c_str(), bytes.size());
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        target->entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
     std::printf("replayed %zu inputs\n", inputs.size());
     return 0;

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     content.write(fuzz::text(data + 1, size - 1), which);
     const std::optional<std::string> file = engine::findImageResource("UI/fuzz");
     if (!file) fuzz::fail("the image resource was not found");
-    for (const auto [w, h] : {std::pair{64, 64}, std::pair{0, 0}}) {
+    for (const auto& [w, h] : {std::pair{64, 64}, std::pair{0, 0}}) {
         try {
             const engine::ImagePixels pixels = engine::readImage(*file, engine::isSvgFile(*file) ? w : 0, h);
             if (pixels.width <= 0 || pixels.height <= 0 ||
