@@ -179,7 +179,8 @@ void ClipStream::fail(const std::string& line) {
 }
 
 bool ClipStream::fill(std::int64_t budget) {
-    if (failed()) return false;
+    // Dropped since the round began: it goes at the next one, without touching its file.
+    if (failed() || holders_.load(std::memory_order_acquire) == 0) return false;
     if (!reader_) {
         try {
             reader_ = std::make_unique<ClipReader>(clip_->path());
