@@ -11,7 +11,13 @@ std::string LocalizedLabel::Localize(std::string_view source) {
 
 // The engine only runs the game (there is no scene editing mode), so "the game is running" holds
 // whenever a frame runs.
-void LocalizedLabel::onFrame() {
+void LocalizedLabel::onFrame() { LocalizeOnce(); }
+
+// Enabling runs inside the call that shows the label (a menu showing its pause panel), before
+// that frame is drawn; the first frame step would come a frame too late.
+void LocalizedLabel::onEnabled() { LocalizeOnce(); }
+
+void LocalizedLabel::LocalizeOnce() {
     if (inited || !Localizator::isInited) return;
     keyString = text;
     text = Localize(*keyString);
@@ -21,6 +27,12 @@ void LocalizedLabel::onFrame() {
 void LocalizeUIText::onStart() {
     text = object().getComponent<engine::UIText>();
     if (!text) engine().destroy(*this);
+}
+
+void LocalizeUIText::onEnabled() {
+    if (isDestroyed() || !Localizator::isInited) return;
+    if (!text) text = object().getComponent<engine::UIText>();
+    onFrame();
 }
 
 void LocalizeUIText::onFrame() {

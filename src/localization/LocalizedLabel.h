@@ -5,7 +5,8 @@
 //   {"type": "LocalizedLabel", "fields": {"text": "[play]", "fontSize": 44}}   a toolkit label
 //   {"type": "UIText", ...}, {"type": "LocalizeUIText"}                        the engine's UI text
 //
-// Each localizes once, in the first frame in which Localizator::isInited holds, and never again:
+// Each localizes once, when it is enabled while Localizator::isInited holds (so a panel shown by
+// code shows its texts at once) or else in the first frame in which it holds, and never again:
 // a text set by code later is shown as it is (a localized text that itself holds brackets, such as
 // colour codes, is not localized a second time). A LocalizedLabel switches to the font resource
 // "Fonts/font" when the game's language is Korean (and to the default font when that resource is
@@ -29,7 +30,11 @@ public:
     // Applies the Korean font rule, then replaces the bracketed keys of `source`.
     std::string Localize(std::string_view source);
 
+    void onEnabled() override;
     void onFrame() override;
+
+private:
+    void LocalizeOnce();
 };
 
 class LocalizeUIText : public engine::Component {
@@ -37,6 +42,7 @@ public:
     engine::UIText* text = nullptr;
 
     void onStart() override;
+    void onEnabled() override;
     void onFrame() override;
 };
 

@@ -1,6 +1,7 @@
 // The shipped level files load and play by their on-screen buttons, and a broken copy of one is an
 // error at load naming the file, the object and the field.
 #include "GameplayWorld.h"
+#include "localization/Localizator.h"
 #include "platform/input/WidgetPress.h"
 #include "platform/json/Json.h"
 #include "platform/ui/Widgets.h"
@@ -141,6 +142,25 @@ TEST_F(LevelFileTest, ShippedLevelsWalkAndFireByTheirButtonsNotByKeysAlone) {
     frames(60);
     EXPECT_EQ(count("GUN"), 1);
     engine::setWidgetPressHandler({});
+}
+
+// A forced pause (an advert) opens the pause panel from code; its labels show their texts in that
+// very frame, not their keys until the next one.
+TEST_F(LevelFileTest, ThePausePanelShowsLocalizedTextsAsSoonAsItOpens) {
+    Localizator::Init();  // as the main menu's first visit does
+    world.loadBuildList();
+    world.setBuildList({*std::find_if(world.buildList().begin(), world.buildList().end(), [](auto& s) { return s.name == "level1"; })});
+    world.loadFirstScene();
+    frames(2);
+    ASSERT_EQ(world.find("ResumeLabel"), nullptr) << "hidden while playing";
+    NGameMenu::Instance->setState(NGameMenuState::Pause);
+    ASSERT_NE(world.find("ResumeLabel"), nullptr);
+    auto* resume = world.find("ResumeLabel")->getComponent<engine::UILabel>();
+    EXPECT_EQ(resume->text, "Resume") << "no frame has run since the panel opened";
+    EXPECT_EQ(world.find("RestartLabel")->getComponent<engine::UILabel>()->text, "Restart");
+    frames(1);
+    EXPECT_EQ(resume->text, "Resume");
+    Localizator::isInited = false;
 }
 
 // Left alone for two minutes, every soldier keeps to its patrol route inside the arena (a
