@@ -13,9 +13,13 @@ std::string LocalizedLabel::Localize(std::string_view source) {
 // whenever a frame runs.
 void LocalizedLabel::onFrame() { LocalizeOnce(); }
 
-// Enabling runs inside the call that shows the label (a menu showing its pause panel), before
-// that frame is drawn; the first frame step would come a frame too late.
-void LocalizedLabel::onEnabled() { LocalizeOnce(); }
+// A label shown during a frame (a menu showing its pause panel) gets its first frame step only in
+// the next frame, after this one is drawn: it localizes as it is first drawn instead.
+void LocalizedLabel::draw(engine::Canvas& canvas, const std::function<engine::Rect(const engine::Rect&)>& toPixels,
+                          float unitToPixels) {
+    LocalizeOnce();
+    UILabel::draw(canvas, toPixels, unitToPixels);
+}
 
 void LocalizedLabel::LocalizeOnce() {
     if (inited || !Localizator::isInited) return;
@@ -27,12 +31,6 @@ void LocalizedLabel::LocalizeOnce() {
 void LocalizeUIText::onStart() {
     text = object().getComponent<engine::UIText>();
     if (!text) engine().destroy(*this);
-}
-
-void LocalizeUIText::onEnabled() {
-    if (isDestroyed() || !Localizator::isInited) return;
-    if (!text) text = object().getComponent<engine::UIText>();
-    onFrame();
 }
 
 void LocalizeUIText::onFrame() {

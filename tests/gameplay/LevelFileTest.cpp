@@ -144,9 +144,15 @@ TEST_F(LevelFileTest, ShippedLevelsWalkAndFireByTheirButtonsNotByKeysAlone) {
     engine::setWidgetPressHandler({});
 }
 
-// A forced pause (an advert) opens the pause panel from code; its labels show their texts in that
-// very frame, not their keys until the next one.
-TEST_F(LevelFileTest, ThePausePanelShowsLocalizedTextsAsSoonAsItOpens) {
+// A forced pause (an advert) opens the pause panel during a frame; that frame is drawn with the
+// panel's texts, not their keys (the labels' first frame step only comes in the next frame).
+TEST_F(LevelFileTest, ThePausePanelIsDrawnWithLocalizedTextsInTheFrameItOpens) {
+    struct Recording : engine::NullCanvas {
+        std::vector<std::string> texts;
+        void text(const engine::Rect&, std::string_view utf8, const engine::TextStyle&, int) override {
+            texts.emplace_back(utf8);
+        }
+    };
     Localizator::Init();  // as the main menu's first visit does
     world.loadBuildList();
     world.setBuildList({*std::find_if(world.buildList().begin(), world.buildList().end(), [](auto& s) { return s.name == "level1"; })});
@@ -154,12 +160,15 @@ TEST_F(LevelFileTest, ThePausePanelShowsLocalizedTextsAsSoonAsItOpens) {
     frames(2);
     ASSERT_EQ(world.find("ResumeLabel"), nullptr) << "hidden while playing";
     NGameMenu::Instance->setState(NGameMenuState::Pause);
-    ASSERT_NE(world.find("ResumeLabel"), nullptr);
-    auto* resume = world.find("ResumeLabel")->getComponent<engine::UILabel>();
-    EXPECT_EQ(resume->text, "Resume") << "no frame has run since the panel opened";
-    EXPECT_EQ(world.find("RestartLabel")->getComponent<engine::UILabel>()->text, "Restart");
+    Recording canvas;
+    for (engine::UIRoot* root : world.findComponents<engine::UIRoot>()) {
+        root->layout();
+        root->draw(canvas);
+    }
+    EXPECT_THAT(canvas.texts, ::testing::IsSupersetOf({"Resume", "Restart", "Menu"}));
+    EXPECT_THAT(canvas.texts, ::testing::Each(::testing::Not(::testing::StartsWith("["))));
     frames(1);
-    EXPECT_EQ(resume->text, "Resume");
+    EXPECT_EQ(world.find("ResumeLabel")->getComponent<engine::UILabel>()->text, "Resume");
     Localizator::isInited = false;
 }
 
