@@ -4,6 +4,7 @@
 #include "localization/Localizator.h"
 #include "localization/LocalizedLabel.h"
 #include "app/Game.h"
+#include "menus/BannerSetup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/device/Device.h"
@@ -68,6 +69,7 @@ protected:
         std::vector<std::string> out;
         for (engine::Object* o : e.allObjects())
             if (!o->parent() && !o->isTemplate()) activateAll(*o);
+        for (BannerSetup* b : e.findComponents<BannerSetup>()) b->ShowBanner();  // the strip at its height
         for (LocalizedLabel* label : e.findComponents<LocalizedLabel>()) label->text = label->Localize(label->text);
         MeasuringCanvas canvas;
         for (engine::UIRoot* root : e.findComponents<engine::UIRoot>()) {
