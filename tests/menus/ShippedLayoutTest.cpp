@@ -140,17 +140,19 @@ TEST_F(ShippedLayout, TheBannerStripShowsAPlaceholderThatNamesTheAdvertsPlace) {
     }
 }
 
-// Each panel of the in-game menu shows a title between the panel's top and its first button, so
-// the pause panel has no empty band where the win and loss panels have theirs.
-TEST_F(ShippedLayout, EveryInGameMenuPanelHasATitleAboveItsButtons) {
+// Each panel of the in-game menu shows a title between the panel's top and its buttons, and no
+// empty band inside the panel (between its edges, the title's line and the buttons) is as tall as
+// a button: the pause panel has no blank space where the win and loss panels have their titles,
+// and the loss panel none where the others have a third button.
+TEST_F(ShippedLayout, EveryInGameMenuPanelHasATitleAboveItsButtonsAndNoEmptyBand) {
     struct Case {
         NGameMenuState state;
         const char* title;
-        const char* firstButton;
+        std::vector<const char*> buttons;
     };
-    const Case cases[] = {{NGameMenuState::Pause, "[paused]", "Resume"},
-                          {NGameMenuState::Win, "[win]", "NextLevel"},
-                          {NGameMenuState::Loss, "[loss]", "Restart"}};
+    const Case cases[] = {{NGameMenuState::Pause, "[paused]", {"Resume", "Restart", "Menu"}},
+                          {NGameMenuState::Win, "[win]", {"NextLevel", "Restart", "Menu"}},
+                          {NGameMenuState::Loss, "[loss]", {"Restart", "Menu"}}};
     for (const Screen& s : kScreens) {
         for (const Case& c : cases) {
             SCOPED_TRACE(named(s) + " " + c.title);
@@ -164,20 +166,36 @@ TEST_F(ShippedLayout, EveryInGameMenuPanelHasATitleAboveItsButtons) {
             localizeAll(e);
             engine::UIRoot& root = rootOf(e);
             root.layout();
-            RecordingCanvas canvas;
-            root.draw(canvas);
 
             const Rect panel = rectOf(e, "ButtonBG");
-            const Rect first = rectOf(e, c.firstButton);
-            ASSERT_TRUE(inside(first, panel));
+            // Vertical spans (bottom, top) of what the panel shows: the buttons and the title's line.
+            std::vector<std::pair<float, float>> spans;
+            float buttonHeight = 0;
+            for (const char* name : c.buttons) {
+                const Rect r = rectOf(e, name);
+                ASSERT_TRUE(inside(r, panel)) << name;
+                spans.push_back({r.y, r.y + r.h});
+                buttonHeight = std::max(buttonHeight, r.h);
+            }
+            const Rect first = rectOf(e, c.buttons.front());
             bool titled = false;
             for (LocalizedLabel* label : e.findComponents<LocalizedLabel>()) {
                 if (!label->isActiveAndEnabled() || label->text != Localizator::Localize(c.title)) continue;
                 const Rect r = label->rect();
-                titled = titled || (r.y >= first.y + first.h - 0.5f && r.y + r.h <= panel.y + panel.h + 0.5f &&
-                                    r.x >= panel.x - 1.5f && r.x + r.w <= panel.x + panel.w + 1.5f);
+                const float mid = r.y + r.h / 2, line = static_cast<float>(label->fontSize);
+                if (mid - line / 2 < first.y + first.h || mid + line / 2 > panel.y + panel.h + 0.5f) continue;
+                if (r.x < panel.x - 1.5f || r.x + r.w > panel.x + panel.w + 1.5f) continue;
+                titled = true;
+                spans.push_back({mid - line / 2, mid + line / 2});
             }
-            EXPECT_TRUE(titled) << "no title between the panel's top and " << c.firstButton;
+            EXPECT_TRUE(titled) << "no title between the panel's top and " << c.buttons.front();
+            std::sort(spans.begin(), spans.end());
+            float edge = panel.y;  // the top of what lies below
+            for (const auto& [bottom, top] : spans) {
+                EXPECT_LT(bottom - edge, buttonHeight) << "an empty band of " << bottom - edge << " units at " << edge;
+                edge = std::max(edge, top);
+            }
+            EXPECT_LT(panel.y + panel.h - edge, buttonHeight) << "an empty band of " << panel.y + panel.h - edge << " units at the top";
             e.shutdown();
         }
     }
