@@ -116,9 +116,27 @@ TEST_F(ShippedLayout, TheBannerStripShowsAPlaceholderThatNamesTheAdvertsPlace) {
             }
             for (BannerSetup* b : e.findComponents<BannerSetup>()) setter = b;
             ASSERT_NE(setter, nullptr);
-            setter->ShowBanner();
             localizeAll(e);
             engine::UIRoot& root = rootOf(e);
+            const auto drawsPlaceholder = [](const RecordingCanvas& c) {
+                return std::any_of(c.texts.begin(), c.texts.end(),
+                                   [](const RecordingCanvas::Text& t) { return t.text == Localizator::Localize("[ad_space]"); });
+            };
+            {
+                // Until the menu shows the strip (the update notice, or no banner in this build)
+                // nothing of it shows, not even a slot hanging over the screen's bottom edge.
+                root.layout();
+                RecordingCanvas before;
+                root.draw(before);
+                EXPECT_FALSE(drawsPlaceholder(before)) << "the placeholder shows before the strip";
+                setter->ShowBanner();
+                setter->HideBanner();
+                root.layout();
+                RecordingCanvas hidden;
+                root.draw(hidden);
+                EXPECT_FALSE(drawsPlaceholder(hidden)) << "the placeholder shows after HideBanner";
+            }
+            setter->ShowBanner();
             root.layout();
             RecordingCanvas canvas;
             root.draw(canvas);
