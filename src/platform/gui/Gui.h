@@ -165,6 +165,10 @@ public:
 struct GuiOptions {
     std::string fontFile;        // a TrueType file; empty or unreadable: the library's own font
     float bakedFontSize = 48;    // the font is rasterised once at this size and scaled
+    // False for a GUI that is never drawn (headless): its fonts get their glyphs' sizes and
+    // advances but no pixels (GlyphMetrics.h), so text lays out the same and start-up skips the
+    // rasterising.
+    bool rasterise = true;
     int defaultFontSize = 16;
 };
 
