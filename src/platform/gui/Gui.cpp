@@ -712,7 +712,7 @@ Gui& current() {
     return *slot();
 }
 
-void install(std::shared_ptr<Gui> gui) { slot() = gui ? std::move(gui) : std::make_shared<Gui>(); }
+void install(std::shared_ptr<Gui> gui) { slot() = std::move(gui); }
 
 void attach(Engine& engine, std::shared_ptr<Gui> gui) {
     install(gui);

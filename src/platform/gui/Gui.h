@@ -244,7 +244,8 @@ private:
 
 // The GUI in use: one that has no frame (and so draws nothing) until the app installs another.
 Gui& current();
-// Installs the GUI in use; nullptr installs a fresh one without a backend.
+// Installs the GUI in use; nullptr installs a fresh one without a backend (made when current()
+// is next called, so that removing the GUI at the end of a run builds no fonts).
 void install(std::shared_ptr<Gui> gui);
 // Begins and ends the GUI's frame around the engine's overlay phase (Engine::setOverlayHooks).
 void attach(Engine& engine, std::shared_ptr<Gui> gui);
