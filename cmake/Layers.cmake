@@ -35,8 +35,8 @@ endfunction()
 # GAME_MODULE_DIR: a backend that executables load on first use (platform/modules/SharedModule.h)
 # rather than link, so that its third-party libraries (LIBS) stay out of processes that never use
 # it. The engine functions it calls are not linked into it: they resolve against the executable
-# that loads it (every executable exports its symbols), so there is one copy of the engine's
-# state. ENGINE names the platform libraries that provide them; an executable that links the
+# that loads it (every executable exports them, cmake/ModuleExports.cmake), so there is one copy of
+# the engine's state. ENGINE names the platform libraries that provide them; an executable that links the
 # module like any shared library (a test) links those too.
 function(game_platform_module name)
   cmake_parse_arguments(M "" "" "SOURCES;LIBS;ENGINE" ${ARGN})

@@ -1,7 +1,8 @@
-# Writes the dynamic list of game_export_for_modules (ModuleExports.cmake): every dynamic symbol of
-# MODULES (a ;-list of shared modules), those they leave undefined and those they define, since a
-# module may carry its own copy of code the executable has too (Dear ImGui, inline functions):
-# the executable exports its copy, and the module binds to it.
+# Writes the dynamic list of game_export_to_modules (ModuleExports.cmake): the symbols that MODULES
+# (a ;-list of shared modules) leave undefined, and the data they define as weak or unique
+# symbols (the state of inline functions and templates, type information), which the executable
+# may have too: it exports its copy, and the module binds to it. Weak functions (inline code) may
+# stay twice.
 # Run as: cmake -DNM=nm -DOUTPUT=file -DMODULES=a.so;b.so -P ModuleExportList.cmake
 set(symbols "")
 foreach(module IN LISTS MODULES)
@@ -11,7 +12,7 @@ foreach(module IN LISTS MODULES)
   endif()
   string(REPLACE "\n" ";" lines "${table}")
   foreach(line IN LISTS lines)
-    if(line MATCHES "^[0-9a-f ]* ([A-Za-z]) ([^ @]+)$")
+    if(line MATCHES "^[0-9a-f ]* ([UVu]) ([^ @]+)$")
       list(APPEND symbols "${CMAKE_MATCH_2}")
     endif()
   endforeach()
