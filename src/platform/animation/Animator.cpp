@@ -33,6 +33,7 @@ void Animator::bind() {
     bound_ = true;
     parts_.clear();
     trackParts_.clear();
+    lastRotations_.clear();
     state_ = -1;
     const AnimatorController* c = currentController();
     if (!c) return;
@@ -58,6 +59,7 @@ void Animator::bind() {
             indices.push_back(index);
         }
         trackParts_.push_back(std::move(indices));
+        lastRotations_.emplace_back(clip.tracks.size());
     }
     enter(c->startState());
     pose();
@@ -145,6 +147,7 @@ void Animator::pose() {
     if (clip.loop) t = std::fmod(t, clip.length);
     else t = std::min(t, clip.length);
     const std::vector<int>& parts = trackParts_[clipIndex];
+    std::vector<LastRotation>& last = lastRotations_[clipIndex];
     for (std::size_t i = 0; i < clip.tracks.size(); ++i) {
         if (parts[i] < 0) continue;
         const Track& track = clip.tracks[i];
@@ -152,7 +155,12 @@ void Animator::pose() {
         const engine::Vec3 v = track.sample(t);
         switch (track.property) {
         case TrackProperty::Position: tr.localPosition = v; break;
-        case TrackProperty::Rotation: tr.localRotation = engine::Quat::euler(v); break;
+        case TrackProperty::Rotation: {
+            LastRotation& l = last[i];
+            if (!l.valid || !(l.angles == v)) l = {v, engine::Quat::euler(v), true};
+            tr.localRotation = l.rotation;
+            break;
+        }
         case TrackProperty::Scale: tr.localScale = v; break;
         }
     }

@@ -76,6 +76,14 @@ private:
     std::vector<char> values_;       // one per parameter: bool value or trigger set
     std::vector<Part> parts_;        // every child a clip animates, with its rest pose
     std::vector<std::vector<int>> trackParts_;  // per clip, per track: index into parts_
+    // Per clip, per rotation track: the Euler angles last sampled and their rotation, so that a
+    // track that holds still (one key, a held last pose, time standing still) costs no trigonometry.
+    struct LastRotation {
+        engine::Vec3 angles;
+        engine::Quat rotation;
+        bool valid = false;
+    };
+    std::vector<std::vector<LastRotation>> lastRotations_;
     int state_ = -1;
     float time_ = 0;
     bool bound_ = false;

@@ -112,6 +112,7 @@ void Engine::callHook(Component& c, void (Component::*hook)()) {
 // --- Objects ---
 
 Object& Engine::newObject(std::string name) {
+    hierarchyChanged();
     auto o = std::unique_ptr<Object>(new Object(*this, std::move(name), nextId_++));
     Object* raw = o.get();
     if (makingTemplate_) {
@@ -261,6 +262,7 @@ Object& Engine::instantiate(const Object& original, std::optional<Vec3> position
     };
     Object& root = copyTree(copyTree, original, nullptr);
 
+    hierarchyChanged();
     if (parent) {
         root.parent_ = parent;
         parent->children_.push_back(&root);
@@ -300,6 +302,7 @@ Object& Engine::instantiate(const Object& original, std::optional<Vec3> position
 
 void Engine::markForRemoval(Object& o) {
     if (o.destroyed_) return;
+    hierarchyChanged();
     std::vector<Object*> stack{&o};
     while (!stack.empty()) {
         Object* x = stack.back();
@@ -328,11 +331,13 @@ void Engine::destroy(Component& component, float delay) {
         return;
     }
     if (component.destroyed_) return;
+    hierarchyChanged();
     component.destroyed_ = true;
     pendingComponentRemovals_.push_back(&component);
 }
 
 void Engine::keepAcrossLoads(Object& object) {
+    hierarchyChanged();
     Object& root = object.root();
     std::vector<Object*> stack{&root};
     while (!stack.empty()) {
@@ -456,6 +461,7 @@ void Engine::sweepRemovals() {
             }
         }
         closeGaps();
+        hierarchyChanged();
     }
     std::erase_if(routines_, [](const std::unique_ptr<RoutineRecord>& r) {
         if ((r->finished || r->cancelled) && !r->running) {
@@ -570,6 +576,7 @@ void Engine::commitScene(std::unique_ptr<StagedScene> staged) {
     active_.name_ = staged->info.name;
     sceneLoadTime_ = time_.time;
     sceneClockStarts_ = true;
+    hierarchyChanged();
     std::vector<Component*> comps;
     for (auto& o : staged->objects) {
         o->staged_ = false;
@@ -869,10 +876,22 @@ void Engine::runStartSteps() {
 
 void Engine::deliverPhysicsEvent(Object& self, Object& other, bool trigger) {
     if (self.destroyed_ && other.destroyed_) return;
-    Collision info{&other, other.name_, other.tag_};
-    std::vector<Component*> comps;
-    for (auto& c : self.components_) comps.push_back(c.get());
-    for (Component* c : comps) {
+    // The components the object has now; a hook may add more (they hear the next event), and
+    // none leaves the list before the end of the frame, so walking it by index is safe.
+    const std::size_t count = self.components_.size();
+    bool listens = false;
+    for (std::size_t i = 0; i < count && !listens; ++i) {
+        const HookMask& h = self.components_[i]->type_->hooks;
+        listens = trigger ? h.trigger : h.contact;
+    }
+    if (!listens) return;
+    // One record, refilled: its texts keep their capacity from event to event.
+    Collision& info = collision_;
+    info.other = &other;
+    info.otherName.assign(other.name_);
+    info.otherTag.assign(other.tag_);
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = self.components_[i].get();
         if (!c->started_ || !c->isActiveAndEnabled()) continue;
         if (trigger && c->type_->hooks.trigger) guarded(*c, [&] { c->onTriggerEntered(info); });
         if (!trigger && c->type_->hooks.contact) guarded(*c, [&] { c->onContactStarted(info); });
@@ -882,7 +901,7 @@ void Engine::deliverPhysicsEvent(Object& self, Object& other, bool trigger) {
 void Engine::runPhysicsSteps() {
     physicsAccumulator_ += time_.deltaTime;
     float frameDelta = time_.deltaTime;
-    std::vector<PhysicsWorld::Event> events;
+    std::vector<PhysicsWorld::Event>& events = physicsEvents_;
     while (physicsAccumulator_ + kTimeEpsilon >= time_.fixedDeltaTime && time_.fixedDeltaTime > 0) {
         physicsAccumulator_ -= time_.fixedDeltaTime;
         time_.deltaTime = time_.fixedDeltaTime;
