@@ -157,7 +157,11 @@ void Animator::pose() {
         case TrackProperty::Position: tr.localPosition = v; break;
         case TrackProperty::Rotation: {
             LastRotation& l = last[i];
-            if (!l.valid || !(l.angles == v)) l = {v, engine::Quat::euler(v), true};
+            if (!l.valid || !(l.angles == v)) {
+                l.rotation = engine::Quat::euler(v);
+                l.angles = v;
+                l.valid = true;
+            }
             tr.localRotation = l.rotation;
             break;
         }

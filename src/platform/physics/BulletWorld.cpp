@@ -165,10 +165,11 @@ public:
     explicit BulletWorld(WorldOptions options)
         : options_(options), dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {
         world_.setForceUpdateAllAabbs(false);
-        // Moved boxes are paired once per step, tree against tree, rather than one query per move.
-        broadphase_.m_deferedcollide = true;
-        // Boxes of moving bodies reach ahead along their motion, so a bullet's box is rebuilt in
-        // the tree every few steps instead of every step.
+        // A moved body's box is paired with the tree only when it outgrows the box the tree holds
+        // for it; moved triggers (bullets) are not in the tree at all (see queried).
+        broadphase_.m_deferedcollide = false;
+        // Boxes of moving bodies reach ahead along their motion, so a walking body's box is
+        // rebuilt in the tree every few steps instead of every step.
         broadphase_.m_prediction = 2;
         broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
         if (!options_.libraryContacts) dispatcher_.setNearCallback(&boxPairsOnly);
