@@ -91,12 +91,16 @@ UIWidget* UIInteractive::widget() const { return object().getComponent<UIWidget>
 
 Vec2 UIRoot::virtualSize() const {
     const Device& d = device();
-    const float h = static_cast<float>(std::max(1, manualHeight));
-    return {h * static_cast<float>(d.screenWidth()) / static_cast<float>(d.screenHeight()), h};
+    const float units = static_cast<float>(std::max(1, manualHeight));
+    const float w = static_cast<float>(d.screenWidth()), h = static_cast<float>(d.screenHeight());
+    if (shorterSide && w < h) return {units, units * h / w};
+    return {units * w / h, units};
 }
 
 float UIRoot::unitToPixels() const {
-    return static_cast<float>(device().screenHeight()) / static_cast<float>(std::max(1, manualHeight));
+    const Device& d = device();
+    const int side = shorterSide ? std::min(d.screenWidth(), d.screenHeight()) : d.screenHeight();
+    return static_cast<float>(side) / static_cast<float>(std::max(1, manualHeight));
 }
 
 Vec2 UIRoot::toUnits(Vec2 pixels) const { return pixels * (1.0f / unitToPixels()); }
@@ -265,9 +269,29 @@ void UILabel::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels, 
     if (shown.empty()) return;
     Color tint = color;
     if (code) tint = {code->r * color.r, code->g * color.g, code->b * color.b, code->a * color.a};
-    c.text(toPixels(rect()), shown,
-           TextStyle{.font = font, .size = static_cast<float>(fontSize) * s, .color = tint, .align = alignment, .wrap = wrap},
-           depth);
+    const Rect px = toPixels(rect());
+    TextStyle style{.font = font, .size = static_cast<float>(fontSize) * s, .color = tint, .align = alignment, .wrap = wrap};
+    if (shrinkToFit) {
+        const Vec2 box{px.w, px.h};
+        const bool same = fit_ && fit_->text == shown && fit_->style.size == style.size && fit_->style.font == style.font &&
+                          fit_->style.wrap == style.wrap && fit_->box.x == box.x && fit_->box.y == box.y;
+        if (!same) fit_ = Fit{shown, style, box, fittedTextSize(c, shown, style, box)};
+        style.size = fit_->size;
+    }
+    c.text(px, shown, style, depth);
+}
+
+float fittedTextSize(Canvas& c, std::string_view text, TextStyle style, Vec2 box) {
+    const float least = std::max(1.0f, std::floor(style.size / 2));
+    for (int step = 0; step < 16; ++step) {
+        const Vec2 m = c.measureText(text, style, style.wrap ? box.x : 0);
+        const bool fits = style.wrap ? m.y <= std::max(box.y, style.size) + 0.5f : m.x <= box.x + 0.5f;
+        if (fits || style.size <= least || m.x <= 0 || m.y <= 0) return style.size;
+        // Width grows with the size; wrapped height with about its square (more lines, each taller).
+        const float ratio = style.wrap ? std::sqrt(box.y / m.y) : box.x / m.x;
+        style.size = std::max(least, std::min(std::floor(style.size) - 1, std::floor(style.size * ratio)));
+    }
+    return style.size;
 }
 
 Rect UISprite::adjust(const Rect& r) const {
@@ -459,7 +483,7 @@ bool fontResourceExists(std::string_view path) {
 }
 
 void registerUiComponents(Registry& r) {
-    r.add<UIRoot>("UIRoot").field("manualHeight", &UIRoot::manualHeight);
+    r.add<UIRoot>("UIRoot").field("manualHeight", &UIRoot::manualHeight).field("shorterSide", &UIRoot::shorterSide);
     {
         auto b = r.add<UIWidget>("UIWidget");
         UIWidget::addFields(b);

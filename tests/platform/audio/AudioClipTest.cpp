@@ -136,7 +136,7 @@ TEST(AudioClipTest, DecodingStartsOnlyWhenAskedAndRunsOffTheCallersThread) {
     engine::test::TempFolder dir{"audio-lazy"};
     const auto path = dir / "long.ogg";
     writeTone(path, 20.0, 220, 0.3, SF_FORMAT_OGG);
-    auto clip = AudioClip::open(path.string(), "long");
+    auto clip = AudioClip::open(path.string(), "long", AudioClip::Decoding::Whole);
     EXPECT_EQ(clip->decodedFrames(), 0);
     clip->prefetch();
     clip->waitForFrames(48000);  // the first second is there long before the rest

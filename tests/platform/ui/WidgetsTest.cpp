@@ -122,6 +122,94 @@ TEST_F(Ui, AnchorsPlaceEdgesInTheRootsUnitsOnEveryScreen) {
     }
 }
 
+TEST_F(Ui, ARootOnTheShorterSideSpansTheWidthOfAPortraitScreen) {
+    struct Case {
+        int width, height;
+        Vec2 virtualSize;
+        float unitToPixels;
+        Rect expected;  // the 200 x 80 box centred
+    };
+    for (const Case& c : {Case{1280, 720, {1280, 720}, 1, {540, 320, 200, 80}},
+                          Case{720, 1280, {720, 1280}, 1, {260, 600, 200, 80}},
+                          Case{1080, 1920, {720, 1280}, 1.5f, {260, 600, 200, 80}},
+                          Case{720, 720, {720, 720}, 1, {260, 320, 200, 80}}}) {
+        device().setScreenSize(c.width, c.height);
+        Engine e{{.contentDir = folder.path().string()}};
+        Object& rootObject = e.createObject("Root");
+        auto* root = rootObject.addComponent<UIRoot>();
+        root->manualHeight = 720;
+        root->shorterSide = true;
+        Object& box = e.createObject("Box");
+        box.setParent(&rootObject);
+        auto* w = box.addComponent<UIWidget>();
+        w->left = {0.5f, -100}, w->right = {0.5f, 100}, w->bottom = {0.5f, -40}, w->top = {0.5f, 40};
+        root->layout();
+        EXPECT_EQ(root->virtualSize(), c.virtualSize) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(root->unitToPixels(), c.unitToPixels) << c.width << "x" << c.height;
+        EXPECT_EQ(w->rect(), c.expected) << c.width << "x" << c.height;
+        EXPECT_EQ(root->toPixels(root->virtualSize()), (Vec2{static_cast<float>(c.width), static_cast<float>(c.height)}));
+    }
+}
+
+// The null canvas measures every glyph as 0.55 of the size wide and a line as high as the size.
+TEST(TextFitting, ALongTextShrinksToTheLargestSizeThatFitsAndNoFurtherThanHalf) {
+    NullCanvas canvas;
+    struct Case {
+        const char* label;
+        const char* text;
+        bool wrap;
+        Vec2 box;
+        float expected;
+    };
+    for (const Case& c : {Case{"fits", "Play", false, {300, 50}, 40},                      // 88 wide
+                          Case{"one line too long", "Willst du schon gehen?", false, {350, 50}, 28},  // 22 glyphs: 484 at 40
+                          Case{"far too long stops at half", "Willst du schon gehen? Wirklich?", false, {100, 50}, 20},
+                          Case{"a single wrapped line is never too high", "Play", true, {300, 20}, 40},
+                          Case{"wrapped lines too high", "Do you really want to quit the game now?", true, {300, 80}, 27}}) {
+        const TextStyle style{.size = 40, .wrap = c.wrap};
+        const float size = fittedTextSize(canvas, c.text, style, c.box);
+        EXPECT_EQ(size, c.expected) << c.label;
+        TextStyle fitted = style;
+        fitted.size = size;
+        const Vec2 m = canvas.measureText(c.text, fitted, c.wrap ? c.box.x : 0);
+        if (size > 20) {
+            EXPECT_LE(c.wrap ? m.y : m.x, (c.wrap ? std::max(c.box.y, size) : c.box.x) + 0.5f) << c.label;
+            if (size < 40) {  // and one pixel larger would not fit
+                fitted.size = size + 1;
+                const Vec2 larger = canvas.measureText(c.text, fitted, c.wrap ? c.box.x : 0);
+                EXPECT_GT(c.wrap ? larger.y : larger.x, c.wrap ? c.box.y : c.box.x) << c.label;
+            }
+        }
+    }
+}
+
+TEST_F(Ui, ALabelDrawsItsTextAtTheFittedSizeUnlessAskedNotTo) {
+    struct Recording : NullCanvas {
+        std::vector<float> sizes;
+        void text(const Rect&, std::string_view, const TextStyle& style, int) override { sizes.push_back(style.size); }
+    } canvas;
+    device().setScreenSize(2560, 1440);  // two pixels a unit
+    Engine e{{.contentDir = folder.path().string()}};
+    Object& rootObject = e.createObject("Root");
+    auto* root = rootObject.addComponent<UIRoot>();
+    Object& title = e.createObject("Title");
+    title.setParent(&rootObject);
+    auto* label = title.addComponent<UILabel>();
+    label->text = "Willst du schon gehen?";
+    label->fontSize = 20;  // 40 pixels: 484 wide, in a box of 350
+    label->left = {0.5f, -88}, label->right = {0.5f, 87}, label->bottom = {0.5f, -25}, label->top = {0.5f, 25};
+    root->layout();
+    const auto toPixels = [root](const Rect& r) {
+        const Vec2 p = root->toPixels({r.x, r.y}), q = root->toPixels({r.w, r.h});
+        return Rect{p.x, p.y, q.x, q.y};
+    };
+    label->draw(canvas, toPixels, root->unitToPixels());
+    label->draw(canvas, toPixels, root->unitToPixels());  // the fitting is kept
+    label->shrinkToFit = false;
+    label->draw(canvas, toPixels, root->unitToPixels());
+    EXPECT_THAT(canvas.sizes, ::testing::ElementsAre(28.0f, 28.0f, 40.0f));
+}
+
 TEST_F(Ui, SpritesKeepTheirAspectFromTheChosenSideAndScaleShrinksAboutTheCentre) {
     load(R"({"name": "Root", "components": [{"type": "UIRoot"}], "children": [
         {"name": "Wide", "components": [{"type": "UISprite", "fields": {"aspectRatio": 2, "aspectRatioSource": "BasedOnWidth",
