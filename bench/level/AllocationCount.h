@@ -6,10 +6,12 @@
 //
 // To find where a frame allocates: run the benchmark with BENCH_TRACE_ALLOCATIONS=N in the
 // environment; the first N allocations made while bench_alloc::Traced is alive (the timed
-// frames) print their call stack to standard error (symbols need -rdynamic, which the level
-// benchmark links with):
+// frames) print their call stack to standard error. Frames inside the executable show as
+// "level_bench(+0x1234)"; addr2line names them (linking with -rdynamic would name them in place,
+// but makes every stack trace the engine takes for an exception far slower):
 //
 //   BENCH_TRACE_ALLOCATIONS=20 build/release/bench/level/level_bench --benchmark_filter=LevelFrame/level1
+//   addr2line -f -C -e build/release/bench/level/level_bench 0x1234
 
 // GCC warns that free() releases what the replaced operator new returned: it is malloc here.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
