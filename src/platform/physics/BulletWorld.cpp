@@ -57,12 +57,14 @@ struct BodyRecord {
     // Moved triggers (bullets) stay out of the broadphase: each step they ask it what they
     // touch, so that thousands of them never pair with one another.
     bool queried = false;
-    ShapeCore core;  // the shape at its pose, as the closed-form touch test reads it
     // How far apart Bullet still reports contact points for this shape (its contact breaking
     // threshold, relative to the shape's size); a pair uses the smaller of its two.
     float reach = 0;
 
     bool isStatic() const { return collider->body == Body::Static; }
+    bool isBox() const { return shape->getShapeType() == BOX_SHAPE_PROXYTYPE; }
+    // The shape at its pose, as the closed-form touch test reads it.
+    ShapeCore core() const;
     bool isTrigger() const { return collider->isTrigger; }
 };
 
@@ -90,21 +92,26 @@ std::unique_ptr<btCollisionShape> makeShape(const Collider& c, Vec3 worldScale) 
 
 // The shape's core and margin at a pose, read from Bullet's shape so that both agree on its size.
 ShapeCore coreOf(const btCollisionShape& shape, const btTransform& pose) {
-    const btMatrix3x3& basis = pose.getBasis();
     const Vec3 centre = vec(pose.getOrigin());
-    const Vec3 axes[3] = {vec(basis.getColumn(0)), vec(basis.getColumn(1)), vec(basis.getColumn(2))};
+    const btMatrix3x3& basis = pose.getBasis();
     switch (shape.getShapeType()) {
     case SPHERE_SHAPE_PROXYTYPE: return ShapeCore::point(centre, static_cast<const btSphereShape&>(shape).getRadius());
     case CAPSULE_SHAPE_PROXYTYPE: {
         const auto& capsule = static_cast<const btCapsuleShape&>(shape);
-        return ShapeCore::segment(centre, axes[capsule.getUpAxis()], capsule.getHalfHeight(), capsule.getRadius());
+        return ShapeCore::segment(centre, vec(basis.getColumn(capsule.getUpAxis())), capsule.getHalfHeight(), capsule.getRadius());
     }
     default: {
         const auto& box = static_cast<const btBoxShape&>(shape);
+        const Vec3 axes[3] = {vec(basis.getColumn(0)), vec(basis.getColumn(1)), vec(basis.getColumn(2))};
         return ShapeCore::box(centre, axes, vec(box.getHalfExtentsWithoutMargin()), box.getMargin());
     }
     }
 }
+
+ShapeCore BodyRecord::core() const { return coreOf(*shape, co->getWorldTransform()); }
+
+// Whether the closed-form test decides the pair (every pair but box against box).
+bool closedForm(const BodyRecord& a, const BodyRecord& b) { return !a.isBox() || !b.isBox(); }
 
 // Collects what a box query of the broadphase finds, into a buffer that keeps its capacity.
 struct ProxyCollector : btBroadphaseAabbCallback {
@@ -131,7 +138,7 @@ struct LibraryTouch : btCollisionWorld::ContactResultCallback {
 void boxPairsOnly(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     const auto* a = recordOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
     const auto* b = recordOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
-    if (a && b && hasClosedForm(a->core, b->core)) return;
+    if (a && b && closedForm(*a, *b)) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -278,7 +285,6 @@ private:
         r.rotation = q;
         const Vec3 centre = p + q * engine::scale(r.scale, r.center);
         r.co->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), bt(centre)));
-        r.core = coreOf(*r.shape, r.co->getWorldTransform());
     }
 
     // Whether a pair touches, by the rules Bullet's narrow phase applies to its shapes: closer
@@ -288,18 +294,19 @@ private:
     // decide in a query, and the broadphase's box pairs keep Bullet's own contact manifolds (see
     // boxPairsOnly).
     bool touches(BodyRecord& a, BodyRecord& b, bool query) {
-        if (!hasClosedForm(a.core, b.core)) {
+        if (!closedForm(a, b)) {
             LibraryTouch cb;
             world_.contactPairTest(a.co.get(), b.co.get(), cb);
             return cb.touch;
         }
         using Kind = ShapeCore::Kind;
-        if (a.core.kind == Kind::Point && b.core.kind == Kind::Point) {
+        const ShapeCore coreA = a.core(), coreB = b.core();
+        if (coreA.kind == Kind::Point && coreB.kind == Kind::Point) {
             const btVector3 gap = a.co->getWorldTransform().getOrigin() - b.co->getWorldTransform().getOrigin();
-            return !(gap.length() > a.core.margin + b.core.margin);
+            return !(gap.length() > coreA.margin + coreB.margin);
         }
-        const float d = shapeDistance(a.core, b.core);
-        if (query && (a.core.kind == Kind::Box || b.core.kind == Kind::Box)) return d < kTouchDistance;
+        const float d = shapeDistance(coreA, coreB);
+        if (query && (coreA.kind == Kind::Box || coreB.kind == Kind::Box)) return d < kTouchDistance;
         return d < kTouchDistance && d <= std::min(a.reach, b.reach);
     }
 
@@ -397,7 +404,7 @@ private:
             for (int i = 0; i < pairs.size(); ++i) {
                 BodyRecord* a = recordOf(static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject));
                 BodyRecord* b = recordOf(static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject));
-                if (a && b && hasClosedForm(a->core, b->core) && touches(*a, *b, false)) touchingPair(a, b);
+                if (a && b && closedForm(*a, *b) && touches(*a, *b, false)) touchingPair(a, b);
             }
         }
         // Bullet's manifolds: every pair's with libraryContacts, else those of box pairs.
@@ -489,7 +496,7 @@ private:
     bool clearOfWalls(BodyRecord& r) {
         for (BodyRecord* other : near(r)) {
             if (other == &r || !other->isStatic() || other->isTrigger() || other->object == r.object) continue;
-            if (!hasClosedForm(r.core, other->core) || shapeDistance(r.core, other->core) < kPushClearance) return false;
+            if (!closedForm(r, *other) || shapeDistance(r.core(), other->core()) < kPushClearance) return false;
         }
         return true;
     }
