@@ -34,6 +34,7 @@ void Animator::bind() {
     parts_.clear();
     trackParts_.clear();
     lastRotations_.clear();
+    for (NameHit& h : nameHits_) h = {};
     state_ = -1;
     const AnimatorController* c = currentController();
     if (!c) return;
@@ -172,7 +173,17 @@ void Animator::pose() {
 
 int Animator::parameter(std::string_view name, ParameterKind kind) const {
     const AnimatorController* c = currentController();
-    const int index = c ? c->parameterIndex(name) : -1;
+    int index = -1;
+    for (const NameHit& h : nameHits_)
+        if (c && h.index >= 0 && h.text == name.data() && h.size == name.size() && h.index < static_cast<int>(c->parameters().size()) &&
+            c->parameters()[h.index].name == name) {
+            index = h.index;
+            break;
+        }
+    if (index < 0 && c) {
+        index = c->parameterIndex(name);
+        if (index >= 0) nameHits_[nextHit_++ % 4] = {name.data(), name.size(), index};
+    }
     if (index < 0 || c->parameters()[index].kind != kind) {
         engine::log::warning("Animator on \"" + object().name() + "\": no " + (kind == ParameterKind::Bool ? "bool" : "trigger") +
                              " parameter " + quoted(name));

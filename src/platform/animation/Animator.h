@@ -84,6 +84,15 @@ private:
         bool valid = false;
     };
     std::vector<std::vector<LastRotation>> lastRotations_;
+    // The last parameter names looked up (game code passes the same texts every frame), so that
+    // a lookup compares one name instead of searching the controller's list.
+    struct NameHit {
+        const char* text = nullptr;
+        std::size_t size = 0;
+        int index = -1;
+    };
+    mutable NameHit nameHits_[4];
+    mutable unsigned nextHit_ = 0;
     int state_ = -1;
     float time_ = 0;
     bool bound_ = false;

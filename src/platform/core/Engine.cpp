@@ -17,6 +17,8 @@ std::vector<Engine*>& liveEngines() {
     static std::vector<Engine*> engines;
     return engines;
 }
+// The last of liveEngines(), kept beside it: every component reads the clock through it.
+Engine* currentEngine = nullptr;
 constexpr double kMaxFrameGameTime = 1.0 / 3.0;
 constexpr double kTimeEpsilon = 1e-6;
 
@@ -65,6 +67,7 @@ std::vector<Object*> Scene::rootObjects() const {
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     liveEngines().push_back(this);
+    currentEngine = this;
     clockStart_ = nowNanos();
     active_.engine_ = this;
     persistent_.engine_ = this;
@@ -82,6 +85,7 @@ Engine::~Engine() {
     routines_.clear();
     templates_.clear();
     eraseValue(liveEngines(), this);
+    currentEngine = liveEngines().empty() ? nullptr : liveEngines().back();
 }
 
 Engine& Engine::current() {
@@ -90,7 +94,7 @@ Engine& Engine::current() {
     return *e;
 }
 
-Engine* Engine::currentOrNull() { return liveEngines().empty() ? nullptr : liveEngines().back(); }
+Engine* Engine::currentOrNull() { return currentEngine; }
 
 // --- Hooks, guarded: a failing component is reported and the frame goes on ---
 
