@@ -32,8 +32,7 @@ void Animator::onStart() {
 void Animator::bind() {
     bound_ = true;
     parts_.clear();
-    trackParts_.clear();
-    lastRotations_.clear();
+    trackPoses_.clear();
     for (NameHit& h : nameHits_) h = {};
     state_ = -1;
     const AnimatorController* c = currentController();
@@ -59,8 +58,9 @@ void Animator::bind() {
             }
             indices.push_back(index);
         }
-        trackParts_.push_back(std::move(indices));
-        lastRotations_.emplace_back(clip.tracks.size());
+        std::vector<TrackPose> poses(indices.size());
+        for (std::size_t i = 0; i < indices.size(); ++i) poses[i].part = indices[i];
+        trackPoses_.push_back(std::move(poses));
     }
     enter(c->startState());
     pose();
@@ -147,17 +147,16 @@ void Animator::pose() {
     float t = time_;
     if (clip.loop) t = std::fmod(t, clip.length);
     else t = std::min(t, clip.length);
-    const std::vector<int>& parts = trackParts_[clipIndex];
-    std::vector<LastRotation>& last = lastRotations_[clipIndex];
+    std::vector<TrackPose>& poses = trackPoses_[clipIndex];
     for (std::size_t i = 0; i < clip.tracks.size(); ++i) {
-        if (parts[i] < 0) continue;
+        TrackPose& l = poses[i];
+        if (l.part < 0) continue;
         const Track& track = clip.tracks[i];
-        engine::Transform& tr = parts_[parts[i]].object->transform();
+        engine::Transform& tr = parts_[l.part].object->transform();
         const engine::Vec3 v = track.sample(t);
         switch (track.property) {
         case TrackProperty::Position: tr.localPosition = v; break;
         case TrackProperty::Rotation: {
-            LastRotation& l = last[i];
             if (!l.valid || !(l.angles == v)) {
                 l.rotation = engine::Quat::euler(v);
                 l.angles = v;
