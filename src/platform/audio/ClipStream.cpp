@@ -123,9 +123,7 @@ StreamRef::~StreamRef() {
 
 // ---- ClipStream --------------------------------------------------------------------------------
 
-ClipStream::ClipStream(std::shared_ptr<AudioClip> clip, std::int64_t frame)
-    : clip_(std::move(clip)), ring_(new float[static_cast<std::size_t>(kRingFrames) * AudioClip::kChannels]),
-      next_(frame) {}
+ClipStream::ClipStream(std::shared_ptr<AudioClip> clip, std::int64_t frame) : clip_(std::move(clip)), next_(frame) {}
 
 ClipStream::~ClipStream() = default;
 
@@ -147,9 +145,10 @@ std::int64_t ClipStream::available() const {
 }
 
 int ClipStream::contiguous(const float*& data) const {
+    const std::int64_t ready = available();  // first: the ring exists once anything is ready
     const std::int64_t at = read_.load(std::memory_order_relaxed);
-    data = ring_.get() + (at & kMask) * AudioClip::kChannels;
-    return static_cast<int>(std::min(available(), kRingFrames - (at & kMask)));
+    data = ready > 0 ? ring_.get() + (at & kMask) * AudioClip::kChannels : nullptr;
+    return static_cast<int>(std::min(ready, kRingFrames - (at & kMask)));
 }
 
 void ClipStream::consume(std::int64_t frames) {
@@ -179,8 +178,12 @@ void ClipStream::fail(const std::string& line) {
 }
 
 bool ClipStream::fill(std::int64_t budget) {
-    if (failed()) return false;
+    // Dropped since the round began: it goes at the next one, without touching its file.
+    if (failed() || holders_.load(std::memory_order_acquire) == 0) return false;
     if (!reader_) {
+        // The ring is made here, not by start(), which runs under the mixer's lock; the mixer
+        // reads it only once written_ says there is something in it.
+        if (!ring_) ring_.reset(new float[static_cast<std::size_t>(kRingFrames) * AudioClip::kChannels]);
         try {
             reader_ = std::make_unique<ClipReader>(clip_->path());
         } catch (const std::exception& e) {

@@ -2,7 +2,8 @@
 // One playing of a streamed clip: its file read ahead of the mixer, from a given frame on, into a
 // ring of kRingFrames frames (256 kB) that the streaming thread keeps full. The mixer reads the
 // ring on its own thread and never waits for the file, never allocates and never frees: a stream
-// is made on the caller's thread, and freed on the streaming thread once nothing holds it.
+// is made on the caller's thread (a small record; its ring and its file come on the streaming
+// thread), and freed on the streaming thread once nothing holds it.
 //
 //   engine::StreamRef stream = engine::ClipStream::start(clip, 0);   // no file work here
 //   // the mixer's thread:
