@@ -110,33 +110,46 @@ void UIRoot::layout() {
     laidOut_.clear();
     const Vec2 size = virtualSize();
     if (!object().activeInHierarchy()) return;
-    layoutChildren(object(), Rect{0, 0, size.x, size.y});
+    const std::uint64_t version = engine().hierarchyVersion();
+    if (!walked_ || walkedVersion_ != version) {
+        placed_.clear();
+        walk(object(), -1);
+        walked_ = true;
+        walkedVersion_ = version;
+    }
+    const Rect screen{0, 0, size.x, size.y};
+    for (const Placed& p : placed_) {
+        const Rect& parentRect = p.parent < 0 ? screen : placed_[static_cast<std::size_t>(p.parent)].widget->rect_;
+        UIWidget* w = p.widget;
+        const float x0 = parentRect.x + parentRect.w * w->left.relative + static_cast<float>(w->left.absolute);
+        const float x1 = parentRect.x + parentRect.w * w->right.relative + static_cast<float>(w->right.absolute);
+        const float y0 = parentRect.y + parentRect.h * w->bottom.relative + static_cast<float>(w->bottom.absolute);
+        const float y1 = parentRect.y + parentRect.h * w->top.relative + static_cast<float>(w->top.absolute);
+        Rect r = w->adjust(Rect{x0, y0, x1 - x0, y1 - y0});
+        // The object's scale shrinks or grows the widget about its centre (a pressed look).
+        const Vec3 scale = w->object().transform().localScale;
+        if (scale.x != 1 || scale.y != 1) {
+            const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+            r = {cx - r.w * scale.x / 2, cy - r.h * scale.y / 2, r.w * scale.x, r.h * scale.y};
+        }
+        w->rect_ = r;
+        // The walk went only through active objects, so the widget's own flag decides.
+        if (w->enabled()) laidOut_.push_back(w);
+    }
 }
 
-void UIRoot::layoutChildren(Object& o, const Rect& parentRect) {
-    Rect inner = parentRect;
-    {
-        if (UIWidget* w = o.getComponent<UIWidget>()) {
-            const float x0 = parentRect.x + parentRect.w * w->left.relative + static_cast<float>(w->left.absolute);
-            const float x1 = parentRect.x + parentRect.w * w->right.relative + static_cast<float>(w->right.absolute);
-            const float y0 = parentRect.y + parentRect.h * w->bottom.relative + static_cast<float>(w->bottom.absolute);
-            const float y1 = parentRect.y + parentRect.h * w->top.relative + static_cast<float>(w->top.absolute);
-            Rect r = w->adjust(Rect{x0, y0, x1 - x0, y1 - y0});
-            // The object's scale shrinks or grows the widget about its centre (a pressed look).
-            const Vec3 scale = o.transform().localScale;
-            if (scale.x != 1 || scale.y != 1) {
-                const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-                r = {cx - r.w * scale.x / 2, cy - r.h * scale.y / 2, r.w * scale.x, r.h * scale.y};
-            }
-            w->rect_ = r;
-            inner = w->rect_;
-            if (w->isActiveAndEnabled()) laidOut_.push_back(w);
-        }
+// Finds the widgets below the root, depth first: an object's widget (its first) is laid out in
+// the rectangle of the nearest widget above it. Inactive and removed objects are left out with
+// everything under them, and so is a nested root (it lays itself out).
+void UIRoot::walk(Object& o, int parent) {
+    if (UIWidget* w = o.getComponent<UIWidget>()) {
+        placed_.push_back({w, parent});
+        parent = static_cast<int>(placed_.size()) - 1;
     }
     for (Object* child : o.children()) {
         if (!child->activeSelf() || child->isDestroyed()) continue;
-        if (child->getComponent<UIRoot>()) continue;  // a nested root lays itself out
-        layoutChildren(*child, inner);
+        if (child->getComponent<UIRoot>()) continue;
+        walk(*child, parent);
     }
 }
 

@@ -37,7 +37,9 @@
 // find it when they fire, for objects of another file.
 //
 // Each root lays itself out and handles touches in its frame step, and lays out and draws again
-// in the overlay phase, so what is drawn matches the state at the end of the frame.
+// in the overlay phase, so what is drawn matches the state at the end of the frame. A layout
+// reads every anchor, scale and size afresh; which widgets sit where in the hierarchy is walked
+// again only when the engine's hierarchy has changed since the last walk.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -45,6 +47,7 @@
 #include "platform/input/InputScript.h"
 #include "platform/render/Canvas.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -169,10 +172,19 @@ public:
     void onDestroyed() override;
 
 private:
-    void layoutChildren(Object& object, const Rect& parentRect);
+    // A widget met by the walk, and the entry whose rectangle is its parent's (-1: the root's
+    // virtual screen).
+    struct Placed {
+        UIWidget* widget;
+        int parent;
+    };
+    void walk(Object& object, int parent);
     void handleTouches();
     static bool holds(const Object& object, const UIInteractive* target);
 
+    std::vector<Placed> placed_;  // the last walk, parents before children
+    std::uint64_t walkedVersion_ = 0;
+    bool walked_ = false;
     std::vector<UIWidget*> laidOut_;
     struct Capture {
         int fingerId;

@@ -225,6 +225,59 @@ TEST_F(Ui, SpritesKeepTheirAspectFromTheChosenSideAndScaleShrinksAboutTheCentre)
     EXPECT_EQ(find("Inner").getComponent<UIWidget>()->rect(), (Rect{25, 25, 50, 50}));  // children follow
 }
 
+// The layout keeps which widgets it found until the hierarchy changes; every change of shape
+// shows in the next layout, and anchors moved without one show too.
+TEST_F(Ui, LayoutFollowsEveryChangeOfTheHierarchy) {
+    load(R"({"name": "Root", "components": [{"type": "UIRoot"}], "children": [
+        {"name": "Panel", "components": [{"type": "UIWidget", "fields": {"left": [0, 100], "bottom": [0, 100]}}], "children": [
+          {"name": "Hidden", "active": false, "components": [{"type": "UIWidget", "fields": {"left": [0, 10]}}]},
+          {"name": "Plain", "children": [{"name": "Deep", "components": [{"type": "UIWidget", "fields": {"left": [0, 20]}}]}]}]},
+        {"name": "Other", "components": [{"type": "UIWidget"}]}]})");
+    UIRoot& ui = root();
+    auto names = [&] {
+        ui.layout();
+        std::vector<std::string> out;
+        for (const UIWidget* w : ui.widgets()) out.push_back(w->object().name());
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names(), (V{"Panel", "Deep", "Other"})) << "an object without a widget passes its parent's rectangle on";
+    EXPECT_FLOAT_EQ(find("Deep").getComponent<UIWidget>()->rect().x, 120);
+
+    find("Panel").getComponent<UIWidget>()->left = {0, 300};  // no change of shape: read afresh
+    ui.layout();
+    EXPECT_FLOAT_EQ(find("Deep").getComponent<UIWidget>()->rect().x, 320);
+
+    Object& hidden = *find("Panel").findChild("Hidden");
+    hidden.setActive(true);
+    EXPECT_EQ(names(), (V{"Panel", "Hidden", "Deep", "Other"}));
+    hidden.getComponent<UIWidget>()->setEnabled(false);
+    EXPECT_EQ(names(), (V{"Panel", "Deep", "Other"}));
+    hidden.getComponent<UIWidget>()->setEnabled(true);
+
+    Object& added = engine.createObject("Added");
+    added.setParent(&find("Other"));
+    EXPECT_EQ(names(), (V{"Panel", "Hidden", "Deep", "Other"})) << "no widget yet";
+    added.addComponent<UIWidget>()->left = {0, 5};
+    EXPECT_EQ(names(), (V{"Panel", "Hidden", "Deep", "Other", "Added"}));
+
+    find("Deep").setParent(&find("Other"), false);
+    EXPECT_EQ(names(), (V{"Panel", "Hidden", "Other", "Added", "Deep"}));
+    EXPECT_FLOAT_EQ(find("Deep").getComponent<UIWidget>()->rect().x, 20) << "laid out in its new parent";
+
+    engine.destroy(find("Panel"));
+    EXPECT_EQ(names(), (V{"Other", "Added", "Deep"})) << "gone as soon as its removal is pending";
+    engine.destroy(*find("Added").getComponent<UIWidget>());
+    EXPECT_EQ(names(), (V{"Other", "Deep"}));
+    engine.runFrame();
+    EXPECT_EQ(names(), (V{"Other", "Deep"}));
+
+    engine.instantiate(find("Other"), std::nullopt, std::nullopt, &find("Root"));
+    EXPECT_EQ(names(), (V{"Other", "Deep", "Other(Clone)", "Deep"}));
+    find("Root").setActive(false);
+    EXPECT_TRUE(names().empty());
+}
+
 TEST_F(Ui, TouchesGoToTheTopmostActiveInteractiveWidget) {
     load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [)" +
          button("Low", 1, kCentreBox) + "," + button("High", 5, kCentreBox) + "," + button("Hidden", 9, kCentreBox, false) +
