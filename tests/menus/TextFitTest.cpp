@@ -139,6 +139,6 @@ TEST_P(TextFit, EveryMenuTextFitsItsRectangleInLandscapeAndPortrait) {
 
 // The build's languages (vo_builds.txt).
 INSTANTIATE_TEST_SUITE_P(BuildLanguages, TextFit, ::testing::Values("EN", "RU", "DE", "FR", "ES", "IT", "PT", "JA", "KO", "ZH"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& test) { return test.param; });
 
 }  // namespace
