@@ -227,12 +227,21 @@ void Mixer::stop(VoiceId voice) {
     std::lock_guard lock(mutex_);
     Voice* v = find(voice);
     if (!v) return;
-    if (v->playing) fadeOut(v->main);
     for (const Play& shot : v->oneShots) fadeOut(shot);
     v->oneShots.clear();
-    v->playing = false;
-    v->main.position = 0;
-    v->main.stream = StreamRef();
+    stopClipLocked(*v);
+}
+
+void Mixer::stopClip(VoiceId voice) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = find(voice)) stopClipLocked(*v);
+}
+
+void Mixer::stopClipLocked(Voice& v) {
+    if (v.playing) fadeOut(v.main);
+    v.playing = false;
+    v.main.position = 0;
+    v.main.stream = StreamRef();
 }
 
 bool Mixer::isPlaying(VoiceId voice) const {

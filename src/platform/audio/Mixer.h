@@ -88,6 +88,8 @@ public:
     void play(VoiceId voice);
     // Stops the voice and its one-shots and rewinds it.
     void stop(VoiceId voice);
+    // Stops the voice's clip and rewinds it; one-shots already playing go on to their end.
+    void stopClip(VoiceId voice);
     bool isPlaying(VoiceId voice) const;  // the clip plays (one-shots do not count)
     // Volume 0..1 (values outside are clamped); applies to the one-shots too.
     void setVolume(VoiceId voice, float volume);
@@ -130,6 +132,7 @@ private:
 
     Voice* find(VoiceId voice);
     const Voice* find(VoiceId voice) const;
+    void stopClipLocked(Voice& v);
     void fadeOut(const Play& play);  // keeps the sound going for a last glide down to silence
     static void restream(Play& play);  // a streamed clip's play starts a stream at its position
     // Adds `frames` frames of a play into the sum, its gain gliding towards `target`; false when
