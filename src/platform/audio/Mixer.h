@@ -77,7 +77,9 @@ public:
     Mixer& operator=(const Mixer&) = delete;
 
     VoiceId createVoice();
-    void destroyVoice(VoiceId voice);  // stops it (with a short fade) and frees it
+    // Stops its clip (with a short fade) and frees it; its one-shots play on to their end at the
+    // volume they had, so a click on a button that closes the screen is still heard.
+    void destroyVoice(VoiceId voice);
 
     // A new clip stops the voice and rewinds it.
     void setClip(VoiceId voice, std::shared_ptr<AudioClip> clip);
@@ -137,6 +139,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
     std::vector<Play> tails_;
+    std::vector<Play> orphans_;  // one-shots of removed voices, each at its fixed volume (`scale`)
     std::vector<float> sum_;
     Limiter limiter_;
     std::function<void(const float*, int)> tap_;
