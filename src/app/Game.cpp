@@ -11,6 +11,7 @@
 #include "app/Overlay.h"
 
 #include "localization/LocalizationCheck.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
 #include "platform/http/Http.h"
@@ -106,6 +107,8 @@ void installBackends(const GameOptions& o) {
     auto resources = std::make_shared<engine::Resources>(o.contentDir);
     if (o.streamingAssets) resources->setStreamingAssetsPath(*o.streamingAssets);
     engine::setResources(resources);
+    // The menu's effects and music, opened on a loader thread while the rest of the boot runs.
+    engine::preloadClips({"Sounds", "Music", "Music/Menu", "Music/Game"});
     try {
         engine::setPrefs(std::make_shared<engine::SqlitePreferences>(fs::path(o.dataDir) / "prefs.sqlite"));
     } catch (const engine::Exception& e) {

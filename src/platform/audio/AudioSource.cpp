@@ -5,16 +5,32 @@
 #include "platform/log/Log.h"
 #include "platform/resources/Resources.h"
 
+#include <condition_variable>
+#include <deque>
+#include <future>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 namespace engine {
 
 namespace {
 
+// What opening a file gave: the clip, or the error to log the first time the clip is asked for.
+struct OpenedClip {
+    std::shared_ptr<AudioClip> clip;
+    std::string error;
+};
+
+struct CacheEntry {
+    std::shared_future<OpenedClip> opened;  // ready once the file is opened (or refused)
+    bool asked = false;                     // sharedClip() has handed it out (and logged its error)
+};
+
 struct ClipCache {
     std::mutex mutex;
-    std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> byPath;  // null: unreadable
+    std::map<std::string, CacheEntry, std::less<>> byPath;
 };
 
 ClipCache& clipCache() {
@@ -22,20 +38,105 @@ ClipCache& clipCache() {
     return cache;
 }
 
+// The entry of `file`, opened by the calling thread when no one has started on it; the lock is
+// not held while a file is opened, so a wait is only ever for the clip asked for.
+CacheEntry& openedEntry(const ResourceFile& file) {
+    ClipCache& cache = clipCache();
+    std::promise<OpenedClip> promise;
+    {
+        std::lock_guard lock(cache.mutex);
+        if (auto it = cache.byPath.find(file.path); it != cache.byPath.end()) return it->second;
+        cache.byPath.emplace(file.path, CacheEntry{promise.get_future().share()});
+    }
+    OpenedClip opened;
+    try {
+        opened.clip = AudioClip::open(file.path, file.name);
+    } catch (const std::exception& e) {
+        opened.error = e.what();
+    }
+    promise.set_value(std::move(opened));
+    std::lock_guard lock(cache.mutex);
+    return cache.byPath.at(file.path);  // map nodes stay put; entries are never removed
+}
+
+// A few background threads that open the files they are given in order, ahead of their first use
+// (setting up an Ogg Vorbis file is most of the cost, and files do not share it). They are stopped
+// and joined at exit, before the cache they fill is destroyed.
+class ClipPreloader {
+public:
+    static constexpr int kThreads = 3;
+    static ClipPreloader& instance() {
+        clipCache();  // made first, so it outlives this
+        static ClipPreloader preloader;
+        return preloader;
+    }
+    ~ClipPreloader() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+    void add(std::vector<ResourceFile> files) {
+        {
+            std::lock_guard lock(mutex_);
+            for (auto& file : files) queue_.push_back(std::move(file));
+            while (threads_.size() < static_cast<std::size_t>(kThreads)) threads_.emplace_back([this] { run(); });
+        }
+        wake_.notify_all();
+    }
+
+private:
+    ClipPreloader() = default;
+    void run() {
+        for (;;) {
+            ResourceFile file;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+                if (stopping_) return;
+                file = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            openedEntry(file);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<ResourceFile> queue_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+};
+
 }  // namespace
 
 std::shared_ptr<AudioClip> sharedClip(const ResourceFile& file) {
-    ClipCache& cache = clipCache();
-    std::lock_guard lock(cache.mutex);
-    if (auto it = cache.byPath.find(file.path); it != cache.byPath.end()) return it->second;
-    std::shared_ptr<AudioClip> clip;
-    try {
-        clip = AudioClip::open(file.path, file.name);
-    } catch (const std::exception& e) {
-        log::error(e.what());
+    CacheEntry& entry = openedEntry(file);
+    const OpenedClip& opened = entry.opened.get();  // waits only while another thread opens this file
+    if (!opened.error.empty()) {
+        ClipCache& cache = clipCache();
+        bool first = false;
+        {
+            std::lock_guard lock(cache.mutex);
+            first = !std::exchange(entry.asked, true);
+        }
+        if (first) log::error(opened.error);
     }
-    cache.byPath.emplace(file.path, clip);
-    return clip;
+    return opened.clip;
+}
+
+void preloadClips(const std::vector<std::string>& folders) {
+    std::vector<ResourceFile> files;
+    for (const std::string& folder : folders) {
+        try {
+            for (ResourceFile& file : resources().listAudio(folder)) files.push_back(std::move(file));
+        } catch (const std::exception&) {
+            // Left to the scene that lists the folder, which reports it as before.
+        }
+    }
+    if (!files.empty()) ClipPreloader::instance().add(std::move(files));
 }
 
 std::vector<std::shared_ptr<AudioClip>> sharedClips(std::string_view folder) {

@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -72,5 +73,11 @@ void registerAudioSource(Registry& registry);
 std::shared_ptr<AudioClip> sharedClip(const ResourceFile& file);
 // Every clip of a resource folder, in the resource system's order; unreadable files are left out.
 std::vector<std::shared_ptr<AudioClip>> sharedClips(std::string_view folder);
+// Starts opening the clips of these resource folders on a background thread, ahead of need, so
+// that the main thread does not set up each file when a scene first asks for it: sharedClip()
+// then finds the clip open, or waits only for that one file while the thread is on it. What a
+// caller sees is the same as without it (the same clips; an unreadable file's error line is
+// logged when it is first asked for). Call it after the resources are set.
+void preloadClips(const std::vector<std::string>& folders);
 
 }  // namespace engine

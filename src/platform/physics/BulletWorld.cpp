@@ -167,30 +167,40 @@ bool isUnder(const engine::Object* o, const engine::Object* root) {
     return false;
 }
 
-class BulletWorld final : public CollisionWorld {
-public:
-    explicit BulletWorld(WorldOptions options)
-        : options_(options), dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {
-        world_.setForceUpdateAllAabbs(false);
+// Declared in this order so that each is made after, and destroyed before, what it points to.
+struct BulletObjects {
+    BulletObjects(btOverlapFilterCallback& filter, bool libraryContacts) {
+        world.setForceUpdateAllAabbs(false);
         // A moved body's box is paired with the tree only when it outgrows the box the tree holds
         // for it; moved triggers (bullets) are not in the tree at all (see queried).
-        broadphase_.m_deferedcollide = false;
+        broadphase.m_deferedcollide = false;
         // Boxes of moving bodies reach ahead along their motion, so a walking body's box is
         // rebuilt in the tree every few steps instead of every step.
-        broadphase_.m_prediction = 2;
-        broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
-        if (!options_.libraryContacts) dispatcher_.setNearCallback(&boxPairsOnly);
+        broadphase.m_prediction = 2;
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        if (!libraryContacts) dispatcher.setNearCallback(&boxPairsOnly);
     }
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+};
+
+class BulletWorld final : public CollisionWorld {
+public:
+    explicit BulletWorld(WorldOptions options) : options_(options) {}
 
     ~BulletWorld() override {
         for (auto& [collider, record] : records_) {
-            if (record->inWorld) world_.removeCollisionObject(record->co.get());
+            if (record->inWorld) bullet_->world.removeCollisionObject(record->co.get());
             attach(*collider, nullptr);
         }
     }
 
     void add(Collider& c) override {
         if (records_.count(&c)) return;
+        if (!bullet_) bullet_ = std::make_unique<BulletObjects>(filter_, options_.libraryContacts);
         auto record = std::make_unique<BodyRecord>();
         record->collider = &c;
         record->object = &c.object();
@@ -209,7 +219,7 @@ public:
         auto it = records_.find(&c);
         if (it == records_.end()) return;
         BodyRecord& r = *it->second;
-        if (r.inWorld) world_.removeCollisionObject(r.co.get());
+        if (r.inWorld) bullet_->world.removeCollisionObject(r.co.get());
         auto& list = byObject_[r.object];
         std::erase(list, &r);
         if (list.empty()) byObject_.erase(r.object);
@@ -230,9 +240,11 @@ public:
     std::size_t colliderCount() const override { return records_.size(); }
 
     void step(float /*dt*/, std::vector<engine::PhysicsWorld::Event>& events) override {
+        if (!bullet_) return;  // no collider has ever been added: nothing touches
         for (BodyRecord* record : list_) sync(*record);
-        broadphase_.calculateOverlappingPairs(&dispatcher_);
-        dispatcher_.dispatchAllCollisionPairs(broadphase_.getOverlappingPairCache(), world_.getDispatchInfo(), &dispatcher_);
+        BulletObjects& b = *bullet_;
+        b.broadphase.calculateOverlappingPairs(&b.dispatcher);
+        b.dispatcher.dispatchAllCollisionPairs(b.broadphase.getOverlappingPairCache(), b.world.getDispatchInfo(), &b.dispatcher);
         collectEvents(events);
         for (BodyRecord* record : list_)
             if (record->collider->body == Body::Blocked) pushOut(*record);
@@ -247,10 +259,11 @@ public:
                 return r && !r->isTrigger() && !(ignore && isUnder(r->object, ignore));
             }
         };
+        if (!bullet_) return std::nullopt;
         for (BodyRecord* record : list_) sync(*record);
         Callback cb(bt(from), bt(to));
         cb.ignore = ignore;
-        world_.rayTest(bt(from), bt(to), cb);
+        bullet_->world.rayTest(bt(from), bt(to), cb);
         if (cb.m_collisionObjects.size() == 0) return std::nullopt;
         int best = 0;
         for (int i = 1; i < cb.m_hitFractions.size(); ++i)
@@ -277,7 +290,7 @@ private:
         const Quat q = t.rotation();
         if (p == r.position && q == r.rotation) return;
         place(r, p, q);
-        if (r.inWorld) world_.updateSingleAabb(r.co.get());
+        if (r.inWorld) bullet_->world.updateSingleAabb(r.co.get());
     }
 
     void place(BodyRecord& r, Vec3 p, Quat q) {
@@ -296,7 +309,7 @@ private:
     bool touches(BodyRecord& a, BodyRecord& b, bool query) {
         if (!closedForm(a, b)) {
             LibraryTouch cb;
-            world_.contactPairTest(a.co.get(), b.co.get(), cb);
+            bullet_->world.contactPairTest(a.co.get(), b.co.get(), cb);
             return cb.touch;
         }
         using Kind = ShapeCore::Kind;
@@ -318,12 +331,12 @@ private:
         near_.clear();
         ProxyCollector collect;
         collect.found = &near_;
-        broadphase_.aabbTest(lo, hi, collect);
+        bullet_->broadphase.aabbTest(lo, hi, collect);
         return near_;
     }
 
     void rebuild(BodyRecord& r) {
-        if (r.inWorld) world_.removeCollisionObject(r.co.get());
+        if (r.inWorld) bullet_->world.removeCollisionObject(r.co.get());
         const Collider& c = *r.collider;
         const engine::Transform& t = r.object->transform();
         r.scale = t.lossyScale();
@@ -345,8 +358,8 @@ private:
         r.inWorld = !r.queried;
         if (r.queried) return;
         const int group = kGroupBody | (r.isStatic() ? kGroupStatic : 0) | (r.isTrigger() ? kGroupTrigger : 0);
-        world_.addCollisionObject(r.co.get(), group, -1);
-        world_.updateSingleAabb(r.co.get());
+        bullet_->world.addCollisionObject(r.co.get(), group, -1);
+        bullet_->world.updateSingleAabb(r.co.get());
     }
 
     // What a moved trigger touches now: solid colliders of other objects.
@@ -377,7 +390,7 @@ private:
         Callback cb;
         cb.self = &r;
         cb.out = &out;
-        world_.contactTest(r.co.get(), cb);
+        bullet_->world.contactTest(r.co.get(), cb);
     }
 
     struct Started {
@@ -400,7 +413,7 @@ private:
             started.push_back({a->serial, b->serial, a, b});
         };
         if (!options_.libraryContacts) {
-            btBroadphasePairArray& pairs = broadphase_.getOverlappingPairCache()->getOverlappingPairArray();
+            btBroadphasePairArray& pairs = bullet_->broadphase.getOverlappingPairCache()->getOverlappingPairArray();
             for (int i = 0; i < pairs.size(); ++i) {
                 BodyRecord* a = recordOf(static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject));
                 BodyRecord* b = recordOf(static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject));
@@ -408,9 +421,9 @@ private:
             }
         }
         // Bullet's manifolds: every pair's with libraryContacts, else those of box pairs.
-        const int count = dispatcher_.getNumManifolds();
+        const int count = bullet_->dispatcher.getNumManifolds();
         for (int i = 0; i < count; ++i) {
-            const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
+            const btPersistentManifold* m = bullet_->dispatcher.getManifoldByIndexInternal(i);
             bool touch = false;
             for (int k = 0; k < m->getNumContacts() && !touch; ++k) touch = m->getContactPoint(k).getDistance() < kTouchDistance;
             if (!touch) continue;
@@ -478,7 +491,7 @@ private:
             cb.self = &r;
             deepest_.clear();
             cb.deepest = &deepest_;
-            world_.contactTest(r.co.get(), cb);
+            bullet_->world.contactTest(r.co.get(), cb);
             if (deepest_.empty()) return;
             btVector3 total(0, 0, 0);
             for (const auto& [other, push] : deepest_) total += push;
@@ -487,7 +500,7 @@ private:
             t.setPosition(t.position() + vec(total));
             place(r, t.position(), t.rotation());
             // A blocked trigger is queried, not in the broadphase: it has no box there to move.
-            if (r.inWorld) world_.updateSingleAabb(r.co.get());
+            if (r.inWorld) bullet_->world.updateSingleAabb(r.co.get());
         }
     }
 
@@ -502,11 +515,11 @@ private:
     }
 
     WorldOptions options_;
-    btDefaultCollisionConfiguration config_;
-    btCollisionDispatcher dispatcher_;
-    btDbvtBroadphase broadphase_;
-    btCollisionWorld world_;
     PairFilter filter_;
+    // Bullet's own objects, made with the first collider: setting up the collision configuration
+    // fills its pools, and a scene without colliders (the menu) never needs them. Every collider
+    // is in these, so any code that has a record can use them.
+    std::unique_ptr<BulletObjects> bullet_;
     std::unordered_map<Collider*, std::unique_ptr<BodyRecord>> records_;
     std::vector<BodyRecord*> list_;  // the same records, packed for the per-step walk
     std::unordered_map<engine::Object*, std::vector<BodyRecord*>> byObject_;

@@ -220,4 +220,23 @@ TEST_F(PhysicsTest, RaycastFindsTheFirstSolidColliderAndSkipsTriggersAndTheIgnor
     EXPECT_FALSE(world->raycast({0, 0, 0}, {0, 0, 1.5f}, &self));
 }
 
+// A scene without colliders (the menu) steps and casts rays before the world has any; the first
+// collider added later then meets the others as in a world that had them from the start.
+TEST_F(PhysicsTest, AWorldWithoutCollidersStepsAndCastsRaysThenWorksWhenTheyCome) {
+    step(3);
+    EXPECT_FALSE(world->raycast({0, 0, 0}, {0, 0, 20}, nullptr));
+    EXPECT_EQ(world->colliderCount(), 0u);
+    Object& wall = body("Wall", {0, 0, 5}, Shape::Box, Body::Static);
+    Object& bullet = body("Bullet", {0, 0, 0}, Shape::Sphere, Body::Moved, true);
+    bullet.getComponent<Collider>()->radius = 0.1f;
+    step();
+    EXPECT_TRUE(heard(bullet).empty());
+    auto hit = world->raycast({0, 0, 0}, {0, 0, 20}, &bullet);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &wall);
+    bullet.transform().localPosition = {0, 0, 5};
+    step();
+    EXPECT_EQ(heard(bullet), std::vector<std::string>{"trigger Wall Untagged"});
+}
+
 }  // namespace
