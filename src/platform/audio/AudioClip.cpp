@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <thread>
 
@@ -47,6 +48,19 @@ std::string damageIn(const std::string& log) {
         start = end + 1;
     }
     return {};
+}
+
+// A float file's samples are whatever it holds: not-a-number and infinities become silence, and
+// the rest stays within kMaxSample of full scale, so that summing many voices cannot overflow to
+// infinity. The mixer's limiter brings loud samples down; a sample that is not a number would
+// turn the limiter's gain, and so every sound after it, into not-a-number.
+constexpr float kMaxSample = 8.0f;
+
+void keepSane(float* samples, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const float s = samples[i];
+        samples[i] = !std::isfinite(s) ? 0.0f : std::clamp(s, -kMaxSample, kMaxSample);
+    }
 }
 
 SndFile openFile(const std::string& path, SF_INFO& info) {
@@ -190,6 +204,7 @@ void AudioClip::decode() {
                 const sf_count_t want = std::min<sf_count_t>(kChunkFrames, capacity - produced);
                 const sf_count_t got = sf_readf_float(file.get(), chunk.data(), want);
                 if (got <= 0) break;
+                keepSane(chunk.data(), static_cast<std::size_t>(got * channels));
                 float* out = samples_.get() + produced * kChannels;
                 for (sf_count_t i = 0; i < got; ++i) {
                     const float left = chunk[static_cast<std::size_t>(i * channels)];
@@ -208,6 +223,7 @@ void AudioClip::decode() {
                 if (ClipDecoder::instance().quitting()) break;
                 const sf_count_t got = sf_readf_float(file.get(), chunk.data(), kChunkFrames);
                 if (got <= 0) break;
+                keepSane(chunk.data(), static_cast<std::size_t>(got * channels));
                 for (sf_count_t i = 0; i < got; ++i) {
                     const float left = chunk[static_cast<std::size_t>(i * channels)];
                     source.push_back(left);
