@@ -20,6 +20,7 @@ namespace engine {
 namespace {
 
 constexpr sf_count_t kChunkFrames = 8192;
+constexpr int kMinFileRate = 8000;
 
 struct FileCloser {
     void operator()(SNDFILE* f) const { sf_close(f); }
@@ -133,6 +134,10 @@ std::shared_ptr<AudioClip> AudioClip::open(const std::string& path, std::string 
         throw Exception("Audio: cannot read \"" + path + "\": truncated or damaged (its length is unknown)");
     if (info.channels < 1 || info.samplerate < 1)
         throw Exception("Audio: cannot read \"" + path + "\": no channels or no sample rate");
+    // Below this, resampling to 48 kHz would turn a few bytes into minutes of samples.
+    if (info.samplerate < kMinFileRate)
+        throw Exception("Audio: cannot read \"" + path + "\": a sample rate of " + std::to_string(info.samplerate) +
+                        " Hz (the least the game plays is " + std::to_string(kMinFileRate) + " Hz)");
     if (const std::string damage = damageIn(logInfo(file.get())); !damage.empty())
         throw Exception("Audio: cannot read \"" + path + "\": " + damage);
 

@@ -104,6 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"OggCutShort", "x.ogg", [](const std::string& s) { return s.substr(0, s.size() / 3); }},
                       DamageCase{"OggHeaderOnly", "x.ogg", [](const std::string& s) { return s.substr(0, 300); }},
                       DamageCase{"WavCutShort", "x.wav", [](const std::string& s) { return s.substr(0, s.size() / 2); }},
+                      // A sample rate of 1 Hz: a few hundred bytes would be resampled to hours.
+                      DamageCase{"WavRateOfOneHertz", "x.wav",
+                                 [](const std::string& s) {
+                                     std::string slow(s);
+                                     slow.replace(24, 8, std::string("\x01\0\0\0\x08\0\0\0", 8));  // rate, bytes a second
+                                     return slow;
+                                 }},
                       DamageCase{"OggHole", "x.ogg",
                                  [](const std::string& s) {
                                      std::string holed(s);
