@@ -21,6 +21,7 @@ namespace {
 
 constexpr sf_count_t kChunkFrames = 8192;
 constexpr int kMinFileRate = 8000;
+constexpr int kMaxSeconds = 30 * 60;
 
 struct FileCloser {
     void operator()(SNDFILE* f) const { sf_close(f); }
@@ -138,6 +139,12 @@ std::shared_ptr<AudioClip> AudioClip::open(const std::string& path, std::string 
     if (info.samplerate < kMinFileRate)
         throw Exception("Audio: cannot read \"" + path + "\": a sample rate of " + std::to_string(info.samplerate) +
                         " Hz (the least the game plays is " + std::to_string(kMinFileRate) + " Hz)");
+    // The decoder makes room for the whole length at once, so a header's claim is believed only
+    // up to a length no sound of the game comes near.
+    if (static_cast<double>(info.frames) / info.samplerate > kMaxSeconds)
+        throw Exception("Audio: cannot read \"" + path + "\": its header claims " +
+                        std::to_string(static_cast<long long>(static_cast<double>(info.frames) / info.samplerate)) +
+                        " s, more than the " + std::to_string(kMaxSeconds) + " s a clip may last");
     if (const std::string damage = damageIn(logInfo(file.get())); !damage.empty())
         throw Exception("Audio: cannot read \"" + path + "\": " + damage);
 

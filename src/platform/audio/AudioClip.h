@@ -7,7 +7,8 @@
 //   for (auto& c : engine::loadClips(engine::resources().listAudio("Sounds"))) use(c);
 //
 // Opening reads only the header, and refuses a file that is damaged or truncated where the header
-// shows it (engine::Exception naming the file). The samples are decoded on a background thread,
+// shows it, sampled below 8 kHz or claiming more than 30 minutes (engine::Exception naming the
+// file). Samples that are not numbers (a float file's NaN or infinity) decode as silence. The samples are decoded on a background thread,
 // never on the caller's: decoding starts when the clip is first played (or on prefetch()), in
 // chunks, and samples become readable from the start while the rest is still decoding. Damage
 // found only while decoding is one error line naming the file; the clip then ends where its last

@@ -104,6 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"OggCutShort", "x.ogg", [](const std::string& s) { return s.substr(0, s.size() / 3); }},
                       DamageCase{"OggHeaderOnly", "x.ogg", [](const std::string& s) { return s.substr(0, 300); }},
                       DamageCase{"WavCutShort", "x.wav", [](const std::string& s) { return s.substr(0, s.size() / 2); }},
+                      // A FLAC header claiming 2^36 samples (16 days at 48 kHz) for two seconds of sound.
+                      DamageCase{"FlacClaimingDays", "x.flac",
+                                 [](const std::string& s) {
+                                     std::string claim(s);
+                                     claim[21] = static_cast<char>(claim[21] | 0x0F);
+                                     claim.replace(22, 4, std::string(4, '\xFF'));
+                                     return claim;
+                                 }},
                       // A sample rate of 1 Hz: a few hundred bytes would be resampled to hours.
                       DamageCase{"WavRateOfOneHertz", "x.wav",
                                  [](const std::string& s) {
