@@ -2,8 +2,8 @@
 // the content folder at start (a table that cannot be read is one error naming the file, and the
 // game plays without it), then used as the window uses it: each bound key going down and up
 // presses and releases its widget with a finger of its own, in a game booted to the menu.
-// Checked: an error names the file, every binding has a key and a widget, and the presses leave
-// no finger down.
+// Checked: an error names the file, every binding has a key and a widget, a press is taken exactly
+// when its widget is there, and the presses leave no finger down.
 #include "FuzzSupport.h"
 
 #include "platform/core/Engine.h"
@@ -12,6 +12,8 @@
 #include "platform/ui/Widgets.h"
 #include "platform/window/DesktopKeyMap.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -41,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (pressed++ == 8) break;
         const std::string* widget = map.widgetFor(binding.key);
         if (widget == nullptr) fuzz::fail("a bound key that finds no widget");
-        engine::pressWidget(*widget, true);
+        // The press handler finds the widget as input scripts do: a press takes exactly when it is there.
+        const bool there = engine::locateWidget(*widget).problem.empty();
+        if (engine::pressWidget(*widget, true) != there) fuzz::fail("a key press taken or refused against where its widget is");
+        if (std::getenv("FUZZ_LOG")) std::fprintf(stderr, "desktop_keys: %s %s\n", widget->c_str(), there ? "pressed" : "not there");
         game.runFrames(1);
         engine::pressWidget(*widget, false);
         game.runFrames(1);
