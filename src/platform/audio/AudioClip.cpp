@@ -229,8 +229,10 @@ void AudioClip::decode() {
             }
         } else {
             // Another rate: the whole file first, then linear interpolation to 48 kHz.
+            // Room for a minute at first, not for all the header claims: it grows with what is
+            // really decoded (a high rate's 30 minutes would be gigabytes).
             std::vector<float> source;
-            source.reserve(static_cast<std::size_t>(fileFrames_) * kChannels);
+            source.reserve(static_cast<std::size_t>(std::min<std::int64_t>(fileFrames_, 60LL * fileRate_)) * kChannels);
             for (;;) {
                 if (ClipDecoder::instance().quitting()) break;
                 const sf_count_t got = sf_readf_float(file.get(), chunk.data(), kChunkFrames);
