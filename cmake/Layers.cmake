@@ -31,6 +31,23 @@ function(game_platform_library kind)
   game_warnings(platform_${kind})
 endfunction()
 
+# game_platform_module(name SOURCES ... LIBS ... ENGINE ...) makes libgame_<name>.so in
+# GAME_MODULE_DIR: a backend that executables load on first use (platform/modules/SharedModule.h)
+# rather than link, so that its third-party libraries (LIBS) stay out of processes that never use
+# it. The engine functions it calls are not linked into it: they resolve against the executable
+# that loads it (every executable exports them, cmake/ModuleExports.cmake), so there is one copy of
+# the engine's state. ENGINE names the platform libraries that provide them; an executable that links the
+# module like any shared library (a test) links those too.
+function(game_platform_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS;ENGINE" ${ARGN})
+  add_library(game_${name} SHARED ${M_SOURCES})
+  set_target_properties(game_${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${GAME_MODULE_DIR})
+  target_include_directories(game_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_features(game_${name} PRIVATE cxx_std_20)
+  target_link_libraries(game_${name} PRIVATE ${M_LIBS} INTERFACE ${M_ENGINE})
+  game_warnings(game_${name})
+endfunction()
+
 function(game_system_library folder)
   add_library(system_${folder} STATIC ${ARGN})
   target_include_directories(system_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -14,6 +14,7 @@ PROJECT_PACKAGES=(
   libsndfile1-dev libbullet-dev libimgui-dev libglm-dev
   xvfb xauth libgl1-mesa-dri fonts-droid-fallback
   libgoogle-gson-java
+  libstb-dev
 )
 
 missing_packages() {

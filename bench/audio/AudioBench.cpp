@@ -12,6 +12,17 @@
 //
 // OpenMusicFolders: opening the clips of the three music folders, as the music player does when
 // the menu scene loads (headers only).
+//
+// StreamedTrack: one shipped music track (Ogg Vorbis, streamed) played in a loop by a mixer that
+// waits for the streaming thread, as the headless clock has it; time per second of music, in
+// blocks of 1024 frames. The time is the main thread's, so it holds the decoding it waited for
+// (the streaming thread reads ahead, so not all of it) and the mixing, but not what the streaming
+// thread did while the main thread mixed: cpu_ms_per_s counts the process's CPU time for both.
+// heap_kb is the heap in use above what it was before the track started (the stream's ring, the
+// decoder's state), read when the run ends. Leaves out the device.
+//
+// StreamStart: what starting a streamed track costs its caller (play(): the stream's ring and its
+// place on the streaming thread; the file is opened there, not here).
 
 #include "audio/CustomMusicSource.h"
 #include "audio/Registration.h"
@@ -25,11 +36,14 @@
 #include "platform/resources/Resources.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -124,5 +138,68 @@ void BM_OpenMusicFolders(benchmark::State& state) {
     state.counters["clips"] = static_cast<double>(files.size());
 }
 BENCHMARK(BM_OpenMusicFolders)->Unit(benchmark::kMillisecond);
+
+std::string shippedTrack() {
+    engine::Resources resources(GAME_CONTENT_DIR);
+    const auto files = resources.listAudio("Music/Game");
+    return files.empty() ? std::string() : files.front().path;
+}
+
+std::size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_StreamedTrack(benchmark::State& state) {
+    const std::string path = shippedTrack();
+    if (path.empty()) {
+        state.SkipWithError("no game music in the content");
+        return;
+    }
+    // The streams of an earlier run are freed by the streaming thread; let it finish first.
+    for (int i = 0; i < 400 && engine::ClipStream::liveCount() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    engine::Mixer mixer;
+    mixer.setWaitForDecoding(true);
+    std::vector<float> out(1024 * 2);
+    mixer.mix(out.data(), 1024);
+    const std::size_t before = heapInUse();
+    const auto v = mixer.createVoice();
+    mixer.setClip(v, engine::AudioClip::open(path, "track"));
+    mixer.setLoop(v, true);
+    mixer.play(v);
+    const double cpuStart = processCpuSeconds();
+    for (auto _ : state) {
+        for (int done = 0; done < 48000; done += 1024) mixer.mix(out.data(), std::min(1024, 48000 - done));
+        benchmark::DoNotOptimize(out.data());
+    }
+    const double cpu = processCpuSeconds() - cpuStart;
+    state.counters["cpu_ms_per_s"] = 1000.0 * cpu / static_cast<double>(state.iterations());
+    state.counters["heap_kb"] = static_cast<double>(heapInUse() - before) / 1024.0;
+    state.counters["streamed"] = mixer.clip(v)->streamed() ? 1 : 0;
+}
+BENCHMARK(BM_StreamedTrack)->Unit(benchmark::kMillisecond);
+
+void BM_StreamStart(benchmark::State& state) {
+    const std::string path = shippedTrack();
+    if (path.empty()) {
+        state.SkipWithError("no game music in the content");
+        return;
+    }
+    engine::Mixer mixer;
+    const auto clip = engine::AudioClip::open(path, "track");
+    const auto v = mixer.createVoice();
+    mixer.setClip(v, clip);
+    for (auto _ : state) {
+        mixer.play(v);  // again while playing: a new stream from the start, the old one let go
+    }
+}
+BENCHMARK(BM_StreamStart)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 }  // namespace

@@ -78,9 +78,16 @@ engine::Engine& enter(const std::string& scene, int warmup) {
     return e;
 }
 
+// One timed frame; kept out of line so that a profiler can collect exactly the timed frames:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*timedFrame*' level_bench ...
+[[gnu::noinline]] void timedFrame(engine::Engine& e) { e.runFrame(); }
+
 void timeFrames(benchmark::State& state, engine::Engine& e) {
     const long long before = bench_alloc::allocations();
-    for (auto _ : state) e.runFrame();
+    {
+        const bench_alloc::Traced traced;
+        for (auto _ : state) timedFrame(e);
+    }
     const long long allocations = bench_alloc::allocations() - before;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["objects"] = static_cast<double>(e.allObjects().size());

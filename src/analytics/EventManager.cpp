@@ -201,6 +201,9 @@ void EventManager::onDestroyed() {
 // ---- per-frame work -----------------------------------------------------------------------------
 
 void EventManager::onFrame() {
+    // A rejected manager (the bootstrap's second copy, or a build the permission list refuses)
+    // waits for its removal at the end of the frame without reporting the scene a second time.
+    if (isDestroyed()) return;
     takeBootstrapSettings();
     SetNewLevel();
     ProcessTimescale();
@@ -227,6 +230,7 @@ void EventManager::ProcessTimescale() {
 }
 
 void EventManager::onApplicationPause(bool paused) {
+    if (isDestroyed()) return;
     if (paused) {
         VoLog::WriteLine("Pause");
         NativeInfo::PauseApp();

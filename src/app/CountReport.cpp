@@ -1,5 +1,6 @@
 #include "app/CountReport.h"
 
+#include "platform/audio/ClipStream.h"
 #include "platform/core/CallbackList.h"
 #include "platform/core/Engine.h"
 
@@ -25,7 +26,8 @@ std::string countReport(const engine::Engine& engine) {
     return "counts: frame " + std::to_string(engine.time().frameCount) + " rss_kb " +
            std::to_string(residentKilobytes()) + " objects " + std::to_string(engine.allObjects().size()) +
            " routines " + std::to_string(engine.routineCount()) + " timers " + std::to_string(engine.timerCount()) +
-           " subscribers " + std::to_string(engine::liveSubscriberCount());
+           " subscribers " + std::to_string(engine::liveSubscriberCount()) + " streams " +
+           std::to_string(engine::ClipStream::liveCount());
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "app/DesignerTools.h"
 
+#include "menus/NMenu.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Reflection.h"
@@ -197,6 +198,10 @@ Value sceneSchema() {
 }
 
 void startAfterBoot(engine::Engine& engine, const std::string& scene) {
+    // The menu the boot hands over to is only passed through, so its update notice and start-up
+    // advert sequence stay off (a full-screen advert would pause the scene some seconds in).
+    const auto& scenes = engine.buildList();
+    if (scenes.size() < 2 || scenes[1].name != scene) NMenu::SkipFakeUpdate = true;
     auto pending = std::make_shared<bool>(true);
     engine.addFrameStartHook([&engine, scene, pending] {
         if (!*pending || engine.activeSceneIndex() <= 0) return;

@@ -51,6 +51,7 @@ void writeRecord(const GameOptions& options) {
 void installOverlay(engine::Engine& engine, const GameOptions& /*options*/, const Presentation& presentation) {
     engine::gui::GuiOptions guiOptions;
     guiOptions.fontFile = kFontFile;
+    guiOptions.rasterise = presentation.windowed();  // a headless overlay is laid out, never drawn
     auto gui = std::make_shared<engine::gui::Gui>(guiOptions);
     bool windowed = false;
     if (presentation.windowed()) {

@@ -90,8 +90,8 @@ std::unique_ptr<Presentation> Presentation::open(const GameOptions& o) {
     engine::Device& device = engine::device();
     try {
         auto window = engine::SdlWindow::open({.title = "FPS game", .width = device.screenWidth(), .height = device.screenHeight()});
-        auto renderer = std::make_unique<engine::GlRenderer>();
-        auto canvas = std::make_shared<engine::GlCanvas>(renderer->textures());
+        auto renderer = engine::makeGlRenderer();
+        auto canvas = engine::makeGlCanvas(renderer->textures());
         const std::string keys = (fs::path(o.contentDir) / "desktop_keys.json").string();
         if (fs::exists(keys)) {
             try {

@@ -65,6 +65,12 @@ engine::Routine MParseJsonConfig::ReadFile(TypeJson type) {
     if (path.find("://") != std::string::npos) {
         std::shared_ptr<VoConfigsParser::WebText> request = VoConfigsParser::WebText::start(path);
         co_await engine::waitFor(request);
+        // No response: the error names the address rather than a key the empty text lacks.
+        if (const std::string why = request->failureText(); !why.empty()) {
+            ReportError("Problem reading file! Message: " + why, build ? buildParamsError : projectInfoError);
+            (build ? MBuildParams::_loaded : MProjectInfo::_loaded) = false;
+            co_return;
+        }
         text = request->text();
     } else {
         text = engine::resources().readStreamingText(name);

@@ -75,8 +75,15 @@ engine::Routine VoParseJsonConfig::ReadFile(File file) {
     if (!failure && path.find("://") != std::string::npos) {
         std::shared_ptr<WebText> request = WebText::start(path);
         co_await engine::waitFor(request);
-        // The body is parsed under the same guard as a file's text, so a document that cannot be
-        // read is reported the same way on both paths.
+        // No response is a read failure naming the address, as a missing file is; a body is parsed
+        // under the same guard as a file's text, so a document that cannot be read is reported
+        // the same way on both paths.
+        if (const std::string why = request->failureText(); !why.empty()) {
+            ReportError("Problem reading file! Message: " + why, file);
+            (file == File::BuildParams ? VoBuildParamsInside::_loaded : VoProjectInfoInside::_loaded) = false;
+            EndInit();
+            co_return;
+        }
         try {
             parse(request->text());
         } catch (...) {
@@ -90,7 +97,8 @@ engine::Routine VoParseJsonConfig::ReadFile(File file) {
         }
     }
 
-    if (failure) ReportError("Problem reading file! Message: " + failureMessage(failure, path.empty() ? name : path), file);
+    if (failure)
+        ReportError("Problem reading file! Message: " + failureMessage(failure, path.empty() ? name : WebText::shownAddress(path)), file);
     EndInit();
 }
 

@@ -96,14 +96,22 @@ void Pula::onTriggerEntered(const engine::Collision& c) {
     }
     if (c.otherTag == "Loca") e.destroy(object());
     if (c.otherTag == "Prot" && c.other) {
-        if (auto* enemy = c.other->getComponent<Prot>(); enemy && enemy->Anim) {
-            enemy->Anim->SetTrigger(enemy->Anim->GetBool("shoot2") ? "dead2" : "dead1");
+        // Each enemy counts once, when it is killed: a second bullet into a dying one is absorbed.
+        Prot* enemy = c.other->getComponent<Prot>();
+        if (!enemy || enemy->Die()) {
+            e.destroy(*c.other, 1.5f);
+            if (engine::Object* p = e.find("player"))
+                if (auto* player = p->getComponent<::Player>()) player->prot += 1;
         }
-        e.destroy(*c.other, 1.5f);
-        if (engine::Object* p = e.find("player"))
-            if (auto* player = p->getComponent<::Player>()) player->prot += 1;
         e.destroy(object());
     }
+}
+
+bool Prot::Die() {
+    if (dying_) return false;
+    dying_ = true;
+    if (Anim) Anim->SetTrigger(Anim->GetBool("shoot2") ? "dead2" : "dead1");
+    return true;
 }
 
 void registerEnemies(engine::Registry& r) {

@@ -10,7 +10,8 @@
 // Pula, a bullet: flies 10 units per second along its own forward axis while the level is
 // playing; in its trigger volume it hurts the player by 0.05, is absorbed by "Loca" objects, and
 // kills enemies ("dead2" when hit in the second shooting pose, else "dead1"; removed 1.5 s
-// later), counting each hit as a kill for the player.
+// later), counting each enemy once as a kill for the player, whoever fired: a bullet that reaches
+// an enemy already dying is used up and counts nothing.
 
 #include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
@@ -38,10 +39,16 @@ public:
 
     void Shoot1();
 
+    // A bullet's hit: falls from its pose ("dead2" from the second shooting pose, else "dead1").
+    // True for the hit that killed it; a hit on an enemy already dying changes nothing.
+    bool Die();
+    bool dying() const { return dying_; }
+
 private:
     static engine::Quat halfTurnOf(engine::Quat q);
     engine::Quat pos1;
     engine::Quat pos2;
+    bool dying_ = false;
 };
 
 class Pula : public engine::Component {

@@ -32,7 +32,7 @@ public:
     engine::Object* Eff = nullptr;        // the muzzle-flash template
     engine::Object* Finish = nullptr;     // hidden until nine kills
     engine::UILabel* Prots = nullptr;     // the kill counter label
-    float prot = 0;                       // kills so far
+    float prot = 0;                       // enemies killed so far (each counts once)
     std::vector<engine::OperationBinding> OnHit;  // called after each Damage (a camera rock, a flash)
 
     void onStart() override;

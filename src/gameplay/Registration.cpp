@@ -5,7 +5,6 @@
 #include "gameplay/MotionScripts.h"
 #include "gameplay/Player.h"
 #include "gameplay/PlayerControls.h"
-#include "gameplay/PlayerKeys.h"
 #include "gameplay/SplineMove.h"
 
 namespace Gameplay {
@@ -13,7 +12,6 @@ namespace Gameplay {
 void registerGameplayComponents(engine::Registry& registry) {
     registerDemoComponents(registry);
     registerPlayer(registry);
-    registerPlayerKeys(registry);
     registerPlayerControls(registry);
     registerEnemies(registry);
     registerMotionScripts(registry);

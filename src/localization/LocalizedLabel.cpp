@@ -11,7 +11,17 @@ std::string LocalizedLabel::Localize(std::string_view source) {
 
 // The engine only runs the game (there is no scene editing mode), so "the game is running" holds
 // whenever a frame runs.
-void LocalizedLabel::onFrame() {
+void LocalizedLabel::onFrame() { LocalizeOnce(); }
+
+// A label shown during a frame (a menu showing its pause panel) gets its first frame step only in
+// the next frame, after this one is drawn: it localizes as it is first drawn instead.
+void LocalizedLabel::draw(engine::Canvas& canvas, const std::function<engine::Rect(const engine::Rect&)>& toPixels,
+                          float unitToPixels) {
+    LocalizeOnce();
+    UILabel::draw(canvas, toPixels, unitToPixels);
+}
+
+void LocalizedLabel::LocalizeOnce() {
     if (inited || !Localizator::isInited) return;
     keyString = text;
     text = Localize(*keyString);

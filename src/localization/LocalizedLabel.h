@@ -5,7 +5,9 @@
 //   {"type": "LocalizedLabel", "fields": {"text": "[play]", "fontSize": 44}}   a toolkit label
 //   {"type": "UIText", ...}, {"type": "LocalizeUIText"}                        the engine's UI text
 //
-// Each localizes once, in the first frame in which Localizator::isInited holds, and never again:
+// Each localizes once, in the first frame in which Localizator::isInited holds, and never again
+// (a LocalizedLabel also just before it is first drawn, so a panel shown by code during a frame
+// shows its texts in that frame rather than its keys):
 // a text set by code later is shown as it is (a localized text that itself holds brackets, such as
 // colour codes, is not localized a second time). A LocalizedLabel switches to the font resource
 // "Fonts/font" when the game's language is Korean (and to the default font when that resource is
@@ -30,6 +32,11 @@ public:
     std::string Localize(std::string_view source);
 
     void onFrame() override;
+    void draw(engine::Canvas& canvas, const std::function<engine::Rect(const engine::Rect&)>& toPixels,
+              float unitToPixels) override;
+
+private:
+    void LocalizeOnce();
 };
 
 class LocalizeUIText : public engine::Component {

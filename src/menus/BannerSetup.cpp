@@ -36,7 +36,11 @@ void BannerSetup::ShowBanner() {
     const int manualHeight = root ? root->manualHeight : 0;
     const engine::Device& d = engine::device();
     if (bannerWidget) bannerWidget->object().setActive(true);
-    const int b = BannerUnits(manualHeight, d.screenWidth(), d.screenHeight());
+    // A root scaled by the shorter side is, on a portrait screen, a manual-height root turned on
+    // its side: the strip keeps its share of the shorter side.
+    const bool turned = root && root->shorterSide && d.screenWidth() < d.screenHeight();
+    const int b = turned ? BannerUnits(manualHeight, d.screenHeight(), d.screenWidth())
+                         : BannerUnits(manualHeight, d.screenWidth(), d.screenHeight());
     if (menuWidget) menuWidget->setBottomOffset(b);
     if (userWidget) userWidget->setBottomOffset(b);
     if (bannerWidget) bannerWidget->setTopOffset(b);

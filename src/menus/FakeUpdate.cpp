@@ -58,6 +58,7 @@ std::vector<std::string> FakeUpdateLogics::LoadStatusLines() {
 }
 
 void FakeUpdateLogics::HandleOnInitComplete() {
+    if (NMenu::SkipFakeUpdate) return;  // the run starts at another scene: no notice, no sequence
     Statuses = LoadStatusLines();
     if (Statuses->empty()) {
         if (NMenu::Instance) NMenu::Instance->EndFakeUpdate();

@@ -140,7 +140,7 @@ void NMenu::OnCustomCodeLoaded() {
     trace("NMenu: CustomCode loaded");
     CheckBuildParams();
     Localizator::Init();
-    if (FakeUpdateUsed)
+    if (FakeUpdateUsed && !SkipFakeUpdate)
         StartFakeUpdate();
     else
         ContinueLoad(true);

@@ -70,6 +70,10 @@ public:
     // --- Class-wide ---
     static inline NMenu* Instance = nullptr;
     static inline bool InitComplete = false;
+    // The run was asked to start at another scene (the designers' "game --scene"): the menu's
+    // first visit still starts the localizer, but neither shows the update notice nor lets it run
+    // the start-up advert sequence, which would end with a full-screen advert over that scene.
+    static inline bool SkipFakeUpdate = false;
     static inline const std::string LEVEL_UNLOCKED_KEY = "Level_unlocked_";
     static inline const std::string TEMPLATE_BUNDLE = "com.company.template";
     static inline const std::string TEST_BUNDLE = "test.test.test";

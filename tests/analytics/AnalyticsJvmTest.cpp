@@ -174,17 +174,16 @@ protected:
     }
 };
 
-TEST_F(StartUpTest, WithTheJvmTheAppStartsThenEachSceneIsReportedPerManager) {
+TEST_F(StartUpTest, WithTheJvmTheAppStartsThenEachSceneIsReportedOnce) {
     JvmFixture jvm;
     engine::setJava(jvm.bridge);
     boot();
 
     const std::string scene0 = R"(generateStartSceneEvent[{"type":"int","value":0},{"type":"java.lang.String","value":"SceneCustomCode"}])";
     const std::string scene1 = R"(generateStartSceneEvent[{"type":"int","value":1},{"type":"java.lang.String","value":"menu"}])";
-    EXPECT_THAT(jvm.analyticsCalls(), ElementsAre(kStartWithActivity, scene0, scene0, scene1));
+    EXPECT_THAT(jvm.analyticsCalls(), ElementsAre(kStartWithActivity, scene0, scene1));
     EXPECT_THAT(startSceneLines(),
                 ElementsAre("VoAnalytics: Event: StartScene, parametr: sceneName=SceneCustomCode, sceneID=0",
-                            "VoAnalytics: Event: StartScene, parametr: sceneName=SceneCustomCode, sceneID=0",
                             "VoAnalytics: Event: StartScene, parametr: sceneName=menu, sceneID=1"));
     EXPECT_THAT(exceptionEntries(), IsEmpty());
     EXPECT_EQ(engine.findComponents<EventManager>().size(), 1u);
@@ -195,27 +194,27 @@ TEST_F(StartUpTest, WithTheJvmTheAppStartsThenEachSceneIsReportedPerManager) {
     engine.notifyApplicationPause(true);
     engine.notifyApplicationPause(false);
     const std::vector<std::string> calls = jvm.analyticsCalls();
-    ASSERT_EQ(calls.size(), 7u);
-    EXPECT_EQ(calls[4], R"(generateButtonClickEvent[{"type":"java.lang.String","value":"Play"}])");
-    EXPECT_EQ(calls[5], "onApplicationStop[]");
-    EXPECT_EQ(calls[6], kStartWithActivity);
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_EQ(calls[3], R"(generateButtonClickEvent[{"type":"java.lang.String","value":"Play"}])");
+    EXPECT_EQ(calls[4], "onApplicationStop[]");
+    EXPECT_EQ(calls[5], kStartWithActivity);
 }
 
 TEST_F(StartUpTest, WithoutJavaEveryCallLogsOneExceptionAndTheGameReachesTheMenu) {
     engine::setJava(std::make_shared<engine::NoJavaBridge>());
     boot();
 
-    // The start, then three scene reports (two managers in the boot scene, one in the menu).
+    // The start, then two scene reports (the boot scene and the menu, each once).
     const std::vector<engine::LogEntry> failures = exceptionEntries();
-    EXPECT_EQ(failures.size(), 4u);
+    EXPECT_EQ(failures.size(), 3u);
     for (const engine::LogEntry& e : failures) EXPECT_THAT(e.message, ::testing::HasSubstr("no Java environment"));
-    EXPECT_THAT(startSceneLines(), ::testing::SizeIs(3));
+    EXPECT_THAT(startSceneLines(), ::testing::SizeIs(2));
 
     // Events and lifecycle go on failing quietly, one entry each.
     SafeAnalytics::LevelWin("level1", "Normal");
     engine.notifyApplicationPause(true);
     engine.notifyApplicationPause(false);
-    EXPECT_EQ(exceptionEntries().size(), 7u);
+    EXPECT_EQ(exceptionEntries().size(), 6u);
     engine.runFrame();
     EXPECT_EQ(engine.activeSceneName(), "menu");
 }

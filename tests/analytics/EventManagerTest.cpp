@@ -281,7 +281,7 @@ TEST_F(EventManagerTest, AdmittedManagerStartsTheAppAndSurvivesLoads) {
     EXPECT_EQ(EventManager::Instance, manager);
 }
 
-TEST_F(EventManagerTest, SecondManagerRemovesItselfButReportsItsSceneFirst) {
+TEST_F(EventManagerTest, SecondManagerRemovesItselfAndTheSceneIsReportedOnce) {
     EventManager* first = addManager();
     EventManager* second = addManager();
     frames(1);
@@ -290,8 +290,7 @@ TEST_F(EventManagerTest, SecondManagerRemovesItselfButReportsItsSceneFirst) {
     EXPECT_THAT(engine.findComponents<EventManager>(), ElementsAre(first)) << "the second one is gone";
     (void)second;
     EXPECT_THAT(linesStartingWith("VoAnalytics: Event: StartScene"),
-                ElementsAre("VoAnalytics: Event: StartScene, parametr: sceneName=SceneCustomCode, sceneID=0",
-                            "VoAnalytics: Event: StartScene, parametr: sceneName=SceneCustomCode, sceneID=0"));
+                ElementsAre("VoAnalytics: Event: StartScene, parametr: sceneName=SceneCustomCode, sceneID=0"));
     std::vector<std::string> starts;
     for (const std::string& c : pluginCalls())
         if (c.find("onApplicationStart") != std::string::npos) starts.push_back(c);
@@ -341,8 +340,8 @@ TEST_P(PermissionGateTest, AdmitsOnlyAListedPaymentOrAll) {
         EXPECT_EQ(EventManager::Instance, nullptr);
         EXPECT_EQ(engine.find("VoAnalytics"), nullptr) << "a rejected manager removes its object";
         EXPECT_THAT(pluginCalls(), ::testing::Not(::testing::Contains(kActivityCall)));
-        // Its per-frame work ran before it went.
-        EXPECT_THAT(linesStartingWith("VoAnalytics: Event: StartScene"), ::testing::SizeIs(1));
+        // It does no per-frame work while its removal is pending.
+        EXPECT_THAT(linesStartingWith("VoAnalytics: Event: StartScene"), IsEmpty());
     }
 }
 

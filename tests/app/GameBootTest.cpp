@@ -76,9 +76,8 @@ TEST_F(GameBootTest, TheShippedGameReachesTheMenuAndThePlugInHearsEveryStep) {
         R"("method":"generateStartSceneEvent","args":[{"type":"int","value":0},{"type":"java.lang.String","value":"SceneCustomCode"}])",
         R"("method":"generateStartSceneEvent","args":[{"type":"int","value":1},{"type":"java.lang.String","value":"menu"}])",
     });
-    // The bootstrap's object and its copy are both live managers when scene 0 starts; only the
-    // admitted one is left for scene 1.
-    EXPECT_EQ(count(calls, R"("value":"SceneCustomCode"}])"), 2u) << calls;
+    // The bootstrap makes a manager and its copy; only the admitted one reports a scene, once.
+    EXPECT_EQ(count(calls, R"("value":"SceneCustomCode"}])"), 1u) << calls;
     EXPECT_EQ(count(calls, R"("value":"menu"}])"), 1u) << calls;
 
     const std::string log = readFile(data / "game.log");
@@ -89,7 +88,7 @@ TEST_F(GameBootTest, TheShippedGameReachesTheMenuAndThePlugInHearsEveryStep) {
                         "CustomResourceManager: Start plugin: VoLoggerConsole",
                         "CustomResourceManager: Start plugin: VoSDK"});
     EXPECT_EQ(count(log, "CustomResourceManager: Start plugin: "), 5u) << log;
-    EXPECT_EQ(count(log, "VoAnalytics: Event: StartScene, parametr: sceneName=SceneCustomCode, sceneID=0"), 2u) << log;
+    EXPECT_EQ(count(log, "VoAnalytics: Event: StartScene, parametr: sceneName=SceneCustomCode, sceneID=0"), 1u) << log;
     EXPECT_EQ(count(log, "VoAnalytics: Event: StartScene, parametr: sceneName=menu, sceneID=1"), 1u) << log;
 }
 

@@ -43,6 +43,25 @@ TEST_F(MusicTest, ATrackFadesInOverFadeTimeFadesOutBeforeItsEndAndTheNextOneFoll
     EXPECT_NEAR(level(9.7, 11.9), kFull, 0.02 * kFull);
 }
 
+// A track long enough to stream from its file ends as a decoded one does: one end, where its
+// samples end, and the next track follows.
+TEST_F(MusicTest, AStreamedTrackReportsItsEndOnceWhereItsSamplesEnd) {
+    clip("Music/Menu", "menu_long", 12.0);
+    start();
+    run(0.1);
+    ASSERT_TRUE(track() && track()->Clip && track()->Clip->streamed());
+    run(11.8);
+    EXPECT_EQ(logged("MP: Track End Event"), 0);
+    EXPECT_NEAR(level(2.0, 10.0), kFull, 0.02 * kFull);
+    run(0.3);  // 12.2 s: the end has come
+    EXPECT_EQ(logged("MP: Track End Event"), 1);
+    EXPECT_LT(level(11.95, 12.0), 0.06 * kFull);
+    run(3.0);
+    EXPECT_EQ(logged("MP: Track End Event"), 1);
+    EXPECT_EQ(trackObjects(), 1);
+    EXPECT_NEAR(level(14.0, 15.0), kFull, 0.02 * kFull);
+}
+
 TEST_F(MusicTest, TheTrackPlaysAtTheUsersMusicVolumeTimesThePlayersVolume) {
     clip("Music/Menu", "menu_a", 10.0);
     UserSettings::SetMusicVolume(0.5f);

@@ -1,6 +1,8 @@
 // The reader with the streaming-assets folder given as an address: each file is fetched over HTTP
 // from a server on loopback while the reader waits across frames.
 #include "ConfigFixture.h"
+#include "config/MParseJsonConfig.h"
+#include "config/WebText.h"
 #include "platform/http/LoopbackServers.h"
 
 #include <gmock/gmock.h>
@@ -63,20 +65,52 @@ TEST_F(WebReaderTest, BothFilesAreFetchedAndTheCallbacksRunOnceTheLaterArrives) 
     EXPECT_FALSE(engine::device().quitRequested());
 }
 
-TEST_F(WebReaderTest, AFailedRequestGivesTheEmptyTextAndFailsTheRootKeyCheck) {
-    useAddress("http://127.0.0.1:" + std::to_string(testing_http::closedPort()) + "/assets");
+TEST_F(WebReaderTest, AnUnreachableAddressIsAReadFailureNamingTheAddressWithoutItsSecrets) {
+    const std::string host = "127.0.0.1:" + std::to_string(testing_http::closedPort());
+    useAddress("http://builder:s3cret@" + host + "/assets");
     engine.createObject("VoConfigsParser").addComponent<VoParseJsonConfig>();
-    runUntil([&] { return errors().size() >= 4; });
+    runUntil([&] { return errors().size() >= 2; });
+    for (int k = 0; k < 5; ++k) engine.runFrame();
 
     // The two requests end in either order.
-    const auto got = errors();
-    EXPECT_THAT(got, ::testing::UnorderedElementsAre(P + "build_params field not found!",
-                                                     P + "MBuildParams parsing was finished with error(s)!",
-                                                     P + "project_info field not found!",
-                                                     P + "MProjectInfo parsing was finished with error(s)!"));
+    const std::string shown = "http://" + host + "/assets/";
+    EXPECT_THAT(errors(), ::testing::UnorderedElementsAre(
+                              P + "Problem reading file! Message: cannot fetch " + shown + "vo_builds.txt: unreachable",
+                              P + "Problem reading file! Message: cannot fetch " + shown + "vo_project.txt: unreachable"));
+    for (const std::string& e : errors()) EXPECT_EQ(e.find("s3cret"), std::string::npos) << e;
     EXPECT_TRUE(engine::device().quitRequested());
     EXPECT_FALSE(VoBuildParamsInside::_loaded);
     EXPECT_FALSE(VoProjectInfoInside::_loaded);
+}
+
+TEST_F(WebReaderTest, TheMenuReaderNamesAnUnreachableAddressToo) {
+    const std::string host = "127.0.0.1:" + std::to_string(testing_http::closedPort());
+    useAddress("http://builder:s3cret@" + host + "/assets");
+    engine.createObject("MenuReader").addComponent<MParseJsonConfig>();
+    runUntil([&] { return errors().size() >= 2; });
+
+    const std::string shown = "http://" + host + "/assets/";
+    EXPECT_THAT(errors(), ::testing::UnorderedElementsAre(
+                              "Problem reading file! Message: cannot fetch " + shown + "vo_builds.txt: unreachable",
+                              "Problem reading file! Message: cannot fetch " + shown + "vo_project.txt: unreachable"));
+    EXPECT_TRUE(engine::device().quitRequested());
+    EXPECT_FALSE(MBuildParams::_loaded);
+}
+
+TEST(WebTextAddress, ShownWithoutUserPasswordQueryOrFragment) {
+    struct Case {
+        const char* url;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"http://host/a/vo_builds.txt", "http://host/a/vo_builds.txt"},
+                          Case{"https://user:pw@host:8080/a", "https://host:8080/a"},
+                          Case{"https://user@host", "https://host"},
+                          Case{"https://host/a?token=abc&x=1", "https://host/a?..."},
+                          Case{"https://u:p@host/a?k=v#frag", "https://host/a?..."},
+                          Case{"https://host/a#part", "https://host/a"},
+                          Case{"https://host/a@b/c", "https://host/a@b/c"},
+                          Case{"", ""}})
+        EXPECT_EQ(VoConfigsParser::WebText::shownAddress(c.url), c.shown) << c.url;
 }
 
 TEST_F(WebReaderTest, AnErrorPageThatIsNotJsonIsReportedAsAReadFailure) {

@@ -31,6 +31,25 @@ TEST(DesignerTools, SceneStartsThereAfterTheBootHasRun) {
     EXPECT_THAT(log, ::testing::HasSubstr("GameOver")) << "level 3 is the last level";
 }
 
+// The menu on the way to a scene started with --scene is only passed through: the start-up advert
+// sequence of its update notice never starts, so no full-screen advert pauses the scene. A normal
+// start still offers it.
+TEST(DesignerTools, ASceneStartedThereRunsNoStartUpAdvertSequence) {
+    engine::test::TempFolder atScene, normal;
+    const auto run = runGame("--headless --quiet --scene level1 --seconds 40 --data " + atScene.path().string());
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string calls = readFile(atScene / "plugin-calls.jsonl");
+    EXPECT_THAT(readFile(atScene / "game.log"), ::testing::HasSubstr("StartLevel, parametr: nameLevel=level1"));
+    EXPECT_THAT(calls, ::testing::Not(::testing::HasSubstr("\"setInterstitialListener\""))) << calls;
+    EXPECT_THAT(calls, ::testing::Not(::testing::HasSubstr("\"showMandatoryInterstitial\"")));
+
+    const auto menu = runGame("--headless --quiet --frames 120 --data " + normal.path().string());
+    ASSERT_TRUE(menu.exited);
+    EXPECT_THAT(readFile(normal / "plugin-calls.jsonl"), ::testing::HasSubstr("\"setInterstitialListener\""))
+        << "the update notice asks the bridge on a normal start";
+}
+
 TEST(DesignerTools, UnknownSceneIsAMistakeOnTheCommandLine) {
     const auto run = runGame("--headless --quiet --scene level9");
     EXPECT_EQ(run.status, 2);

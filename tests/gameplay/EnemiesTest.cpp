@@ -1,5 +1,5 @@
 // Enemies and bullets on the headless clock with the shipped soldier and bullets: engagement at 7
-// units, the half turn at markers, the death poses, kills counted per bullet, and what a pause
+// units, the half turn at markers, the death poses, kills counted once per enemy, and what a pause
 // freezes.
 #include "GameplayWorld.h"
 
@@ -112,21 +112,51 @@ INSTANTIATE_TEST_SUITE_P(Poses, Deaths,
                          ::testing::Values(DeathCase{"FirstPoseFallsDead1", false, "Dead1"}, DeathCase{"SecondPoseFallsDead2", true, "Dead2"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EnemiesTest, EveryBulletCountsAKillEvenOnADyingEnemyAndEnemyBulletsToo) {
+TEST_F(EnemiesTest, EachEnemyCountsOnceWhenKilledWhoeverFiredTheBullet) {
     Player& p = makePlayer({0, 0, -20});
-    makeEnemy({0, 0, 0}, 0);
+    Prot& first = makeEnemy({0, 0, 0}, 0);
     frames(1);
     fire("PlayerBullet", {0, 1.3f, -1.5f}, 0);
     frames(20);
     EXPECT_EQ(p.prot, 1);
+    EXPECT_TRUE(first.dying());
+    const std::string fallen(first.Anim->stateName());
     fire("PlayerBullet", {0, 1.3f, -1.5f}, 0);
     frames(20);
-    EXPECT_EQ(p.prot, 2) << "a second bullet within the last 1.5 s counts again";
+    EXPECT_EQ(p.prot, 1) << "a second bullet into a dying enemy counts nothing";
+    EXPECT_EQ(liveBullets(), 0) << "and is used up on the body";
+    EXPECT_EQ(first.Anim->stateName(), fallen) << "the enemy falls once";
     Prot& other = makeEnemy({5, 0, 0}, 0);
     fire("EnemyBullet", {5, 1.3f, 1.5f}, 180);
     frames(20);
-    EXPECT_EQ(p.prot, 3) << "an enemy's bullet counts for the player";
-    (void)other;
+    EXPECT_EQ(p.prot, 2) << "an enemy's bullet counts for the player";
+    EXPECT_TRUE(other.dying());
+    frames(80);  // both bodies gone
+    EXPECT_EQ(world.findWithTag("Prot"), nullptr);
+    EXPECT_EQ(p.prot, 2);
+}
+
+TEST_F(EnemiesTest, NineEnemiesDownRevealTheFinishAndManyBulletsNeverCountMore) {
+    Player& p = makePlayer({0, 0, -20});
+    placeMenu();
+    std::vector<Prot*> enemies;
+    for (int k = 0; k < 8; ++k) enemies.push_back(&makeEnemy({2.0f * k, 0, 0}, 0));
+    frames(1);
+    // Three bullets at each of the eight enemies: eight kills, the finish stays hidden.
+    for (int volley = 0; volley < 3; ++volley) {
+        for (int k = 0; k < 8; ++k) fire("PlayerBullet", {2.0f * k, 1.3f, -1.5f - volley}, 0);
+        frames(2);
+    }
+    frames(40);
+    EXPECT_EQ(p.prot, 8);
+    EXPECT_FALSE(finish->activeSelf());
+    EXPECT_EQ(p.protsText(), "8/9");
+    makeEnemy({-4, 0, 0}, 0);
+    fire("PlayerBullet", {-4, 1.3f, -1.5f}, 0);
+    frames(20);
+    EXPECT_EQ(p.prot, 9);
+    EXPECT_TRUE(finish->activeSelf()) << "nine enemies down";
+    EXPECT_EQ(p.protsText(), "9/9");
 }
 
 TEST_F(EnemiesTest, LocaAbsorbsBulletsAndOtherWallsDoNot) {

@@ -1,7 +1,11 @@
-// The shipped level files load, and a broken copy of one is an error at load naming the file, the
-// object and the field.
+// The shipped level files load and play by their on-screen buttons, and a broken copy of one is an
+// error at load naming the file, the object and the field.
 #include "GameplayWorld.h"
+#include "localization/Localizator.h"
+#include "platform/input/WidgetPress.h"
 #include "platform/json/Json.h"
+#include "platform/ui/Widgets.h"
+#include "platform/window/DesktopKeyMap.h"
 #include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -89,6 +93,83 @@ TEST_F(LevelFileTest, ShippedLevelsLoadWithNineEnemiesOrMoreAndEverythingTheyNee
             EXPECT_GT(enemy->getComponent<Prot>()->dist, 7) << enemy->name() << " starts out of range";
         }
     }
+}
+
+// On a desktop a key reaches the level only as a key; the desktop key table turns W and Space into
+// fingers on the menu's Forward and Fire buttons, as the window does, and only those walk and fire.
+TEST_F(LevelFileTest, ShippedLevelsWalkAndFireByTheirButtonsNotByKeysAlone) {
+    const auto keys = engine::DesktopKeyMap::load(std::string(GAME_CONTENT_DIR) + "/desktop_keys.json");
+    engine::pressWidgetsWithTouches(engine::locateWidget);
+    world.loadBuildList();
+    world.setBuildList({*std::find_if(world.buildList().begin(), world.buildList().end(), [](auto& s) { return s.name == "level1"; })});
+    world.loadFirstScene();
+    frames(2);
+    Player& p = *world.find("player")->getComponent<Player>();
+    const engine::Vec3 start = p.transform().position();
+    auto pressKey = [&](engine::KeyCode key, bool down) {
+        feed = [&keys, key, down](engine::Input& in) {
+            if (down) in.pressKey(key);
+            else in.releaseKey(key);
+            if (const std::string* widget = keys.widgetFor(key)) engine::pressWidget(*widget, down);
+        };
+        frames(1);
+        feed = nullptr;
+    };
+    // Keys alone: held for half a second, nothing walks or fires.
+    feed = [](engine::Input& in) {
+        in.pressKey(engine::KeyCode::W);
+        in.pressKey(engine::KeyCode::Space);
+    };
+    frames(30);
+    feed = [](engine::Input& in) {
+        in.releaseKey(engine::KeyCode::W);
+        in.releaseKey(engine::KeyCode::Space);
+    };
+    frames(1);
+    feed = nullptr;
+    EXPECT_LT(engine::distance(p.transform().position(), start), 1e-4f) << "W alone walks nobody";
+    EXPECT_EQ(count("GUN"), 0) << "Space alone fires nothing";
+
+    // Through the table: a second of W walks one unit forward, Space fires once.
+    pressKey(engine::KeyCode::W, true);
+    EXPECT_TRUE(p.forw);
+    frames(59);
+    pressKey(engine::KeyCode::W, false);
+    EXPECT_FALSE(p.forw);
+    EXPECT_NEAR(engine::distance(p.transform().position(), start), 1.0f, 0.05f);
+    pressKey(engine::KeyCode::Space, true);
+    pressKey(engine::KeyCode::Space, false);
+    frames(60);
+    EXPECT_EQ(count("GUN"), 1);
+    engine::setWidgetPressHandler({});
+}
+
+// A forced pause (an advert) opens the pause panel during a frame; that frame is drawn with the
+// panel's texts, not their keys (the labels' first frame step only comes in the next frame).
+TEST_F(LevelFileTest, ThePausePanelIsDrawnWithLocalizedTextsInTheFrameItOpens) {
+    struct Recording : engine::NullCanvas {
+        std::vector<std::string> texts;
+        void text(const engine::Rect&, std::string_view utf8, const engine::TextStyle&, int) override {
+            texts.emplace_back(utf8);
+        }
+    };
+    Localizator::Init();  // as the main menu's first visit does
+    world.loadBuildList();
+    world.setBuildList({*std::find_if(world.buildList().begin(), world.buildList().end(), [](auto& s) { return s.name == "level1"; })});
+    world.loadFirstScene();
+    frames(2);
+    ASSERT_EQ(world.find("ResumeLabel"), nullptr) << "hidden while playing";
+    NGameMenu::Instance->setState(NGameMenuState::Pause);
+    Recording canvas;
+    for (engine::UIRoot* root : world.findComponents<engine::UIRoot>()) {
+        root->layout();
+        root->draw(canvas);
+    }
+    EXPECT_THAT(canvas.texts, ::testing::IsSupersetOf({"Resume", "Restart", "Menu"}));
+    EXPECT_THAT(canvas.texts, ::testing::Each(::testing::Not(::testing::StartsWith("["))));
+    frames(1);
+    EXPECT_EQ(world.find("ResumeLabel")->getComponent<engine::UILabel>()->text, "Resume");
+    Localizator::isInited = false;
 }
 
 // Left alone for two minutes, every soldier keeps to its patrol route inside the arena (a

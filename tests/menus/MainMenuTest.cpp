@@ -318,6 +318,29 @@ TEST_F(MainMenu, ShowingAndHidingTheBannerMovesTheThreeOffsetsAndTheStrip) {
     EXPECT_FALSE(strip->object().activeSelf());
 }
 
+// A root scaled by the shorter side: the strip is 16 % of the shorter side in pixels either way.
+TEST_F(MainMenu, OnARootScaledByTheShorterSideTheStripKeepsItsShareOfTheShorterSide) {
+    struct Case {
+        int width, height, units;
+    };
+    for (const Case& c : {Case{720, 1280, 115}, Case{1280, 720, 115}, Case{1080, 2340, 115}}) {
+        engine::device().setScreenSize(c.width, c.height);
+        engine::Object& root = engine.createObject("Root");
+        auto* ui = root.addComponent<engine::UIRoot>();
+        ui->manualHeight = 720;
+        ui->shorterSide = true;
+        auto* menu = widgetObject(engine, "MenuArea", &root).getComponent<engine::UIWidget>();
+        auto* banner = engine.createObject("Banner").addComponent<BannerSetup>();
+        banner->menuWidget = menu;
+        banner->uiRoot = ui;
+        banner->ShowBanner();
+        EXPECT_EQ(menu->bottomOffset(), c.units) << c.width << "x" << c.height;
+        EXPECT_NEAR(static_cast<float>(menu->bottomOffset()) * ui->unitToPixels(), 0.16f * std::min(c.width, c.height),
+                    ui->unitToPixels())
+            << c.width << "x" << c.height;
+    }
+}
+
 TEST_F(MainMenu, SmartBasedOnFollowsTheOrientation) {
     auto* sprite = engine.createObject("Sprite").addComponent<engine::UISprite>();
     auto* smart = engine.createObject("Smart").addComponent<SmartBasedOn>();

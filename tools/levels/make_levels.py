@@ -192,8 +192,7 @@ def player(pos, yaw, palette, with_rocker):
             {"type": "Player", "fields": {"x": 0, "y": yaw, "Anim": "Weapon", "PulaPr": {"template": "PlayerBullet"},
                                           "Vilet": "playerMuzzle", "Eff": {"template": "MuzzleFlash"}, "Finish": "Finish",
                                           "OnHit": on_hit}},
-            {"type": "PlayerControls"},
-            {"type": "PlayerKeys"}])
+            {"type": "PlayerControls"}])
 
 
 def box(name, center, size, color, tag=None, solid=True):

@@ -32,7 +32,8 @@ void Animator::onStart() {
 void Animator::bind() {
     bound_ = true;
     parts_.clear();
-    trackParts_.clear();
+    trackPoses_.clear();
+    for (NameHit& h : nameHits_) h = {};
     state_ = -1;
     const AnimatorController* c = currentController();
     if (!c) return;
@@ -57,7 +58,9 @@ void Animator::bind() {
             }
             indices.push_back(index);
         }
-        trackParts_.push_back(std::move(indices));
+        std::vector<TrackPose> poses(indices.size());
+        for (std::size_t i = 0; i < indices.size(); ++i) poses[i].part = indices[i];
+        trackPoses_.push_back(std::move(poses));
     }
     enter(c->startState());
     pose();
@@ -144,15 +147,24 @@ void Animator::pose() {
     float t = time_;
     if (clip.loop) t = std::fmod(t, clip.length);
     else t = std::min(t, clip.length);
-    const std::vector<int>& parts = trackParts_[clipIndex];
+    std::vector<TrackPose>& poses = trackPoses_[clipIndex];
     for (std::size_t i = 0; i < clip.tracks.size(); ++i) {
-        if (parts[i] < 0) continue;
+        TrackPose& l = poses[i];
+        if (l.part < 0) continue;
         const Track& track = clip.tracks[i];
-        engine::Transform& tr = parts_[parts[i]].object->transform();
+        engine::Transform& tr = parts_[l.part].object->transform();
         const engine::Vec3 v = track.sample(t);
         switch (track.property) {
         case TrackProperty::Position: tr.localPosition = v; break;
-        case TrackProperty::Rotation: tr.localRotation = engine::Quat::euler(v); break;
+        case TrackProperty::Rotation: {
+            if (!l.valid || !(l.angles == v)) {
+                l.rotation = engine::Quat::euler(v);
+                l.angles = v;
+                l.valid = true;
+            }
+            tr.localRotation = l.rotation;
+            break;
+        }
         case TrackProperty::Scale: tr.localScale = v; break;
         }
     }
@@ -160,7 +172,17 @@ void Animator::pose() {
 
 int Animator::parameter(std::string_view name, ParameterKind kind) const {
     const AnimatorController* c = currentController();
-    const int index = c ? c->parameterIndex(name) : -1;
+    int index = -1;
+    for (const NameHit& h : nameHits_)
+        if (c && h.index >= 0 && h.text == name.data() && h.size == name.size() && h.index < static_cast<int>(c->parameters().size()) &&
+            c->parameters()[h.index].name == name) {
+            index = h.index;
+            break;
+        }
+    if (index < 0 && c) {
+        index = c->parameterIndex(name);
+        if (index >= 0) nameHits_[nextHit_++ % 4] = {name.data(), name.size(), index};
+    }
     if (index < 0 || c->parameters()[index].kind != kind) {
         engine::log::warning("Animator on \"" + object().name() + "\": no " + (kind == ParameterKind::Bool ? "bool" : "trigger") +
                              " parameter " + quoted(name));

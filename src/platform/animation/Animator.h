@@ -75,7 +75,25 @@ private:
 
     std::vector<char> values_;       // one per parameter: bool value or trigger set
     std::vector<Part> parts_;        // every child a clip animates, with its rest pose
-    std::vector<std::vector<int>> trackParts_;  // per clip, per track: index into parts_
+    // Per clip, per track: the part it poses (index into parts_, -1 for none) and, for rotation
+    // tracks, the Euler angles last sampled with their rotation, so that a track that holds still
+    // (one key, a held last pose, time standing still) costs no trigonometry.
+    struct TrackPose {
+        int part = -1;
+        bool valid = false;
+        engine::Vec3 angles;
+        engine::Quat rotation;
+    };
+    std::vector<std::vector<TrackPose>> trackPoses_;
+    // The last parameter names looked up (game code passes the same texts every frame), so that
+    // a lookup compares one name instead of searching the controller's list.
+    struct NameHit {
+        const char* text = nullptr;
+        std::size_t size = 0;
+        int index = -1;
+    };
+    mutable NameHit nameHits_[4];
+    mutable unsigned nextHit_ = 0;
     int state_ = -1;
     float time_ = 0;
     bool bound_ = false;

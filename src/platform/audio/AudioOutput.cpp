@@ -1,8 +1,8 @@
 #include "platform/audio/AudioOutput.h"
 
 #include "platform/log/Log.h"
+#include "platform/modules/SdlModule.h"
 
-#include <SDL.h>
 #include <sndfile.h>
 
 #include <cmath>
@@ -26,44 +26,15 @@ void HeadlessAudioClock::advance(double seconds) {
         mixer_.mix(buffer_.data(), static_cast<int>(std::min(kBlock, frames - done)));
 }
 
-// ---- SDL2 device -------------------------------------------------------------------------------
+// ---- Device -----------------------------------------------------------------------------------
 
 std::unique_ptr<AudioDevice> AudioDevice::open(Mixer& mixer) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log::warning(std::string("Audio: no audio device, the game runs silent: ") + SDL_GetError());
+    try {
+        return sdlModule().openAudioDevice(mixer);
+    } catch (const ModuleError& e) {
+        log::warning(std::string("Audio: no audio device, the game runs silent: ") + e.what());
         return nullptr;
     }
-    std::unique_ptr<AudioDevice> device(new AudioDevice(mixer));
-    mixer.setWaitForDecoding(false);
-    SDL_AudioSpec want{};
-    want.freq = Mixer::kSampleRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = Mixer::kChannels;
-    want.samples = 1024;
-    want.callback = &AudioDevice::callback;
-    want.userdata = device.get();
-    SDL_AudioSpec have{};
-    device->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts if it must
-    if (device->device_ == 0) {
-        log::warning(std::string("Audio: no audio device, the game runs silent: ") + SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    if (const char* driver = SDL_GetCurrentAudioDriver()) device->driver_ = driver;
-    SDL_PauseAudioDevice(device->device_, 0);
-    log::info("Audio: playing through " + device->driver_);
-    return device;
-}
-
-AudioDevice::~AudioDevice() {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
-
-void AudioDevice::callback(void* self, unsigned char* stream, int bytes) {
-    auto* device = static_cast<AudioDevice*>(self);
-    const int frames = bytes / static_cast<int>(sizeof(float) * Mixer::kChannels);
-    device->mixer_.mix(reinterpret_cast<float*>(stream), frames);
 }
 
 // ---- Capture -----------------------------------------------------------------------------------

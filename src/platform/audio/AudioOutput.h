@@ -42,19 +42,16 @@ private:
 class AudioDevice {
 public:
     // Opens the default output device, 48 kHz stereo float; none (after one log line) when it
-    // cannot be opened.
+    // cannot be opened. The device is SDL2's, in the SDL module (modules/SdlModule.h) that this
+    // loads on first use; a module that cannot be loaded is a device that cannot be opened.
     static std::unique_ptr<AudioDevice> open(Mixer& mixer);
-    ~AudioDevice();
+    virtual ~AudioDevice() = default;
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
     const std::string& driverName() const { return driver_; }
 
-private:
-    explicit AudioDevice(Mixer& mixer) : mixer_(mixer) {}
-    static void callback(void* self, unsigned char* stream, int bytes);
-
-    Mixer& mixer_;
-    unsigned device_ = 0;
+protected:
+    AudioDevice() = default;
     std::string driver_;
 };
 

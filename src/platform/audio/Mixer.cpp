@@ -133,7 +133,7 @@ void glide(int frames, float& gain, float target) {
 
 }  // namespace
 
-Mixer::Mixer() = default;
+Mixer::Mixer() { ClipStream::keepAlive(); }
 Mixer::~Mixer() = default;
 
 Mixer::Voice* Mixer::find(VoiceId voice) {
@@ -162,6 +162,10 @@ Mixer::VoiceId Mixer::createVoice() {
     return static_cast<VoiceId>(voices_.size());
 }
 
+void Mixer::restream(Play& play) {
+    play.stream = play.clip && play.clip->streamed() ? ClipStream::start(play.clip, play.position) : StreamRef();
+}
+
 void Mixer::fadeOut(const Play& play) {
     if (!play.clip || play.gain <= 0.0f) return;  // silent, or not heard yet
     tails_.push_back(play);
@@ -183,6 +187,7 @@ void Mixer::setClip(VoiceId voice, std::shared_ptr<AudioClip> clip) {
     if (v->playing) fadeOut(v->main);
     v->playing = false;
     v->main.clip = std::move(clip);
+    v->main.stream = StreamRef();
     v->main.position = 0;
 }
 
@@ -200,8 +205,13 @@ void Mixer::play(VoiceId voice) {
     if (v->playing) {
         fadeOut(v->main);
         v->main.position = 0;
+        v->main.stream = StreamRef();
     }
-    if (v->main.position >= v->main.clip->frames()) v->main.position = 0;
+    if (v->main.position >= v->main.clip->frames()) {
+        v->main.position = 0;
+        v->main.stream = StreamRef();
+    }
+    if (!v->main.stream) restream(v->main);
     v->playing = true;
     v->main.gain = kUnset;  // starts at the volume in force when it is first heard
 }
@@ -215,6 +225,7 @@ void Mixer::stop(VoiceId voice) {
     v->oneShots.clear();
     v->playing = false;
     v->main.position = 0;
+    v->main.stream = StreamRef();
 }
 
 bool Mixer::isPlaying(VoiceId voice) const {
@@ -268,6 +279,7 @@ void Mixer::setPosition(VoiceId voice, float seconds) {
         v->main.gain = 0;
     }
     v->main.position = position;
+    if (v->main.clip->streamed()) restream(v->main);
 }
 
 void Mixer::playOneShot(VoiceId voice, std::shared_ptr<AudioClip> clip, float volumeScale) {
@@ -284,6 +296,7 @@ void Mixer::playOneShot(VoiceId voice, std::shared_ptr<AudioClip> clip, float vo
     shot.clip = std::move(clip);
     shot.scale = std::isnan(volumeScale) ? 0.0f : std::max(0.0f, volumeScale);
     shot.gain = kUnset;
+    restream(shot);
     v->oneShots.push_back(std::move(shot));
 }
 
@@ -296,6 +309,13 @@ int Mixer::oneShotCount(VoiceId voice) const {
 bool Mixer::render(Play& play, float target, float* sum, int frames) {
     AudioClip& clip = *play.clip;
     if (play.gain == kUnset) play.gain = target;
+    // Adds `count` frames of samples at `src` into `dst`, or only moves the glide when silent.
+    const auto add = [&](const float* src, float* dst, int count) {
+        if (play.gain > 0.0f || target > 0.0f)
+            addScaled(src, dst, count, play.gain, target);
+        else
+            glide(count, play.gain, target);
+    };
     int done = 0;
     while (done < frames) {
         std::int64_t total = clip.frames();
@@ -304,24 +324,42 @@ bool Mixer::render(Play& play, float target, float* sum, int frames) {
             play.position = 0;
         }
         int n = static_cast<int>(std::min<std::int64_t>(frames - done, total - play.position));
-        std::int64_t decoded = clip.decodedFrames();
-        if (decoded < play.position + n && !clip.fullyDecoded()) {
-            if (waitForDecoding_) {
-                clip.waitForFrames(play.position + n);
-                decoded = clip.decodedFrames();
-                total = clip.frames();
+        float* out = sum + static_cast<std::ptrdiff_t>(done) * kChannels;
+        int audible = 0;
+        if (play.stream) {
+            ClipStream& stream = *play.stream.get();
+            n = std::min(n, static_cast<int>(ClipStream::kRingFrames / 2));
+            if (stream.available() < n && waitForDecoding_) {
+                stream.waitFor(n);
+                total = clip.frames();  // the stream may have met the file's end early
                 n = static_cast<int>(std::clamp<std::int64_t>(total - play.position, 0, n));
                 if (n == 0) continue;
-            } else {
-                clip.prefetch();
             }
+            audible = static_cast<int>(std::min<std::int64_t>(stream.available(), n));
+            for (int added = 0; added < audible;) {
+                const float* data = nullptr;
+                const int count = std::min(audible - added, stream.contiguous(data));
+                add(data, out + static_cast<std::ptrdiff_t>(added) * kChannels, count);
+                stream.consume(count);
+                added += count;
+            }
+            if (n > audible) stream.consume(n - audible);  // not read in time: skipped, silent
+        } else if (!clip.streamed()) {
+            std::int64_t decoded = clip.decodedFrames();
+            if (decoded < play.position + n && !clip.fullyDecoded()) {
+                if (waitForDecoding_) {
+                    clip.waitForFrames(play.position + n);
+                    decoded = clip.decodedFrames();
+                    total = clip.frames();
+                    n = static_cast<int>(std::clamp<std::int64_t>(total - play.position, 0, n));
+                    if (n == 0) continue;
+                } else {
+                    clip.prefetch();
+                }
+            }
+            audible = static_cast<int>(std::clamp<std::int64_t>(decoded - play.position, 0, n));
+            if (audible > 0) add(clip.samples() + play.position * kChannels, out, audible);
         }
-        const int audible = static_cast<int>(std::clamp<std::int64_t>(decoded - play.position, 0, n));
-        float* out = sum + static_cast<std::ptrdiff_t>(done) * kChannels;
-        if (audible > 0 && (play.gain > 0.0f || target > 0.0f))
-            addScaled(clip.samples() + play.position * kChannels, out, audible, play.gain, target);
-        else
-            glide(audible, play.gain, target);
         glide(n - audible, play.gain, target);
         play.position += n;
         done += n;

@@ -18,8 +18,13 @@
 // by one lock that a mix holds only while it sums samples (decoding never happens under it).
 // With waitForDecoding set (headless), a mix that needs samples not yet decoded waits for them,
 // so that a run without a device is deterministic; without it the missing part is silent.
+//
+// A streamed clip (music) plays through a stream of its own (ClipStream.h), started by play(), a
+// jump of position or a one-shot, on the caller's thread; the mix only reads what the streaming
+// thread has put ahead of it, and waits for it only with waitForDecoding set.
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/ClipStream.h"
 
 #include <cstdint>
 #include <functional>
@@ -107,6 +112,7 @@ public:
 private:
     struct Play {
         std::shared_ptr<AudioClip> clip;
+        StreamRef stream;      // a streamed clip's samples, from `position` on
         std::int64_t position = 0;
         float gain = 0;        // where the volume glide stands
         float scale = 1;       // a one-shot's volume scale
@@ -123,6 +129,7 @@ private:
     Voice* find(VoiceId voice);
     const Voice* find(VoiceId voice) const;
     void fadeOut(const Play& play);  // keeps the sound going for a last glide down to silence
+    static void restream(Play& play);  // a streamed clip's play starts a stream at its position
     // Adds `frames` frames of a play into the sum, its gain gliding towards `target`; false when
     // the clip ended.
     bool render(Play& play, float scale, float* sum, int frames);

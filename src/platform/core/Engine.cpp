@@ -17,6 +17,8 @@ std::vector<Engine*>& liveEngines() {
     static std::vector<Engine*> engines;
     return engines;
 }
+// The last of liveEngines(), kept beside it: every component reads the clock through it.
+Engine* currentEngine = nullptr;
 constexpr double kMaxFrameGameTime = 1.0 / 3.0;
 constexpr double kTimeEpsilon = 1e-6;
 
@@ -65,6 +67,7 @@ std::vector<Object*> Scene::rootObjects() const {
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     liveEngines().push_back(this);
+    currentEngine = this;
     clockStart_ = nowNanos();
     active_.engine_ = this;
     persistent_.engine_ = this;
@@ -82,6 +85,7 @@ Engine::~Engine() {
     routines_.clear();
     templates_.clear();
     eraseValue(liveEngines(), this);
+    currentEngine = liveEngines().empty() ? nullptr : liveEngines().back();
 }
 
 Engine& Engine::current() {
@@ -90,7 +94,7 @@ Engine& Engine::current() {
     return *e;
 }
 
-Engine* Engine::currentOrNull() { return liveEngines().empty() ? nullptr : liveEngines().back(); }
+Engine* Engine::currentOrNull() { return currentEngine; }
 
 // --- Hooks, guarded: a failing component is reported and the frame goes on ---
 
@@ -112,6 +116,7 @@ void Engine::callHook(Component& c, void (Component::*hook)()) {
 // --- Objects ---
 
 Object& Engine::newObject(std::string name) {
+    hierarchyChanged();
     auto o = std::unique_ptr<Object>(new Object(*this, std::move(name), nextId_++));
     Object* raw = o.get();
     if (makingTemplate_) {
@@ -261,6 +266,7 @@ Object& Engine::instantiate(const Object& original, std::optional<Vec3> position
     };
     Object& root = copyTree(copyTree, original, nullptr);
 
+    hierarchyChanged();
     if (parent) {
         root.parent_ = parent;
         parent->children_.push_back(&root);
@@ -300,6 +306,7 @@ Object& Engine::instantiate(const Object& original, std::optional<Vec3> position
 
 void Engine::markForRemoval(Object& o) {
     if (o.destroyed_) return;
+    hierarchyChanged();
     std::vector<Object*> stack{&o};
     while (!stack.empty()) {
         Object* x = stack.back();
@@ -328,11 +335,13 @@ void Engine::destroy(Component& component, float delay) {
         return;
     }
     if (component.destroyed_) return;
+    hierarchyChanged();
     component.destroyed_ = true;
     pendingComponentRemovals_.push_back(&component);
 }
 
 void Engine::keepAcrossLoads(Object& object) {
+    hierarchyChanged();
     Object& root = object.root();
     std::vector<Object*> stack{&root};
     while (!stack.empty()) {
@@ -456,6 +465,7 @@ void Engine::sweepRemovals() {
             }
         }
         closeGaps();
+        hierarchyChanged();
     }
     std::erase_if(routines_, [](const std::unique_ptr<RoutineRecord>& r) {
         if ((r->finished || r->cancelled) && !r->running) {
@@ -570,6 +580,7 @@ void Engine::commitScene(std::unique_ptr<StagedScene> staged) {
     active_.name_ = staged->info.name;
     sceneLoadTime_ = time_.time;
     sceneClockStarts_ = true;
+    hierarchyChanged();
     std::vector<Component*> comps;
     for (auto& o : staged->objects) {
         o->staged_ = false;
@@ -869,10 +880,22 @@ void Engine::runStartSteps() {
 
 void Engine::deliverPhysicsEvent(Object& self, Object& other, bool trigger) {
     if (self.destroyed_ && other.destroyed_) return;
-    Collision info{&other, other.name_, other.tag_};
-    std::vector<Component*> comps;
-    for (auto& c : self.components_) comps.push_back(c.get());
-    for (Component* c : comps) {
+    // The components the object has now; a hook may add more (they hear the next event), and
+    // none leaves the list before the end of the frame, so walking it by index is safe.
+    const std::size_t count = self.components_.size();
+    bool listens = false;
+    for (std::size_t i = 0; i < count && !listens; ++i) {
+        const HookMask& h = self.components_[i]->type_->hooks;
+        listens = trigger ? h.trigger : h.contact;
+    }
+    if (!listens) return;
+    // One record, refilled: its texts keep their capacity from event to event.
+    Collision& info = collision_;
+    info.other = &other;
+    info.otherName.assign(other.name_);
+    info.otherTag.assign(other.tag_);
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = self.components_[i].get();
         if (!c->started_ || !c->isActiveAndEnabled()) continue;
         if (trigger && c->type_->hooks.trigger) guarded(*c, [&] { c->onTriggerEntered(info); });
         if (!trigger && c->type_->hooks.contact) guarded(*c, [&] { c->onContactStarted(info); });
@@ -882,7 +905,7 @@ void Engine::deliverPhysicsEvent(Object& self, Object& other, bool trigger) {
 void Engine::runPhysicsSteps() {
     physicsAccumulator_ += time_.deltaTime;
     float frameDelta = time_.deltaTime;
-    std::vector<PhysicsWorld::Event> events;
+    std::vector<PhysicsWorld::Event>& events = physicsEvents_;
     while (physicsAccumulator_ + kTimeEpsilon >= time_.fixedDeltaTime && time_.fixedDeltaTime > 0) {
         physicsAccumulator_ -= time_.fixedDeltaTime;
         time_.deltaTime = time_.fixedDeltaTime;

@@ -186,6 +186,11 @@ public:
     // its whole first frame, then the game time of the frames since.
     float timeSinceSceneLoad() const { return static_cast<float>(time_.time - sceneLoadTime_); }
     Scene& persistentScene() { return persistent_; }
+    // Changes whenever the shape of the live hierarchy may have changed: an object made, removed,
+    // re-parented, activated or deactivated, a component added, removed, enabled or disabled, a
+    // scene committed. Walks over the hierarchy that cache what they found compare it (the UI
+    // layout does).
+    std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
     // The prototype of a template from <contentDir>/templates/<name>.json, read once.
     Object& templateObject(std::string_view name);
 
@@ -266,12 +271,14 @@ private:
     void commitScene(std::unique_ptr<StagedScene> staged);
     const SceneInfo* sceneInfo(std::string_view name) const;
     void deliverPhysicsEvent(Object& self, Object& other, bool trigger);
+    void hierarchyChanged() { ++hierarchyVersion_; }
 
     EngineOptions options_;
     Time time_;
     double physicsAccumulator_ = 0;
     std::int64_t clockStart_ = 0;
     std::uint64_t nextId_ = 1;
+    std::uint64_t hierarchyVersion_ = 0;
 
     // Live objects and components in creation order. A removal leaves an empty entry behind
     // (skipped by every loop) instead of closing the gap, so that it costs only what it removes;
@@ -319,6 +326,8 @@ private:
     std::vector<std::function<void()>> frameStartHooks_;
     std::function<void()> overlayBegin_, overlayEnd_;
     std::shared_ptr<PhysicsWorld> physics_;
+    std::vector<PhysicsWorld::Event> physicsEvents_;  // a step's events, kept for the capacity
+    Collision collision_;  // what deliverPhysicsEvent hands to the hooks
     bool shutDown_ = false;
 };
 

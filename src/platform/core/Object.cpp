@@ -73,6 +73,7 @@ bool Object::activeInHierarchy() const {
 
 void Object::setActive(bool active) {
     if (active == active_) return;
+    engine_->hierarchyChanged();
     bool was = activeInHierarchy();
     active_ = active;
     if (staged_ || template_) return;
@@ -85,6 +86,7 @@ void Object::setParent(Object* parent, bool keepWorld) {
     if (parent == parent_) return;
     for (Object* p = parent; p; p = p->parent_)
         if (p == this) throw Exception("cannot make \"" + name_ + "\" a child of its own descendant");
+    engine_->hierarchyChanged();
     Vec3 pos = transform_.position();
     Quat rot = transform_.rotation();
     bool was = activeInHierarchy();
@@ -150,6 +152,7 @@ Component* Object::attach(std::unique_ptr<Component> component, const ComponentT
     c->object_ = this;
     c->type_ = &type;
     components_.push_back(std::move(component));
+    engine_->hierarchyChanged();
     if (!staged_ && !template_) {
         engine_->registerComponent(*c);
         engine_->createComponent(*c);
@@ -170,6 +173,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeI
 void Component::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
+    engine().hierarchyChanged();
     if (object_->staged_ || object_->template_ || destroyed_) return;
     if (enabled)
         engine().enableComponent(*this);

@@ -8,6 +8,7 @@
 
 #include "platform/gui/Gui.h"
 
+#include "platform/gui/GlyphMetrics.h"
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
 #include "platform/log/Log.h"
@@ -155,6 +156,7 @@ Gui::Gui(GuiOptions options) : options_(std::move(options)), state_(std::make_un
     int width = 0, height = 0;
     // The atlas is built once, here, as one byte a pixel; a drawing backend asks for its RGBA form
     // when it makes the font texture (the headless one never does).
+    if (!options_.rasterise) io.Fonts->FontBuilderIO = glyphMetricsBuilder();
     io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
     ImGuiStyle& style = ImGui::GetStyle();
@@ -710,7 +712,7 @@ Gui& current() {
     return *slot();
 }
 
-void install(std::shared_ptr<Gui> gui) { slot() = gui ? std::move(gui) : std::make_shared<Gui>(); }
+void install(std::shared_ptr<Gui> gui) { slot() = std::move(gui); }
 
 void attach(Engine& engine, std::shared_ptr<Gui> gui) {
     install(gui);

@@ -165,6 +165,10 @@ public:
 struct GuiOptions {
     std::string fontFile;        // a TrueType file; empty or unreadable: the library's own font
     float bakedFontSize = 48;    // the font is rasterised once at this size and scaled
+    // False for a GUI that is never drawn (headless): its fonts get their glyphs' sizes and
+    // advances but no pixels (GlyphMetrics.h), so text lays out the same and start-up skips the
+    // rasterising.
+    bool rasterise = true;
     int defaultFontSize = 16;
 };
 
@@ -240,7 +244,8 @@ private:
 
 // The GUI in use: one that has no frame (and so draws nothing) until the app installs another.
 Gui& current();
-// Installs the GUI in use; nullptr installs a fresh one without a backend.
+// Installs the GUI in use; nullptr installs a fresh one without a backend (made when current()
+// is next called, so that removing the GUI at the end of a run builds no fonts).
 void install(std::shared_ptr<Gui> gui);
 // Begins and ends the GUI's frame around the engine's overlay phase (Engine::setOverlayHooks).
 void attach(Engine& engine, std::shared_ptr<Gui> gui);

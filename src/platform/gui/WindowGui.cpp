@@ -11,7 +11,7 @@
 
 namespace engine::gui {
 
-std::shared_ptr<WindowGuiBackend> WindowGuiBackend::attach(Gui& gui, Window& window) {
+std::shared_ptr<WindowGuiBackend> WindowGuiBackend::attachInModule(Gui& gui, Window& window) {
     if (window.isHeadless()) throw Exception("the window GUI needs a real window");
     std::shared_ptr<WindowGuiBackend> backend(new WindowGuiBackend(gui));
     gui.makeCurrent();

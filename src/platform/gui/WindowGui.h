@@ -8,7 +8,8 @@
 //   engine::gui::attach(engine, gui);
 //
 // The backend must go before the window's GL context: uninstall the GUI (gui::install(nullptr))
-// while the window still exists.
+// while the window still exists. It lives in the SDL module (modules/SdlModule.h), which the
+// window that it needs has loaded already.
 
 #include "platform/gui/Gui.h"
 
@@ -25,6 +26,8 @@ class WindowGuiBackend : public GuiBackend {
 public:
     // Makes the backend, sets it on the GUI and hooks it into the window.
     static std::shared_ptr<WindowGuiBackend> attach(Gui& gui, Window& window);
+    // What attach() calls inside the module.
+    static std::shared_ptr<WindowGuiBackend> attachInModule(Gui& gui, Window& window);
     ~WindowGuiBackend() override;
 
     void newFrame() override;

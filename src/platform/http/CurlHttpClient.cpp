@@ -1,5 +1,6 @@
 // The libcurl backend of HttpClient: one easy handle per request, so requests on different threads
-// share nothing but libcurl's global state, which is set up once.
+// share nothing but libcurl's global state, which is set up once. Built as the curl module
+// (libgame_curl.so, HttpWork.h), which the executable loads with its first request.
 
 #include "platform/http/Http.h"
 
@@ -342,18 +343,23 @@ public:
     }
 };
 
-}  // namespace
-
-std::shared_ptr<HttpClient> makeCurlHttpClient() {
+std::shared_ptr<HttpClient> makeClient() {
     initialiseCurlOnce();
     return std::make_shared<CurlHttpClient>();
 }
 
-void httpwork::releaseCurl() {
+void releaseCurl() {
     std::lock_guard lock(curlStateMutex);
     if (!curlInitialised) return;
     curl_global_cleanup();
     curlInitialised = false;
 }
 
+}  // namespace
+
 }  // namespace engine
+
+extern "C" __attribute__((visibility("default"))) const engine::httpwork::CurlModule* game_curl_module() {
+    static const engine::httpwork::CurlModule table{.makeClient = &engine::makeClient, .release = &engine::releaseCurl};
+    return &table;
+}

@@ -152,7 +152,9 @@ public:
 // "&"; letters, digits and "*-._" stay, a space becomes "+", every other byte is "%XX".
 std::string formUrlEncode(const std::vector<FormField>& fields);
 
-// A client on libcurl.
+// A client on libcurl. libcurl is loaded (the curl module, HttpWork.h) with the client's first
+// request; when it cannot be, that request and every later one fail with HttpFailure (kind Other)
+// naming the missing library, after one error line in the log.
 std::shared_ptr<HttpClient> makeCurlHttpClient();
 
 // The installed client; a libcurl client until setHttp() installs another. The reference stays

@@ -4,6 +4,11 @@
 // on any thread. Used by the HTTP backends only; game code calls shutdownHttp() (Http.h).
 
 #include <functional>
+#include <memory>
+
+namespace engine {
+class HttpClient;
+}
 
 namespace engine::httpwork {
 
@@ -23,7 +28,16 @@ public:
     TransferScope& operator=(const TransferScope&) = delete;
 };
 
-// Releases libcurl's global state; the libcurl backend's part of the shutdown.
+// Releases libcurl's global state, when the curl module was loaded; the libcurl backend's part of
+// the shutdown.
 void releaseCurl();
+
+// The curl module, libgame_curl.so: the libcurl backend, loaded by makeCurlHttpClient()'s client
+// with its first request, so that a run that never uses HTTP never maps libcurl and its libraries.
+// Its one exported entry, game_curl_module(), returns this table.
+struct CurlModule {
+    std::shared_ptr<HttpClient> (*makeClient)();  // sets up libcurl's global state once
+    void (*release)();                            // releases it
+};
 
 }  // namespace engine::httpwork

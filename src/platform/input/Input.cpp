@@ -67,11 +67,66 @@ std::string_view keyName(KeyCode code) {
     return "None";
 }
 
+namespace {
+
+// Other spellings people write for keys, compared as folded names (see foldedKeyName).
+constexpr std::array<std::pair<std::string_view, KeyCode>, 40> kKeyAliases{{
+    {"esc", KeyCode::Escape}, {"enter", KeyCode::Return}, {"spacebar", KeyCode::Space},
+    {"backtick", KeyCode::BackQuote}, {"grave", KeyCode::BackQuote}, {"graveaccent", KeyCode::BackQuote},
+    {"apostrophe", KeyCode::Quote}, {"dot", KeyCode::Period}, {"fullstop", KeyCode::Period},
+    {"hyphen", KeyCode::Minus}, {"dash", KeyCode::Minus}, {"equal", KeyCode::Equals},
+    {"up", KeyCode::UpArrow}, {"down", KeyCode::DownArrow}, {"left", KeyCode::LeftArrow},
+    {"right", KeyCode::RightArrow}, {"arrowup", KeyCode::UpArrow}, {"arrowdown", KeyCode::DownArrow},
+    {"arrowleft", KeyCode::LeftArrow}, {"arrowright", KeyCode::RightArrow},
+    {"del", KeyCode::Delete}, {"ins", KeyCode::Insert}, {"pgup", KeyCode::PageUp}, {"pgdn", KeyCode::PageDown},
+    {"pagedn", KeyCode::PageDown}, {"bksp", KeyCode::Backspace},
+    {"shift", KeyCode::LeftShift}, {"lshift", KeyCode::LeftShift}, {"rshift", KeyCode::RightShift},
+    {"ctrl", KeyCode::LeftControl}, {"control", KeyCode::LeftControl}, {"lctrl", KeyCode::LeftControl},
+    {"rctrl", KeyCode::RightControl}, {"leftctrl", KeyCode::LeftControl}, {"rightctrl", KeyCode::RightControl},
+    {"alt", KeyCode::LeftAlt}, {"lalt", KeyCode::LeftAlt}, {"ralt", KeyCode::RightAlt},
+    {"numlock", KeyCode::Numlock}, {"capslock", KeyCode::CapsLock},
+}};
+
+// Lower-case ASCII without blanks, underscores and hyphens: "Left Shift", "left_shift" and
+// "LEFTSHIFT" all fold to "leftshift".
+std::string foldedKeyName(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        if (c == ' ' || c == '_' || c == '-') continue;
+        out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::optional<KeyCode> parseKeyName(std::string_view name) {
+    // A printable character names its own key: "`", "w", "W", "1", " ", "-" (letters by the
+    // lower-case letter, the rest by their ASCII code, as the key codes are numbered).
+    if (name.size() == 1 && name[0] >= ' ' && name[0] <= '~') {
+        char c = name[0];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return keyFromNumber(c);
+    }
+    const std::string folded = foldedKeyName(name);
+    if (folded.empty()) return std::nullopt;
     for (const auto& [code, entry] : kKeyNames) {
-        if (text::equalsIgnoringCase(entry, name)) return code;
+        if (text::equalsIgnoringCase(entry, folded)) return code;
+    }
+    for (const auto& [alias, code] : kKeyAliases) {
+        if (alias == folded) return code;
     }
     return std::nullopt;
+}
+
+std::string keyNameList() {
+    std::string out;
+    for (const auto& [code, entry] : kKeyNames) {
+        if (code == KeyCode::None) continue;
+        if (!out.empty()) out += ", ";
+        out += entry;
+    }
+    return out + ", or a key's own character (\"`\", \"w\", \"1\")";
 }
 
 std::optional<KeyCode> keyFromNumber(int number) {

@@ -38,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,10 +75,14 @@ enum class KeyCode : int {
     Menu = 319,
 };
 
-// "Escape", "BackQuote", "W", "Alpha1", "UpArrow", ...; parsing ignores ASCII case and returns
-// none for an unknown name.
+// "Escape", "BackQuote", "W", "Alpha1", "UpArrow", ... Parsing ignores ASCII case, blanks,
+// underscores and hyphens ("left shift" is LeftShift), takes a printable character for its own key
+// ("`" is BackQuote, "1" is Alpha1, "w" is W) and the common other spellings ("Esc", "Enter",
+// "Up", "Ctrl", "Backtick", ...), and returns none for an unknown name.
 std::string_view keyName(KeyCode code);
 std::optional<KeyCode> parseKeyName(std::string_view name);
+// The valid key names, comma separated, for an error message about an unknown one.
+std::string keyNameList();
 // The key with this number, or none when no key has it.
 std::optional<KeyCode> keyFromNumber(int number);
 

@@ -124,7 +124,7 @@ public:
     KeyCode key(const json::Value& value, std::string_view field) const {
         if (value.isString()) {
             if (auto code = parseKeyName(value.asString())) return *code;
-            fail(quoted(field) + ": unknown key name " + quoted(value.asString()));
+            fail(quoted(field) + ": unknown key name " + quoted(value.asString()) + "; valid names: " + keyNameList());
         }
         if (value.isInteger()) {
             if (value.asInteger() >= std::numeric_limits<int>::min() &&

@@ -20,6 +20,8 @@
 // Actions (names of keys, orientations, languages and touch phases ignore case):
 //   "key": "Escape"                  the key goes down in that frame and up in the next one
 //   "keyDown": "W", "keyUp": "W"     the key goes down / up (a key name or its number, e.g. 96)
+//                                    names as engine::parseKeyName reads them: "BackQuote" or
+//                                    "`", "Escape" or "Esc", "UpArrow" or "Up", "Alpha1" or "1"
 //   "touch": {"id": 0, "phase": "began", "x": 100, "y": 200}
 //                                    phases "began", "moved", "ended", "canceled"; "id" is 0 when
 //                                    left out; "x" and "y" (pixels from the bottom left) are needed
@@ -56,7 +58,8 @@
 // that is not a slider, makes apply() throw an InputScriptError naming the event.
 //
 // Mistakes are reported when the script is loaded, as an InputScriptError naming the file, the
-// event (counted from 0) and the field: script.json: event 3: "key": unknown key name "Escpe".
+// event (counted from 0) and the field: script.json: event 3: "key": unknown key name "Escpe";
+// valid names: Backspace, Tab, ... (an unknown key name's error lists the valid names).
 //
 //   auto script = engine::InputScript::load("scripts/level1.json");
 //   each frame, after input.beginFrame():  script.apply(frame, realTime, input, device);

@@ -1,9 +1,17 @@
-// The collision world on Bullet: one btCollisionObject per enabled collider, a dynamic AABB tree
-// broadphase, and the narrow phase of the collision dispatcher. No dynamics world: poses come
-// from the objects, and the only response is the push-out of blocked bodies.
+// The collision world on Bullet: one btCollisionObject per enabled collider and a dynamic AABB
+// tree broadphase. No dynamics world: poses come from the objects, and the only response is the
+// push-out of blocked bodies.
+//
+// Touching is decided in closed form (ShapeDistance.h) on Bullet's own shape model (cores and
+// margins read from its shapes), for every pair the broadphase finds and every moved trigger's
+// query; only box against box asks Bullet's narrow phase. The push-out keeps Bullet's contact
+// points (it needs depths and normals) and asks for them only when a wall is within reach. With
+// WorldOptions::libraryContacts every pair goes through Bullet's narrow phase and persistent
+// manifolds instead, as a reference the tests hold the closed form to.
 #include "platform/physics/Physics.h"
 
 #include "platform/core/Object.h"
+#include "platform/physics/ShapeDistance.h"
 
 #include <btBulletCollisionCommon.h>
 
@@ -23,6 +31,9 @@ using engine::Vec3;
 // distance 0 and so keeps touching it until it moves away.
 constexpr btScalar kTouchDistance = 0.01f;
 constexpr int kPushIterations = 4;
+// A blocked body farther than this from every static solid collider has nothing to be pushed out
+// of, whatever the iterative solver's tolerance; nearer, Bullet's contact points decide.
+constexpr float kPushClearance = 1e-3f;
 
 btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
 Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -46,8 +57,14 @@ struct BodyRecord {
     // Moved triggers (bullets) stay out of the broadphase: each step they ask it what they
     // touch, so that thousands of them never pair with one another.
     bool queried = false;
+    // How far apart Bullet still reports contact points for this shape (its contact breaking
+    // threshold, relative to the shape's size); a pair uses the smaller of its two.
+    float reach = 0;
 
     bool isStatic() const { return collider->body == Body::Static; }
+    bool isBox() const { return shape->getShapeType() == BOX_SHAPE_PROXYTYPE; }
+    // The shape at its pose, as the closed-form touch test reads it.
+    ShapeCore core() const;
     bool isTrigger() const { return collider->isTrigger; }
 };
 
@@ -71,6 +88,58 @@ std::unique_ptr<btCollisionShape> makeShape(const Collider& c, Vec3 worldScale) 
         return std::make_unique<btBoxShape>(btVector3(std::max(1e-4f, half.x), std::max(1e-4f, half.y), std::max(1e-4f, half.z)));
     }
     }
+}
+
+// The shape's core and margin at a pose, read from Bullet's shape so that both agree on its size.
+ShapeCore coreOf(const btCollisionShape& shape, const btTransform& pose) {
+    const Vec3 centre = vec(pose.getOrigin());
+    const btMatrix3x3& basis = pose.getBasis();
+    switch (shape.getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: return ShapeCore::point(centre, static_cast<const btSphereShape&>(shape).getRadius());
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+        return ShapeCore::segment(centre, vec(basis.getColumn(capsule.getUpAxis())), capsule.getHalfHeight(), capsule.getRadius());
+    }
+    default: {
+        const auto& box = static_cast<const btBoxShape&>(shape);
+        const Vec3 axes[3] = {vec(basis.getColumn(0)), vec(basis.getColumn(1)), vec(basis.getColumn(2))};
+        return ShapeCore::box(centre, axes, vec(box.getHalfExtentsWithoutMargin()), box.getMargin());
+    }
+    }
+}
+
+ShapeCore BodyRecord::core() const { return coreOf(*shape, co->getWorldTransform()); }
+
+// Whether the closed-form test decides the pair (every pair but box against box).
+bool closedForm(const BodyRecord& a, const BodyRecord& b) { return !a.isBox() || !b.isBox(); }
+
+// Collects what a box query of the broadphase finds, into a buffer that keeps its capacity.
+struct ProxyCollector : btBroadphaseAabbCallback {
+    std::vector<BodyRecord*>* found = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (auto* r = recordOf(static_cast<const btCollisionObject*>(proxy->m_clientObject))) found->push_back(r);
+        return true;
+    }
+};
+
+// Whether Bullet's narrow phase finds the two closer than the touch distance.
+struct LibraryTouch : btCollisionWorld::ContactResultCallback {
+    bool touch = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*, int,
+                             int) override {
+        if (cp.getDistance() < kTouchDistance) touch = true;
+        return 0;
+    }
+};
+
+// The dispatcher's narrow phase for the pairs without a closed form (box against box), so that
+// they keep Bullet's contact manifolds (its box-box test treats edges as sharp); every other pair
+// is decided in closed form and costs the dispatcher nothing.
+void boxPairsOnly(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* a = recordOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+    const auto* b = recordOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+    if (a && b && closedForm(*a, *b)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
 // What a body is, kept in its broadphase proxy's group so that the pair filter reads it there.
@@ -100,15 +169,17 @@ bool isUnder(const engine::Object* o, const engine::Object* root) {
 
 class BulletWorld final : public CollisionWorld {
 public:
-    BulletWorld()
-        : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {
+    explicit BulletWorld(WorldOptions options)
+        : options_(options), dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {
         world_.setForceUpdateAllAabbs(false);
-        // Moved boxes are paired once per step, tree against tree, rather than one query per move.
-        broadphase_.m_deferedcollide = true;
-        // Boxes of moving bodies reach ahead along their motion, so a bullet's box is rebuilt in
-        // the tree every few steps instead of every step.
+        // A moved body's box is paired with the tree only when it outgrows the box the tree holds
+        // for it; moved triggers (bullets) are not in the tree at all (see queried).
+        broadphase_.m_deferedcollide = false;
+        // Boxes of moving bodies reach ahead along their motion, so a walking body's box is
+        // rebuilt in the tree every few steps instead of every step.
         broadphase_.m_prediction = 2;
         broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
+        if (!options_.libraryContacts) dispatcher_.setNearCallback(&boxPairsOnly);
     }
 
     ~BulletWorld() override {
@@ -216,6 +287,41 @@ private:
         r.co->setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), bt(centre)));
     }
 
+    // Whether a pair touches, by the rules Bullet's narrow phase applies to its shapes: closer
+    // than the touch distance and within the pair's reach; in a moved trigger's query, a pair
+    // with a box within the touch distance whatever its reach; two spheres only once they meet
+    // (measured as Bullet measures them). Two boxes have no closed form: Bullet's closest points
+    // decide in a query, and the broadphase's box pairs keep Bullet's own contact manifolds (see
+    // boxPairsOnly).
+    bool touches(BodyRecord& a, BodyRecord& b, bool query) {
+        if (!closedForm(a, b)) {
+            LibraryTouch cb;
+            world_.contactPairTest(a.co.get(), b.co.get(), cb);
+            return cb.touch;
+        }
+        using Kind = ShapeCore::Kind;
+        const ShapeCore coreA = a.core(), coreB = b.core();
+        if (coreA.kind == Kind::Point && coreB.kind == Kind::Point) {
+            const btVector3 gap = a.co->getWorldTransform().getOrigin() - b.co->getWorldTransform().getOrigin();
+            return !(gap.length() > coreA.margin + coreB.margin);
+        }
+        const float d = shapeDistance(coreA, coreB);
+        if (query && (coreA.kind == Kind::Box || coreB.kind == Kind::Box)) return d < kTouchDistance;
+        return d < kTouchDistance && d <= std::min(a.reach, b.reach);
+    }
+
+    // The broadphase entries whose boxes overlap the body's own box, as Bullet's contact queries
+    // find their candidates.
+    std::vector<BodyRecord*>& near(BodyRecord& r) {
+        btVector3 lo, hi;
+        r.shape->getAabb(r.co->getWorldTransform(), lo, hi);
+        near_.clear();
+        ProxyCollector collect;
+        collect.found = &near_;
+        broadphase_.aabbTest(lo, hi, collect);
+        return near_;
+    }
+
     void rebuild(BodyRecord& r) {
         if (r.inWorld) world_.removeCollisionObject(r.co.get());
         const Collider& c = *r.collider;
@@ -229,6 +335,7 @@ private:
         r.bodyKind = c.body;
         r.trigger = c.isTrigger;
         r.shape = makeShape(c, r.scale);
+        r.reach = r.shape->getContactBreakingThreshold(gContactBreakingThreshold);
         r.co->setCollisionShape(r.shape.get());
         place(r, t.position(), t.rotation());
         // Static bodies sleep: the broadphase skips their boxes, the dispatcher their pairs with
@@ -244,6 +351,13 @@ private:
 
     // What a moved trigger touches now: solid colliders of other objects.
     void queryTouches(BodyRecord& r, std::vector<BodyRecord*>& out) {
+        if (!options_.libraryContacts) {
+            for (BodyRecord* other : near(r)) {
+                if (other->isTrigger() || other->object == r.object || !touches(r, *other, true)) continue;
+                if (std::find(out.begin(), out.end(), other) == out.end()) out.push_back(other);
+            }
+            return;
+        }
         struct Callback : btCollisionWorld::ContactResultCallback {
             const BodyRecord* self = nullptr;
             std::vector<BodyRecord*>* out = nullptr;
@@ -278,6 +392,22 @@ private:
         started.clear();
         touching_.swap(previous_);
         touching_.clear();
+        auto touchingPair = [&](BodyRecord* a, BodyRecord* b) {
+            const std::uint64_t key = pairKey(a->serial, b->serial);
+            touching_.push_back(key);
+            if (std::binary_search(previous_.begin(), previous_.end(), key)) return;
+            if (a->serial > b->serial) std::swap(a, b);
+            started.push_back({a->serial, b->serial, a, b});
+        };
+        if (!options_.libraryContacts) {
+            btBroadphasePairArray& pairs = broadphase_.getOverlappingPairCache()->getOverlappingPairArray();
+            for (int i = 0; i < pairs.size(); ++i) {
+                BodyRecord* a = recordOf(static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject));
+                BodyRecord* b = recordOf(static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject));
+                if (a && b && closedForm(*a, *b) && touches(*a, *b, false)) touchingPair(a, b);
+            }
+        }
+        // Bullet's manifolds: every pair's with libraryContacts, else those of box pairs.
         const int count = dispatcher_.getNumManifolds();
         for (int i = 0; i < count; ++i) {
             const btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
@@ -286,27 +416,14 @@ private:
             if (!touch) continue;
             BodyRecord* a = recordOf(m->getBody0());
             BodyRecord* b = recordOf(m->getBody1());
-            if (!a || !b) continue;
-            const std::uint64_t key = pairKey(a->serial, b->serial);
-            touching_.push_back(key);
-            if (std::binary_search(previous_.begin(), previous_.end(), key)) continue;
-            if (a->serial > b->serial) std::swap(a, b);
-            started.push_back({a->serial, b->serial, a, b});
+            if (a && b) touchingPair(a, b);
         }
         std::vector<BodyRecord*>& touched = touched_;
         for (BodyRecord* q : list_) {
             if (!q->queried) continue;
             touched.clear();
             queryTouches(*q, touched);
-            for (BodyRecord* other : touched) {
-                const std::uint64_t key = pairKey(q->serial, other->serial);
-                touching_.push_back(key);
-                if (std::binary_search(previous_.begin(), previous_.end(), key)) continue;
-                BodyRecord* a = q;
-                BodyRecord* b = other;
-                if (a->serial > b->serial) std::swap(a, b);
-                started.push_back({a->serial, b->serial, a, b});
-            }
+            for (BodyRecord* other : touched) touchingPair(q, other);
         }
         std::sort(touching_.begin(), touching_.end());
         touching_.erase(std::unique(touching_.begin(), touching_.end()), touching_.end());
@@ -356,6 +473,7 @@ private:
             }
         };
         for (int i = 0; i < kPushIterations; ++i) {
+            if (!options_.libraryContacts && clearOfWalls(r)) return;
             Callback cb;
             cb.self = &r;
             deepest_.clear();
@@ -368,10 +486,22 @@ private:
             engine::Transform& t = r.object->transform();
             t.setPosition(t.position() + vec(total));
             place(r, t.position(), t.rotation());
-            world_.updateSingleAabb(r.co.get());
+            // A blocked trigger is queried, not in the broadphase: it has no box there to move.
+            if (r.inWorld) world_.updateSingleAabb(r.co.get());
         }
     }
 
+    // No static solid collider of another object is within kPushClearance (box against box:
+    // never clear, Bullet decides).
+    bool clearOfWalls(BodyRecord& r) {
+        for (BodyRecord* other : near(r)) {
+            if (other == &r || !other->isStatic() || other->isTrigger() || other->object == r.object) continue;
+            if (!closedForm(r, *other) || shapeDistance(r.core(), other->core()) < kPushClearance) return false;
+        }
+        return true;
+    }
+
+    WorldOptions options_;
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_;
     btDbvtBroadphase broadphase_;
@@ -384,11 +514,12 @@ private:
     std::vector<Started> started_;
     std::vector<std::pair<const btCollisionObject*, btVector3>> deepest_;
     std::vector<BodyRecord*> touched_;  // what one moved trigger touches, reused
+    std::vector<BodyRecord*> near_;     // what a box query found, reused
     std::uint64_t nextSerial_ = 1;
 };
 
 }  // namespace
 
-std::shared_ptr<CollisionWorld> makeCollisionWorld() { return std::make_shared<BulletWorld>(); }
+std::shared_ptr<CollisionWorld> makeCollisionWorld(WorldOptions options) { return std::make_shared<BulletWorld>(options); }
 
 }  // namespace physics

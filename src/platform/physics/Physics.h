@@ -79,8 +79,14 @@ protected:
     static void attach(Collider& c, CollisionWorld* w) { c.world_ = w; }
 };
 
+struct WorldOptions {
+    // Decide every touch with the collision library's general narrow phase and its persistent
+    // contact manifolds instead of the closed-form tests (slower; a reference for tests).
+    bool libraryContacts = false;
+};
+
 // The world on Bullet's collision library.
-std::shared_ptr<CollisionWorld> makeCollisionWorld();
+std::shared_ptr<CollisionWorld> makeCollisionWorld(WorldOptions options = {});
 
 // The current engine's world, when it is a CollisionWorld.
 CollisionWorld* currentWorld();

@@ -4,7 +4,7 @@
 // clipping rectangle. Text is drawn with the fonts of FontLibrary; a text image is kept while it
 // is drawn every frame and dropped a little after it is no longer drawn.
 //
-//   auto canvas = std::make_shared<engine::GlCanvas>(renderer.textures());
+//   auto canvas = engine::makeGlCanvas(renderer.textures());   // made in the SDL module
 //   engine::setCanvas(canvas);
 //   ... the frame submits ...
 //   canvas->draw(width, height);     // draws and forgets this frame's items
@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ public:
     void pushClip(const Rect& rect) override;
     void popClip() override;
 
-    void draw(int width, int height);
+    virtual void draw(int width, int height);
     int drawCalls() const { return drawCalls_; }
     // What this frame has submitted so far, in submission order.
     struct Item {
@@ -71,5 +72,9 @@ private:
     int uRect_ = -1, uUvRect_ = -1, uScreen_ = -1, uTexture_ = -1, uColor_ = -1, uSize_ = -1, uRadius_ = -1;
     int drawCalls_ = 0;
 };
+
+// A canvas drawing with the renderer's textures, made in the SDL module (loaded on first use).
+// Throws engine::ModuleError when the module cannot be loaded.
+std::shared_ptr<GlCanvas> makeGlCanvas(GlTextures& textures);
 
 }  // namespace engine

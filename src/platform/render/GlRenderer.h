@@ -8,6 +8,9 @@
 //
 // Meshes of one shape and material are drawn together, one instanced draw call per run of the
 // draw list. A texture that cannot be read is reported once, naming the file, and drawn magenta.
+//
+// The renderer lives in the SDL module (modules/SdlModule.h): an executable that does not link the
+// module makes one with makeGlRenderer() and calls it through its virtual functions.
 
 #include "platform/render/DrawList.h"
 #include "platform/render/Images.h"
@@ -51,16 +54,16 @@ private:
 class GlRenderer {
 public:
     GlRenderer();
-    ~GlRenderer();
+    virtual ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    void drawScene(const DrawList& list, const DrawListBuilder& builder);
+    virtual void drawScene(const DrawList& list, const DrawListBuilder& builder);
     // Draw calls of the last drawScene.
     int drawCalls() const { return drawCalls_; }
     GlTextures& textures() { return textures_; }
     // The back buffer as drawn so far (rows top to bottom, alpha 255).
-    ImagePixels readPixels(int width, int height) const;
+    virtual ImagePixels readPixels(int width, int height) const;
 
 private:
     struct ShapeBuffers {
@@ -79,6 +82,10 @@ private:
         int view, projection, texture, lightDirection, lightColor, ambient, fogColor, fog;
     } u_{};
 };
+
+// A renderer for the current GL context, made in the SDL module (loaded on first use). Throws
+// engine::ModuleError when the module cannot be loaded.
+std::unique_ptr<GlRenderer> makeGlRenderer();
 
 // Compiles and links a program from the two shader bodies; throws engine::Exception with the
 // compiler's log.

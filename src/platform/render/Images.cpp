@@ -2,10 +2,13 @@
 
 #include "platform/resources/Resources.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include "platform/modules/SdlModule.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -16,29 +19,41 @@ namespace engine {
 
 namespace {
 
-void initImageLibrary() {
-    static const bool ready = [] {
-        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-        return true;
-    }();
-    (void)ready;
+// The largest side, in pixels, of a PNG or JPEG file.
+constexpr int kMaxRasterSide = 16384;
+
+// Pixels as stb_image gives them (4 channels asked for), or an error naming `name`.
+ImagePixels decodeRaster(std::string_view encoded, const std::string& name) {
+    if (encoded.size() > static_cast<std::size_t>(INT32_MAX)) throw Exception("cannot read image " + name + ": too large");
+    int width = 0, height = 0, channels = 0;
+    // The size first: a small damaged file can announce a picture of gigabytes.
+    if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(encoded.data()), static_cast<int>(encoded.size()), &width,
+                              &height, &channels) &&
+        (width > kMaxRasterSide || height > kMaxRasterSide))
+        throw Exception("cannot read image " + name + ": " + std::to_string(width) + "x" + std::to_string(height) +
+                        " is larger than " + std::to_string(kMaxRasterSide) + " pixels a side");
+    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(encoded.data()), static_cast<int>(encoded.size()),
+                                            &width, &height, &channels, 4);
+    if (!pixels) throw Exception("cannot read image " + name + ": " + stbi_failure_reason());
+    ImagePixels out;
+    out.width = width;
+    out.height = height;
+    out.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    stbi_image_free(pixels);
+    if (width <= 0 || height <= 0) throw Exception("cannot read image " + name + ": it has no pixels");
+    return out;
 }
 
-ImagePixels toPixels(SDL_Surface* surface, const std::string& file) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);  // bytes R, G, B, A
-    SDL_FreeSurface(surface);
-    if (!rgba) throw Exception("cannot read image " + file + ": " + SDL_GetError());
-    ImagePixels out;
-    out.width = rgba->w;
-    out.height = rgba->h;
-    out.rgba.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < out.height; ++y)
-        std::memcpy(&out.rgba[static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) * 4],
-                    static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch,
-                    static_cast<std::size_t>(out.width) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+// An SVG drawn by the SDL module, at width x height or (0 x 0) at its own size.
+ImagePixels decodeVector(std::string_view svg, const std::string& name, int width, int height) {
+    const SdlModule* module = nullptr;
+    try {
+        module = &sdlModule();
+    } catch (const ModuleError& e) {
+        throw Exception("cannot read image " + name + ": " + e.what());
+    }
+    ImagePixels out = module->decodeSvg(svg, name, width, height);
+    if (out.width <= 0 || out.height <= 0) throw Exception("cannot read image " + name + ": it has no pixels");
     return out;
 }
 
@@ -116,53 +131,29 @@ bool isSvgFile(std::string_view file) {
 }
 
 ImagePixels readImage(const std::string& file, int width, int height) {
-    initImageLibrary();
-    SDL_Surface* surface = nullptr;
-    if (isSvgFile(file)) {
-        const bool sized = width > 0 && height > 0;
-        if (sized && (width > kMaxImageSide || height > kMaxImageSide))
-            throw Exception("cannot read image " + file + ": " + std::to_string(width) + "x" + std::to_string(height) +
-                            " is larger than " + std::to_string(static_cast<int>(kMaxImageSide)) + " pixels a side");
-        if (!sized) checkSvgOwnSize(readWholeFile(file), file);
-        SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
-        if (!rw) throw Exception("cannot read image " + file + ": " + SDL_GetError());
-        surface = sized ? IMG_LoadSizedSVG_RW(rw, width, height) : IMG_LoadSVG_RW(rw);
-        SDL_RWclose(rw);
-    } else {
-        surface = IMG_Load(file.c_str());
-    }
-    if (!surface) throw Exception("cannot read image " + file + ": " + IMG_GetError());
-    if (surface->w <= 0 || surface->h <= 0) {
-        SDL_FreeSurface(surface);
-        throw Exception("cannot read image " + file + ": it has no pixels");
-    }
-    return toPixels(surface, file);
+    if (!isSvgFile(file)) return decodeRaster(readWholeFile(file), file);
+    const bool sized = width > 0 && height > 0;
+    if (sized && (width > kMaxImageSide || height > kMaxImageSide))
+        throw Exception("cannot read image " + file + ": " + std::to_string(width) + "x" + std::to_string(height) +
+                        " is larger than " + std::to_string(static_cast<int>(kMaxImageSide)) + " pixels a side");
+    const std::string svg = readWholeFile(file);
+    if (!sized) checkSvgOwnSize(svg, file);
+    return decodeVector(svg, file, sized ? width : 0, sized ? height : 0);
 }
 
 ImagePixels decodeImage(std::string_view encoded, const std::string& name) {
-    initImageLibrary();
     if (encoded.empty()) throw Exception("cannot read image " + name + ": no data");
-    if (encoded.size() > static_cast<std::size_t>(INT32_MAX)) throw Exception("cannot read image " + name + ": too large");
-    if (looksLikeSvg(encoded)) checkSvgOwnSize(encoded, name);
-    SDL_RWops* rw = SDL_RWFromConstMem(encoded.data(), static_cast<int>(encoded.size()));
-    if (!rw) throw Exception("cannot read image " + name + ": " + SDL_GetError());
-    SDL_Surface* surface = IMG_Load_RW(rw, /*freesrc*/ 1);
-    if (!surface) throw Exception("cannot read image " + name + ": " + IMG_GetError());
-    if (surface->w <= 0 || surface->h <= 0) {
-        SDL_FreeSurface(surface);
-        throw Exception("cannot read image " + name + ": it has no pixels");
-    }
-    return toPixels(surface, name);
+    if (!looksLikeSvg(encoded)) return decodeRaster(encoded, name);
+    checkSvgOwnSize(encoded, name);
+    return decodeVector(encoded, name, 0, 0);
 }
 
 void writePng(const std::string& file, const ImagePixels& image) {
-    initImageLibrary();
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
-                                                              image.height, 32, image.width * 4, SDL_PIXELFORMAT_ABGR8888);
-    if (!surface) throw Exception("cannot write " + file + ": " + SDL_GetError());
-    const int status = IMG_SavePNG(surface, file.c_str());
-    SDL_FreeSurface(surface);
-    if (status != 0) throw Exception("cannot write " + file + ": " + IMG_GetError());
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+        throw Exception("cannot write " + file + ": the image has no pixels or the wrong number of them");
+    if (stbi_write_png(file.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) == 0)
+        throw Exception("cannot write " + file + ": " + std::strerror(errno));
 }
 
 std::optional<std::string> findImageResource(std::string_view resourcePath) {

@@ -1,6 +1,8 @@
 #pragma once
-// Image files as RGBA pixels (PNG and JPEG through SDL2_image; SVG drawn at the size asked for),
-// and PNG files written from pixels (screenshots).
+// Image files as RGBA pixels (PNG and JPEG through stb_image; SVG drawn at the size asked for by
+// SDL2_image in the SDL module, modules/SdlModule.h, loaded on the first SVG), and PNG files
+// written from pixels (screenshots, through stb_image_write). A headless run that reads only PNG
+// files never loads the SDL module.
 //
 //   engine::ImagePixels img = engine::readImage("/content/Resources/Image/info.svg", 64, 64);
 //   engine::writePng("shot.png", img);

@@ -91,12 +91,16 @@ UIWidget* UIInteractive::widget() const { return object().getComponent<UIWidget>
 
 Vec2 UIRoot::virtualSize() const {
     const Device& d = device();
-    const float h = static_cast<float>(std::max(1, manualHeight));
-    return {h * static_cast<float>(d.screenWidth()) / static_cast<float>(d.screenHeight()), h};
+    const float units = static_cast<float>(std::max(1, manualHeight));
+    const float w = static_cast<float>(d.screenWidth()), h = static_cast<float>(d.screenHeight());
+    if (shorterSide && w < h) return {units, units * h / w};
+    return {units * w / h, units};
 }
 
 float UIRoot::unitToPixels() const {
-    return static_cast<float>(device().screenHeight()) / static_cast<float>(std::max(1, manualHeight));
+    const Device& d = device();
+    const int side = shorterSide ? std::min(d.screenWidth(), d.screenHeight()) : d.screenHeight();
+    return static_cast<float>(side) / static_cast<float>(std::max(1, manualHeight));
 }
 
 Vec2 UIRoot::toUnits(Vec2 pixels) const { return pixels * (1.0f / unitToPixels()); }
@@ -106,33 +110,46 @@ void UIRoot::layout() {
     laidOut_.clear();
     const Vec2 size = virtualSize();
     if (!object().activeInHierarchy()) return;
-    layoutChildren(object(), Rect{0, 0, size.x, size.y});
+    const std::uint64_t version = engine().hierarchyVersion();
+    if (!walked_ || walkedVersion_ != version) {
+        placed_.clear();
+        walk(object(), -1);
+        walked_ = true;
+        walkedVersion_ = version;
+    }
+    const Rect screen{0, 0, size.x, size.y};
+    for (const Placed& p : placed_) {
+        const Rect& parentRect = p.parent < 0 ? screen : placed_[static_cast<std::size_t>(p.parent)].widget->rect_;
+        UIWidget* w = p.widget;
+        const float x0 = parentRect.x + parentRect.w * w->left.relative + static_cast<float>(w->left.absolute);
+        const float x1 = parentRect.x + parentRect.w * w->right.relative + static_cast<float>(w->right.absolute);
+        const float y0 = parentRect.y + parentRect.h * w->bottom.relative + static_cast<float>(w->bottom.absolute);
+        const float y1 = parentRect.y + parentRect.h * w->top.relative + static_cast<float>(w->top.absolute);
+        Rect r = w->adjust(Rect{x0, y0, x1 - x0, y1 - y0});
+        // The object's scale shrinks or grows the widget about its centre (a pressed look).
+        const Vec3 scale = w->object().transform().localScale;
+        if (scale.x != 1 || scale.y != 1) {
+            const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+            r = {cx - r.w * scale.x / 2, cy - r.h * scale.y / 2, r.w * scale.x, r.h * scale.y};
+        }
+        w->rect_ = r;
+        // The walk went only through active objects, so the widget's own flag decides.
+        if (w->enabled()) laidOut_.push_back(w);
+    }
 }
 
-void UIRoot::layoutChildren(Object& o, const Rect& parentRect) {
-    Rect inner = parentRect;
-    {
-        if (UIWidget* w = o.getComponent<UIWidget>()) {
-            const float x0 = parentRect.x + parentRect.w * w->left.relative + static_cast<float>(w->left.absolute);
-            const float x1 = parentRect.x + parentRect.w * w->right.relative + static_cast<float>(w->right.absolute);
-            const float y0 = parentRect.y + parentRect.h * w->bottom.relative + static_cast<float>(w->bottom.absolute);
-            const float y1 = parentRect.y + parentRect.h * w->top.relative + static_cast<float>(w->top.absolute);
-            Rect r = w->adjust(Rect{x0, y0, x1 - x0, y1 - y0});
-            // The object's scale shrinks or grows the widget about its centre (a pressed look).
-            const Vec3 scale = o.transform().localScale;
-            if (scale.x != 1 || scale.y != 1) {
-                const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-                r = {cx - r.w * scale.x / 2, cy - r.h * scale.y / 2, r.w * scale.x, r.h * scale.y};
-            }
-            w->rect_ = r;
-            inner = w->rect_;
-            if (w->isActiveAndEnabled()) laidOut_.push_back(w);
-        }
+// Finds the widgets below the root, depth first: an object's widget (its first) is laid out in
+// the rectangle of the nearest widget above it. Inactive and removed objects are left out with
+// everything under them, and so is a nested root (it lays itself out).
+void UIRoot::walk(Object& o, int parent) {
+    if (UIWidget* w = o.getComponent<UIWidget>()) {
+        placed_.push_back({w, parent});
+        parent = static_cast<int>(placed_.size()) - 1;
     }
     for (Object* child : o.children()) {
         if (!child->activeSelf() || child->isDestroyed()) continue;
-        if (child->getComponent<UIRoot>()) continue;  // a nested root lays itself out
-        layoutChildren(*child, inner);
+        if (child->getComponent<UIRoot>()) continue;
+        walk(*child, parent);
     }
 }
 
@@ -252,9 +269,29 @@ void UILabel::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels, 
     if (shown.empty()) return;
     Color tint = color;
     if (code) tint = {code->r * color.r, code->g * color.g, code->b * color.b, code->a * color.a};
-    c.text(toPixels(rect()), shown,
-           TextStyle{.font = font, .size = static_cast<float>(fontSize) * s, .color = tint, .align = alignment, .wrap = wrap},
-           depth);
+    const Rect px = toPixels(rect());
+    TextStyle style{.font = font, .size = static_cast<float>(fontSize) * s, .color = tint, .align = alignment, .wrap = wrap};
+    if (shrinkToFit) {
+        const Vec2 box{px.w, px.h};
+        const bool same = fit_ && fit_->text == shown && fit_->style.size == style.size && fit_->style.font == style.font &&
+                          fit_->style.wrap == style.wrap && fit_->box.x == box.x && fit_->box.y == box.y;
+        if (!same) fit_ = Fit{shown, style, box, fittedTextSize(c, shown, style, box)};
+        style.size = fit_->size;
+    }
+    c.text(px, shown, style, depth);
+}
+
+float fittedTextSize(Canvas& c, std::string_view text, TextStyle style, Vec2 box) {
+    const float least = std::max(1.0f, std::floor(style.size / 2));
+    for (int step = 0; step < 16; ++step) {
+        const Vec2 m = c.measureText(text, style, style.wrap ? box.x : 0);
+        const bool fits = style.wrap ? m.y <= std::max(box.y, style.size) + 0.5f : m.x <= box.x + 0.5f;
+        if (fits || style.size <= least || m.x <= 0 || m.y <= 0) return style.size;
+        // Width grows with the size; wrapped height with about its square (more lines, each taller).
+        const float ratio = style.wrap ? std::sqrt(box.y / m.y) : box.x / m.x;
+        style.size = std::max(least, std::min(std::floor(style.size) - 1, std::floor(style.size * ratio)));
+    }
+    return style.size;
 }
 
 Rect UISprite::adjust(const Rect& r) const {
@@ -446,7 +483,7 @@ bool fontResourceExists(std::string_view path) {
 }
 
 void registerUiComponents(Registry& r) {
-    r.add<UIRoot>("UIRoot").field("manualHeight", &UIRoot::manualHeight);
+    r.add<UIRoot>("UIRoot").field("manualHeight", &UIRoot::manualHeight).field("shorterSide", &UIRoot::shorterSide);
     {
         auto b = r.add<UIWidget>("UIWidget");
         UIWidget::addFields(b);

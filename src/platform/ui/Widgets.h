@@ -14,8 +14,11 @@
 //
 // Units. A UI root shows a virtual screen `manualHeight` units high and as wide as the screen's
 // aspect gives (manualHeight × width ÷ height); one unit is screenHeight ÷ manualHeight pixels, so
-// sizes written in units keep their share of the screen on every device. UI space has its origin
-// at the bottom left, y up, like touches.
+// sizes written in units keep their share of the screen on every device. A root with
+// `shorterSide` set measures the shorter side instead: on a portrait screen `manualHeight` units
+// span the width (one unit is screenWidth ÷ manualHeight pixels), so a panel made for a landscape
+// screen still fits across and a thumb-sized button stays thumb-sized. UI space has its origin at
+// the bottom left, y up, like touches.
 //
 // Layout. Every widget has four anchors, one per edge. An anchor places its edge at `relative`
 // (0..1) across the parent widget's rectangle (the root's virtual screen for a widget with no
@@ -34,7 +37,9 @@
 // find it when they fire, for objects of another file.
 //
 // Each root lays itself out and handles touches in its frame step, and lays out and draws again
-// in the overlay phase, so what is drawn matches the state at the end of the frame.
+// in the overlay phase, so what is drawn matches the state at the end of the frame. A layout
+// reads every anchor, scale and size afresh; which widgets sit where in the hierarchy is walked
+// again only when the engine's hierarchy has changed since the last walk.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -42,6 +47,7 @@
 #include "platform/input/InputScript.h"
 #include "platform/render/Canvas.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -144,6 +150,7 @@ public:
 class UIRoot : public Component {
 public:
     int manualHeight = 720;
+    bool shorterSide = false;  // scale by the screen's shorter side rather than its height
 
     // Virtual screen size in units for the current screen.
     Vec2 virtualSize() const;
@@ -165,10 +172,19 @@ public:
     void onDestroyed() override;
 
 private:
-    void layoutChildren(Object& object, const Rect& parentRect);
+    // A widget met by the walk, and the entry whose rectangle is its parent's (-1: the root's
+    // virtual screen).
+    struct Placed {
+        UIWidget* widget;
+        int parent;
+    };
+    void walk(Object& object, int parent);
     void handleTouches();
     static bool holds(const Object& object, const UIInteractive* target);
 
+    std::vector<Placed> placed_;  // the last walk, parents before children
+    std::uint64_t walkedVersion_ = 0;
+    bool walked_ = false;
     std::vector<UIWidget*> laidOut_;
     struct Capture {
         int fingerId;
@@ -196,6 +212,10 @@ public:
     int fontSize = 32;
     TextAlign alignment = TextAlign::Center;
     bool wrap = false;
+    // A text too long for the rectangle is drawn smaller (down to half of fontSize) so that it
+    // fits: one line within the width, wrapped lines within the height. Translations differ in
+    // length, so a label sized for one language keeps every other inside its panel.
+    bool shrinkToFit = true;
 
     // The text as it is shown: colour codes removed; `firstColor` gets the first code's colour.
     static std::string visibleText(std::string_view text, std::optional<Color>* firstColor = nullptr);
@@ -203,7 +223,22 @@ public:
 
     template <class C>
     static void addFields(TypeBuilder<C>& b);
+
+private:
+    // The last fitting, kept while the text, the asked size and the rectangle stay the same.
+    struct Fit {
+        std::string text;
+        TextStyle style;
+        Vec2 box;
+        float size = 0;
+    };
+    std::optional<Fit> fit_;
 };
+
+// The largest whole-pixel size, at most style.size and no less than half of it, at which `text`
+// fits a box of `box` pixels: on one line within its width, or wrapped (style.wrap) within its
+// height (a single line never counts as too high).
+float fittedTextSize(Canvas& canvas, std::string_view text, TextStyle style, Vec2 box);
 
 // An image (or, without one, a filled rounded box) whose rectangle may keep its aspect ratio.
 class UISprite : public UIWidget {
@@ -312,7 +347,8 @@ void UILabel::addFields(TypeBuilder<C>& b) {
         .field("font", static_cast<std::string C::*>(&UILabel::font))
         .field("fontSize", static_cast<int C::*>(&UILabel::fontSize))
         .field("alignment", static_cast<TextAlign C::*>(&UILabel::alignment))
-        .field("wrap", static_cast<bool C::*>(&UILabel::wrap));
+        .field("wrap", static_cast<bool C::*>(&UILabel::wrap))
+        .field("shrinkToFit", static_cast<bool C::*>(&UILabel::shrinkToFit));
 }
 
 }  // namespace engine

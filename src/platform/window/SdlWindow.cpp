@@ -49,7 +49,7 @@ std::optional<KeyCode> keyFromSdl(int sdlKeycode) {
     return std::nullopt;
 }
 
-std::shared_ptr<SdlWindow> SdlWindow::open(const WindowSettings& settings) {
+std::shared_ptr<SdlWindow> SdlWindow::openInModule(const WindowSettings& settings) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -7,6 +7,10 @@
 // open() throws WindowError when there is no display or SDL cannot make the window, and
 // GlContextError when the OpenGL 3.3 context cannot be made; the application then runs headless.
 // Event handling is described in Window.h.
+//
+// The window lives in the SDL module (modules/SdlModule.h), which open() loads on first use: a
+// WindowError then names the library that is missing. An executable that does not
+// link the module reaches the window through Window's virtual functions and the ones below.
 
 #include "platform/log/Log.h"
 #include "platform/window/DesktopKeyMap.h"
@@ -40,6 +44,8 @@ std::optional<KeyCode> keyFromSdl(int sdlKeycode);
 class SdlWindow : public Window {
 public:
     static std::shared_ptr<SdlWindow> open(const WindowSettings& settings);
+    // What open() calls inside the module.
+    static std::shared_ptr<SdlWindow> openInModule(const WindowSettings& settings);
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -54,7 +60,7 @@ public:
     // Desktop keys that also press on-screen widgets.
     void setKeyMap(DesktopKeyMap map) { keyMap_ = std::move(map); }
     // The OpenGL version of the context, e.g. "4.5 (Core Profile) Mesa 22.3.6".
-    std::string glVersion() const;
+    virtual std::string glVersion() const;
 
     // Handles one SDL event (a const SDL_Event*), as pumpEvents does for each; the pause or resume
     // notice of a focus change is sent by pumpEvents once all pending events are read.

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 using namespace engine;
@@ -143,6 +144,27 @@ TEST_F(AnimatorTest, UnknownParametersAreWarnedAboutAndChangeNothing) {
     anim->SetTrigger("nothing");
     play(2);
     EXPECT_EQ(anim->stateName(), "Idle");
+}
+
+// Lookups remember the texts they were given; a text changed in place (same buffer, same length)
+// is a new name, and a controller swapped in is searched afresh.
+TEST_F(AnimatorTest, ParameterNamesAreReadEveryTimeEvenFromTheSameBuffer) {
+    char name[] = "aim";
+    anim->SetBool(name, true);
+    EXPECT_TRUE(anim->GetBool(name));
+    std::memcpy(name, "mia", 3);
+    anim->SetBool(name, true);  // no such parameter: warned about, changes nothing
+    EXPECT_FALSE(anim->GetBool(name));
+    std::memcpy(name, "aim", 3);
+    anim->SetBool(name, false);
+    EXPECT_FALSE(anim->GetBool(name));
+
+    anim->setController(AnimatorController::parse(R"({"parameters": {"x": "bool", "aim": "trigger"}, "start": "S",
+        "clips": {"C": {"length": 1}}, "states": [{"name": "S", "clip": "C"}]})", "other.json"));
+    anim->SetBool(name, true);  // a trigger in this controller
+    EXPECT_FALSE(anim->GetBool(name));
+    anim->SetTrigger(name);
+    EXPECT_TRUE(anim->GetTrigger(name));
 }
 
 TEST_F(AnimatorTest, StandsStillWithoutTime) {

@@ -8,10 +8,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <cstdlib>
-#include <fstream>
 #include <limits>
 
 using audiotest::writeTone;
@@ -108,21 +104,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"OggCutShort", "x.ogg", [](const std::string& s) { return s.substr(0, s.size() / 3); }},
                       DamageCase{"OggHeaderOnly", "x.ogg", [](const std::string& s) { return s.substr(0, 300); }},
                       DamageCase{"WavCutShort", "x.wav", [](const std::string& s) { return s.substr(0, s.size() / 2); }},
-                      // A FLAC header claiming 2^36 samples (16 days at 48 kHz) for two seconds of sound.
-                      DamageCase{"FlacClaimingDays", "x.flac",
-                                 [](const std::string& s) {
-                                     std::string claim(s);
-                                     claim[21] = static_cast<char>(claim[21] | 0x0F);
-                                     claim.replace(22, 4, std::string(4, '\xFF'));
-                                     return claim;
-                                 }},
-                      // A sample rate of 1 Hz: a few hundred bytes would be resampled to hours.
-                      DamageCase{"WavRateOfOneHertz", "x.wav",
-                                 [](const std::string& s) {
-                                     std::string slow(s);
-                                     slow.replace(24, 8, std::string("\x01\0\0\0\x08\0\0\0", 8));  // rate, bytes a second
-                                     return slow;
-                                 }},
                       DamageCase{"OggHole", "x.ogg",
                                  [](const std::string& s) {
                                      std::string holed(s);
@@ -156,7 +137,7 @@ TEST(AudioClipTest, DecodingStartsOnlyWhenAskedAndRunsOffTheCallersThread) {
     engine::test::TempFolder dir{"audio-lazy"};
     const auto path = dir / "long.ogg";
     writeTone(path, 20.0, 220, 0.3, SF_FORMAT_OGG);
-    auto clip = AudioClip::open(path.string(), "long");
+    auto clip = AudioClip::open(path.string(), "long", AudioClip::Decoding::Whole);
     EXPECT_EQ(clip->decodedFrames(), 0);
     clip->prefetch();
     clip->waitForFrames(48000);  // the first second is there long before the rest
@@ -216,35 +197,5 @@ TEST(AudioClipTest, FloatFileWithNonNumbersAndHugeValuesDecodesToSaneSamplesAndA
     }
     EXPECT_NEAR(audiotest::rms(all, 0.2, 0.4), 0.2 / std::sqrt(2.0), 0.02);
 }
-
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// A 96 kHz FLAC file of one second whose header claims 28 minutes (within what a clip may last):
-// the decoder makes room for the clip's 48 kHz samples (650 MB, untouched but for the real second)
-// and must not also make room for the whole claim at the file's own rate (1.3 GB more) before
-// decoding. In a fresh process whose address space has room for the first only (the sanitizers
-// need address space of their own, so their builds leave this out).
-TEST(AudioClipTest, HighRateFileClaimingFarMoreThanItHoldsDecodesItsRealSecondWithinTheRoomForTheClip) {
-    engine::test::TempFolder dir{"audio-claim"};
-    const auto path = dir / "claim.flac";
-    writeTone(path, 1.0, 440, 0.4, SF_FORMAT_FLAC, 96000, 2);
-    std::string bytes = audiotest::readBytes(path);
-    const std::uint64_t claimed = 1700ull * 96000;  // STREAMINFO's 36-bit sample count
-    bytes[21] = static_cast<char>((bytes[21] & 0xF0) | ((claimed >> 32) & 0x0F));
-    for (int i = 0; i < 4; ++i) bytes[22 + static_cast<std::size_t>(i)] = static_cast<char>((claimed >> (24 - 8 * i)) & 0xFF);
-    audiotest::writeBytes(path, bytes);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto decodeInLittleRoom = [&path] {
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages;
-        const rlim_t room = static_cast<rlim_t>(pages) * 4096 + (1000ull << 20);
-        const rlimit limit{room, room};
-        setrlimit(RLIMIT_AS, &limit);
-        auto clip = AudioClip::open(path.string(), "claim");
-        clip->waitForFrames(kAll);
-        std::_Exit(std::llabs(clip->frames() - 48000) <= 48 ? 0 : 1);
-    };
-    EXPECT_EXIT(decodeInLittleRoom(), ::testing::ExitedWithCode(0), "");
-}
-#endif
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "platform/http/Http.h"
 #include "platform/http/LoopbackServers.h"
+#include "platform/log/Log.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <thread>
@@ -430,6 +433,31 @@ TEST_F(HttpClientTest, TheLocatorHandsOutTheInstalledClient) {
 
     engine::setHttp(nullptr);
     EXPECT_EQ(engine::http().get(request("/text")).status, 200);
+}
+
+// libcurl comes with the curl module, loaded by the first request. Without the module every
+// request fails, naming the library, and the log says so once.
+TEST_F(HttpClientTest, WithoutTheCurlModuleRequestsFailNamingTheLibrary) {
+    const engine::test::TempFolder empty("no-modules");
+    setenv("GAME_MODULE_DIR", empty.path().c_str(), 1);
+    engine::log::setTerminal(false);
+    auto log = std::make_shared<engine::MemoryLogSink>();
+    engine::log::addSink(log);
+    const std::shared_ptr<engine::HttpClient> client = engine::makeCurlHttpClient();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            (void)client->get(request("/text"));
+            ADD_FAILURE() << "a request succeeded without libcurl";
+        } catch (const HttpFailure& failure) {
+            EXPECT_EQ(failure.kind(), HttpFailureKind::Other);
+            EXPECT_NE(std::string(failure.what()).find("cannot load libgame_curl.so"), std::string::npos) << failure.what();
+        }
+    }
+    engine::log::removeSink(log);
+    engine::log::setTerminal(true);
+    unsetenv("GAME_MODULE_DIR");
+    ASSERT_EQ(log->messages().size(), 1u);
+    EXPECT_EQ(log->messages()[0].rfind("HTTP: cannot load libgame_curl.so: ", 0), 0u) << log->messages()[0];
 }
 
 }  // namespace

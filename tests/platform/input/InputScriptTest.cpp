@@ -151,6 +151,14 @@ TEST_F(ScriptRun, AKeyGoesDownInItsFrameAndUpInTheNext) {
     EXPECT_TRUE(script().done());
 }
 
+TEST_F(ScriptRun, KeysMayBeWrittenAsTheirCharacterOrACommonSpelling) {
+    start(R"([{"frame": 0, "key": "`"}, {"frame": 0, "keyDown": "Esc"}, {"frame": 0, "keyDown": "up"}])");
+    frame();
+    EXPECT_TRUE(input.keyDown(KeyCode::BackQuote));
+    EXPECT_TRUE(input.keyDown(KeyCode::Escape));
+    EXPECT_TRUE(input.keyDown(KeyCode::UpArrow));
+}
+
 TEST_F(ScriptRun, TouchEventsFollowTheInputRules) {
     start(R"([
         {"frame": 1, "touch": {"id": 2, "phase": "began", "x": 100, "y": 200}},
@@ -274,11 +282,12 @@ TEST_F(ScriptRun, AnEmptyScriptIsDoneAtOnce) {
 TEST_F(ScriptRun, ErrorsNameTheFileTheEventAndTheField) {
     struct Case {
         const char* script;
-        const char* error;  // after "<file>: "
+        std::string error;  // after "<file>: "
     };
+    const std::string validNames = "; valid names: " + engine::keyNameList();
     const Case cases[] = {
         {R"([{"time": 0, "key": "A"}, {"time": 0, "key": "A"}, {"time": 0, "key": "A"}, {"time": 1, "key": "Escpe"}])",
-         R"(event 3: "key": unknown key name "Escpe")"},
+         R"(event 3: "key": unknown key name "Escpe")" + validNames},
         {R"([{"key": "A"}])", R"(event 0: needs "time" (seconds) or "frame")"},
         {R"([{"time": 1, "frame": 2, "key": "A"}])", R"(event 0: has both "time" and "frame"; give one)"},
         {R"([{"time": 1}])",
@@ -292,7 +301,8 @@ TEST_F(ScriptRun, ErrorsNameTheFileTheEventAndTheField) {
         {R"([{"frame": -2, "key": "A"}])", R"(event 0: "frame" must be 0 or more)"},
         {R"([{"frame": 0, "keyDown": 999}])", R"(event 0: "keyDown": unknown key number 999)"},
         {R"([{"frame": 0, "keyUp": true}])", R"(event 0: "keyUp" must be a key name or number)"},
-        {R"([{"frame": 0, "keyUp": "Shift"}])", R"(event 0: "keyUp": unknown key name "Shift")"},
+        {R"([{"frame": 0, "keyUp": "Shft"}])", R"(event 0: "keyUp": unknown key name "Shft")" + validNames},
+        {R"([{"frame": 0, "keyUp": "``"}])", R"(event 0: "keyUp": unknown key name "``")" + validNames},
         {R"([{"frame": 0, "keyDown": 4294967297}])", R"(event 0: "keyDown": unknown key number 4294967297)"},
         {R"([{"frame": 0, "touch": {"phase": "begun", "x": 1, "y": 1}}])",
          R"(event 0: "touch.phase": unknown phase "begun" (began, moved, ended or canceled))"},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using engine::Input;
 using engine::KeyCode;
 using engine::Touch;
@@ -40,6 +42,33 @@ TEST(KeyCodes, NamesParseIgnoringCaseAndUnknownOnesAreNone) {
     EXPECT_FALSE(engine::parseKeyName("").has_value());
     EXPECT_FALSE(engine::keyFromNumber(1000).has_value());
     EXPECT_FALSE(engine::keyFromNumber(65).has_value());  // upper-case letters have no codes of their own
+}
+
+TEST(KeyCodes, CommonSpellingsAndTheCharacterItselfNameTheKey) {
+    struct Case {
+        const char* name;
+        KeyCode code;
+    };
+    for (const Case& c : {Case{"`", KeyCode::BackQuote}, Case{"Backtick", KeyCode::BackQuote}, Case{"W", KeyCode::W},
+                          Case{"w", KeyCode::W}, Case{"1", KeyCode::Alpha1}, Case{" ", KeyCode::Space},
+                          Case{"-", KeyCode::Minus}, Case{"~", KeyCode::Tilde}, Case{"[", KeyCode::LeftBracket},
+                          Case{"Esc", KeyCode::Escape}, Case{"Enter", KeyCode::Return}, Case{"Up", KeyCode::UpArrow},
+                          Case{"down", KeyCode::DownArrow}, Case{"ArrowLeft", KeyCode::LeftArrow},
+                          Case{"Left Shift", KeyCode::LeftShift}, Case{"left_shift", KeyCode::LeftShift},
+                          Case{"Shift", KeyCode::LeftShift}, Case{"Ctrl", KeyCode::LeftControl},
+                          Case{"Page Up", KeyCode::PageUp}, Case{"Spacebar", KeyCode::Space}}) {
+        EXPECT_EQ(engine::parseKeyName(c.name), c.code) << '"' << c.name << '"';
+    }
+    for (const char* unknown : {"``", "\t", "\x80", "Shft", " _- ", "Upp"})
+        EXPECT_FALSE(engine::parseKeyName(unknown).has_value()) << '"' << unknown << '"';
+}
+
+TEST(KeyCodes, TheListOfValidNamesHoldsEveryNamedKeyButNone) {
+    const std::string list = engine::keyNameList();
+    for (const char* name : {"Backspace", "Escape", "BackQuote", "W", "Alpha1", "UpArrow", "Menu"})
+        EXPECT_NE(list.find(name), std::string::npos) << name;
+    EXPECT_EQ(list.find("None"), std::string::npos);
+    EXPECT_EQ(list.rfind("Backspace, Tab, ", 0), 0u) << list;
 }
 
 TEST(Keys, AKeyIsDownForTheFrameItWentDownOnly) {

@@ -123,6 +123,21 @@ TEST_F(PhysicsTest, BlockedBodyStopsAtAWallAndSlidesAlongIt) {
     EXPECT_EQ(heard(player), std::vector<std::string>{"contact Wall Untagged"}) << "one contact while pressed against it";
 }
 
+// A blocked trigger (queried each step, so outside the broadphase) is pushed out like any
+// blocked body; moving it used to touch a broadphase entry it does not have.
+TEST_F(PhysicsTest, BlockedTriggerIsKeptOutOfAWallToo) {
+    Object& wall = body("Wall", {0, 1, 2}, Shape::Box, Body::Static);
+    wall.transform().localScale = {20, 2, 1};
+    Object& ghost = body("Ghost", {0, 1, 0}, Shape::Sphere, Body::Blocked, true);
+    ghost.getComponent<Collider>()->radius = 0.4f;
+    for (int k = 0; k < 60; ++k) {
+        ghost.transform().localPosition += Vec3{0, 0, 0.05f};
+        engine.runFrame();
+    }
+    EXPECT_NEAR(ghost.transform().position().z, 1.5f - 0.4f, 0.06f);
+    EXPECT_EQ(heard(ghost), std::vector<std::string>{"trigger Wall Untagged"});
+}
+
 TEST_F(PhysicsTest, BlockedBodyPassesThroughTriggersAndMovedBodies) {
     body("Marker", {0, 0, 2}, Shape::Box, Body::Static, true);
     body("Enemy", {0, 0, 4}, Shape::Capsule, Body::Moved);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,44 @@ TEST_F(Images, AVectorImageWithoutASaneDeclaredSizeIsRefusedNamingTheFile) {
     EXPECT_EQ(scaled.width, 64);
     EXPECT_THROW((void)engine::readImage(svg("huge", std::string(R"(<svg viewBox="0 0 8 8">)") + kShape), 9000, 9000),
                  Exception);
+}
+
+// PNG files (screenshots, icons) round-trip exactly; a damaged one or one that announces a huge
+// picture is refused, naming the file.
+TEST_F(Images, APngFileKeepsItsPixelsAndADamagedOneIsRefused) {
+    ImagePixels img;
+    img.width = 3;
+    img.height = 2;
+    img.rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    const std::string file = (folder.path() / "shot.png").string();
+    engine::writePng(file, img);
+    const ImagePixels back = engine::readImage(file);
+    EXPECT_EQ(back.width, 3);
+    EXPECT_EQ(back.height, 2);
+    EXPECT_EQ(back.rgba, img.rgba);
+
+    std::ifstream in(file, std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(engine::decodeImage(png, "shot.png").rgba, img.rgba);
+    std::string huge = png;  // the header's width (bytes 16..19, big-endian) made 100,000
+    huge[16] = 0, huge[17] = 1, huge[18] = static_cast<char>(0x86), huge[19] = static_cast<char>(0xA0);
+    for (const std::string& damaged : {png.substr(0, png.size() / 2), std::string("\x89PNG\r\n\x1a\n garbage"), huge}) {
+        const std::string name = (folder.path() / "damaged.png").string();
+        std::ofstream(name, std::ios::binary) << damaged;
+        try {
+            (void)engine::readImage(name);
+            ADD_FAILURE() << "accepted a damaged PNG of " << damaged.size() << " bytes";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        }
+    }
+    try {
+        (void)engine::decodeImage(huge, "huge.png");
+        ADD_FAILURE() << "decoded a PNG of 100,000 pixels a side";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("huge.png: 100000x2 is larger than"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(engine::writePng((folder.path() / "no-such-folder" / "x.png").string(), img), Exception);
 }
 
 }  // namespace

@@ -122,6 +122,94 @@ TEST_F(Ui, AnchorsPlaceEdgesInTheRootsUnitsOnEveryScreen) {
     }
 }
 
+TEST_F(Ui, ARootOnTheShorterSideSpansTheWidthOfAPortraitScreen) {
+    struct Case {
+        int width, height;
+        Vec2 virtualSize;
+        float unitToPixels;
+        Rect expected;  // the 200 x 80 box centred
+    };
+    for (const Case& c : {Case{1280, 720, {1280, 720}, 1, {540, 320, 200, 80}},
+                          Case{720, 1280, {720, 1280}, 1, {260, 600, 200, 80}},
+                          Case{1080, 1920, {720, 1280}, 1.5f, {260, 600, 200, 80}},
+                          Case{720, 720, {720, 720}, 1, {260, 320, 200, 80}}}) {
+        device().setScreenSize(c.width, c.height);
+        Engine e{{.contentDir = folder.path().string()}};
+        Object& rootObject = e.createObject("Root");
+        auto* root = rootObject.addComponent<UIRoot>();
+        root->manualHeight = 720;
+        root->shorterSide = true;
+        Object& box = e.createObject("Box");
+        box.setParent(&rootObject);
+        auto* w = box.addComponent<UIWidget>();
+        w->left = {0.5f, -100}, w->right = {0.5f, 100}, w->bottom = {0.5f, -40}, w->top = {0.5f, 40};
+        root->layout();
+        EXPECT_EQ(root->virtualSize(), c.virtualSize) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(root->unitToPixels(), c.unitToPixels) << c.width << "x" << c.height;
+        EXPECT_EQ(w->rect(), c.expected) << c.width << "x" << c.height;
+        EXPECT_EQ(root->toPixels(root->virtualSize()), (Vec2{static_cast<float>(c.width), static_cast<float>(c.height)}));
+    }
+}
+
+// The null canvas measures every glyph as 0.55 of the size wide and a line as high as the size.
+TEST(TextFitting, ALongTextShrinksToTheLargestSizeThatFitsAndNoFurtherThanHalf) {
+    NullCanvas canvas;
+    struct Case {
+        const char* label;
+        const char* text;
+        bool wrap;
+        Vec2 box;
+        float expected;
+    };
+    for (const Case& c : {Case{"fits", "Play", false, {300, 50}, 40},                      // 88 wide
+                          Case{"one line too long", "Willst du schon gehen?", false, {350, 50}, 28},  // 22 glyphs: 484 at 40
+                          Case{"far too long stops at half", "Willst du schon gehen? Wirklich?", false, {100, 50}, 20},
+                          Case{"a single wrapped line is never too high", "Play", true, {300, 20}, 40},
+                          Case{"wrapped lines too high", "Do you really want to quit the game now?", true, {300, 80}, 27}}) {
+        const TextStyle style{.size = 40, .wrap = c.wrap};
+        const float size = fittedTextSize(canvas, c.text, style, c.box);
+        EXPECT_EQ(size, c.expected) << c.label;
+        TextStyle fitted = style;
+        fitted.size = size;
+        const Vec2 m = canvas.measureText(c.text, fitted, c.wrap ? c.box.x : 0);
+        if (size > 20) {
+            EXPECT_LE(c.wrap ? m.y : m.x, (c.wrap ? std::max(c.box.y, size) : c.box.x) + 0.5f) << c.label;
+            if (size < 40) {  // and one pixel larger would not fit
+                fitted.size = size + 1;
+                const Vec2 larger = canvas.measureText(c.text, fitted, c.wrap ? c.box.x : 0);
+                EXPECT_GT(c.wrap ? larger.y : larger.x, c.wrap ? c.box.y : c.box.x) << c.label;
+            }
+        }
+    }
+}
+
+TEST_F(Ui, ALabelDrawsItsTextAtTheFittedSizeUnlessAskedNotTo) {
+    struct Recording : NullCanvas {
+        std::vector<float> sizes;
+        void text(const Rect&, std::string_view, const TextStyle& style, int) override { sizes.push_back(style.size); }
+    } canvas;
+    device().setScreenSize(2560, 1440);  // two pixels a unit
+    Engine e{{.contentDir = folder.path().string()}};
+    Object& rootObject = e.createObject("Root");
+    auto* root = rootObject.addComponent<UIRoot>();
+    Object& title = e.createObject("Title");
+    title.setParent(&rootObject);
+    auto* label = title.addComponent<UILabel>();
+    label->text = "Willst du schon gehen?";
+    label->fontSize = 20;  // 40 pixels: 484 wide, in a box of 350
+    label->left = {0.5f, -88}, label->right = {0.5f, 87}, label->bottom = {0.5f, -25}, label->top = {0.5f, 25};
+    root->layout();
+    const auto toPixels = [root](const Rect& r) {
+        const Vec2 p = root->toPixels({r.x, r.y}), q = root->toPixels({r.w, r.h});
+        return Rect{p.x, p.y, q.x, q.y};
+    };
+    label->draw(canvas, toPixels, root->unitToPixels());
+    label->draw(canvas, toPixels, root->unitToPixels());  // the fitting is kept
+    label->shrinkToFit = false;
+    label->draw(canvas, toPixels, root->unitToPixels());
+    EXPECT_THAT(canvas.sizes, ::testing::ElementsAre(28.0f, 28.0f, 40.0f));
+}
+
 TEST_F(Ui, SpritesKeepTheirAspectFromTheChosenSideAndScaleShrinksAboutTheCentre) {
     load(R"({"name": "Root", "components": [{"type": "UIRoot"}], "children": [
         {"name": "Wide", "components": [{"type": "UISprite", "fields": {"aspectRatio": 2, "aspectRatioSource": "BasedOnWidth",
@@ -135,6 +223,59 @@ TEST_F(Ui, SpritesKeepTheirAspectFromTheChosenSideAndScaleShrinksAboutTheCentre)
     EXPECT_EQ(find("Tall").getComponent<UISprite>()->rect(), (Rect{100, 0, 200, 100}));
     EXPECT_EQ(find("Free").getComponent<UISprite>()->rect(), (Rect{25, 25, 50, 50}));
     EXPECT_EQ(find("Inner").getComponent<UIWidget>()->rect(), (Rect{25, 25, 50, 50}));  // children follow
+}
+
+// The layout keeps which widgets it found until the hierarchy changes; every change of shape
+// shows in the next layout, and anchors moved without one show too.
+TEST_F(Ui, LayoutFollowsEveryChangeOfTheHierarchy) {
+    load(R"({"name": "Root", "components": [{"type": "UIRoot"}], "children": [
+        {"name": "Panel", "components": [{"type": "UIWidget", "fields": {"left": [0, 100], "bottom": [0, 100]}}], "children": [
+          {"name": "Hidden", "active": false, "components": [{"type": "UIWidget", "fields": {"left": [0, 10]}}]},
+          {"name": "Plain", "children": [{"name": "Deep", "components": [{"type": "UIWidget", "fields": {"left": [0, 20]}}]}]}]},
+        {"name": "Other", "components": [{"type": "UIWidget"}]}]})");
+    UIRoot& ui = root();
+    auto names = [&] {
+        ui.layout();
+        std::vector<std::string> out;
+        for (const UIWidget* w : ui.widgets()) out.push_back(w->object().name());
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names(), (V{"Panel", "Deep", "Other"})) << "an object without a widget passes its parent's rectangle on";
+    EXPECT_FLOAT_EQ(find("Deep").getComponent<UIWidget>()->rect().x, 120);
+
+    find("Panel").getComponent<UIWidget>()->left = {0, 300};  // no change of shape: read afresh
+    ui.layout();
+    EXPECT_FLOAT_EQ(find("Deep").getComponent<UIWidget>()->rect().x, 320);
+
+    Object& hidden = *find("Panel").findChild("Hidden");
+    hidden.setActive(true);
+    EXPECT_EQ(names(), (V{"Panel", "Hidden", "Deep", "Other"}));
+    hidden.getComponent<UIWidget>()->setEnabled(false);
+    EXPECT_EQ(names(), (V{"Panel", "Deep", "Other"}));
+    hidden.getComponent<UIWidget>()->setEnabled(true);
+
+    Object& added = engine.createObject("Added");
+    added.setParent(&find("Other"));
+    EXPECT_EQ(names(), (V{"Panel", "Hidden", "Deep", "Other"})) << "no widget yet";
+    added.addComponent<UIWidget>()->left = {0, 5};
+    EXPECT_EQ(names(), (V{"Panel", "Hidden", "Deep", "Other", "Added"}));
+
+    find("Deep").setParent(&find("Other"), false);
+    EXPECT_EQ(names(), (V{"Panel", "Hidden", "Other", "Added", "Deep"}));
+    EXPECT_FLOAT_EQ(find("Deep").getComponent<UIWidget>()->rect().x, 20) << "laid out in its new parent";
+
+    engine.destroy(find("Panel"));
+    EXPECT_EQ(names(), (V{"Other", "Added", "Deep"})) << "gone as soon as its removal is pending";
+    engine.destroy(*find("Added").getComponent<UIWidget>());
+    EXPECT_EQ(names(), (V{"Other", "Deep"}));
+    engine.runFrame();
+    EXPECT_EQ(names(), (V{"Other", "Deep"}));
+
+    engine.instantiate(find("Other"), std::nullopt, std::nullopt, &find("Root"));
+    EXPECT_EQ(names(), (V{"Other", "Deep", "Other(Clone)", "Deep"}));
+    find("Root").setActive(false);
+    EXPECT_TRUE(names().empty());
 }
 
 TEST_F(Ui, TouchesGoToTheTopmostActiveInteractiveWidget) {
