@@ -77,6 +77,25 @@ TEST_F(SoundTest, OverlappingShotsAllSound) {
     EXPECT_NEAR(shotLevel(0.3), 0.5, 0.01);  // two at 0.25 each, in phase
 }
 
+// A button's click on a screen that goes in the same frame (a scene change, a closed panel): the
+// sound player goes with it, the click is still heard to its end.
+TEST_F(SoundTest, AShotOutlivesItsPlayerRemovedOrHiddenInTheSameFrame) {
+    for (const bool remove : {true, false}) {
+        SoundPlayer* player = makePlayer(remove ? "Removed" : "Hidden");
+        run(0.1);
+        player->Play("GUN", 1);
+        engine::Object& owner = player->object();
+        if (remove)
+            world->destroy(owner);
+        else
+            owner.setActive(false);
+        const double from = now();
+        run(0.7);  // the shot is 0.5 s long
+        EXPECT_NEAR(audiotest::peak(capture->samples(), from + 0.3, from + 0.4), 0.25, 0.01) << (remove ? "removed" : "hidden");
+        EXPECT_LT(audiotest::peak(capture->samples(), from + 0.55, from + 0.7), 1e-6) << "and it ends with its clip";
+    }
+}
+
 TEST_F(SoundTest, AnExactNameWinsOverVariantsAndAPartOfANameChoosesAmongThemEvenly) {
     makePlayer();
     std::map<std::string, int> chosen;

@@ -110,7 +110,7 @@ TEST_P(Deaths, HitEnemyFallsFromItsShootingPoseAndGoesAfterOneAndAHalfSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(Poses, Deaths,
                          ::testing::Values(DeathCase{"FirstPoseFallsDead1", false, "Dead1"}, DeathCase{"SecondPoseFallsDead2", true, "Dead2"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(EnemiesTest, EachEnemyCountsOnceWhenKilledWhoeverFiredTheBullet) {
     Player& p = makePlayer({0, 0, -20});
@@ -168,7 +168,9 @@ TEST_F(EnemiesTest, LocaAbsorbsBulletsAndOtherWallsDoNot) {
     frames(60);
     ASSERT_EQ(liveBullets(), 1);
     for (engine::Object* o : world.allObjects())
-        if (o->getComponent<Pula>()) EXPECT_GT(o->transform().position().z, 8) << "no lifetime: flies on";
+        if (o->getComponent<Pula>()) {
+            EXPECT_GT(o->transform().position().z, 8) << "no lifetime: flies on";
+        }
 }
 
 TEST_F(EnemiesTest, PauseFreezesBulletsAndEnemyMovesButNotTheirPosesOrTurns) {

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(View, Swipes,
                                            // yaw stays within one turn and the +-720 clamp never bites.
                                            SwipeCase{"YawPastAFullTurnWraps", {200, 0}, 4, 0, 40},
                                            SwipeCase{"YawPastAFullTurnLeftWraps", {-200, 0}, 4, 0, -40}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PlayerTest, TwoFingersEachAddTheirSwipe) {
     Player& p = makePlayer();
@@ -219,7 +219,9 @@ TEST_F(PlayerTest, TwentyEnemyHitsEmptyTheHealthBarAndLoseTheLevelWithOneLossSou
     for (int k = 0; k < 20; ++k) {
         fire("EnemyBullet", {0, 1.3f, 5}, 180);
         frames(12);
-        if (k < 19) EXPECT_EQ(count("Lose"), 0) << "after hit " << k + 1;
+        if (k < 19) {
+            EXPECT_EQ(count("Lose"), 0) << "after hit " << k + 1;
+        }
     }
     frames(40);
     EXPECT_EQ(p.health(), 0);

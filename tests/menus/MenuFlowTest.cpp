@@ -6,8 +6,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -15,6 +20,24 @@
 
 namespace {
 namespace fs = std::filesystem;
+
+// The samples of a WAV file of 32-bit floats, as --audio-out writes it (48 kHz stereo).
+std::vector<float> wavSamples(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> out;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, &bytes[at + 4], 4);
+        if (std::string(&bytes[at], 4) == "data") {
+            out.resize(std::min<std::size_t>(size, bytes.size() - at - 8) / 4);
+            std::memcpy(out.data(), &bytes[at + 8], out.size() * 4);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return out;
+}
 
 std::vector<std::string> matches(const std::string& text, const std::regex& pattern) {
     std::vector<std::string> out;
@@ -82,6 +105,36 @@ TEST_F(MenuFlow, ExitWithTheOfferTickedAsksForTheExitAdvert) {
     fs::remove(script);
     EXPECT_EQ(result.status, 0) << log();
     EXPECT_NE(calls().find("\"method\":\"showInterstitialOnExit\""), std::string::npos) << calls();
+}
+
+// Ticking the exit offer's box clicks as every other control of the menus does. Two runs of one
+// seed mix the same samples, so the run that ticks the box differs from the one that does not by
+// what the tap played, and by nothing before it.
+TEST_F(MenuFlow, TheExitOffersCheckBoxClicksWhenTicked) {
+    const auto mixOf = [&](const std::string& name, const std::string& events) {
+        const fs::path script = data.parent_path() / ("menu-flow-" + name + "-" + std::to_string(getpid()) + ".json");
+        std::ofstream(script) << events;
+        const fs::path wav = data.parent_path() / ("menu-flow-" + name + "-" + std::to_string(getpid()) + ".wav");
+        const gametest::GameRun result = run(script.string(), "--audio-out " + wav.string());
+        EXPECT_EQ(result.status, 0) << log();
+        fs::remove(script);
+        fs::remove_all(data);
+        std::vector<float> mix = wavSamples(wav);
+        fs::remove(wav);
+        return mix;
+    };
+    const auto ticked = mixOf("ticked", R"([{"time": 30, "tap": "Exit"}, {"time": 31, "tap": "OfferCheck"}, {"time": 32, "quit": 0}])");
+    const auto left = mixOf("left", R"([{"time": 30, "tap": "Exit"}, {"time": 32, "quit": 0}])");
+    ASSERT_EQ(ticked.size(), left.size());
+    ASSERT_GT(ticked.size(), 32u * 48000 * 2 - 4800);
+    const auto largestDifference = [&](double from, double to) {
+        float most = 0;
+        for (std::size_t i = static_cast<std::size_t>(from * 96000); i < static_cast<std::size_t>(to * 96000); ++i)
+            most = std::max(most, std::fabs(ticked[i] - left[i]));
+        return most;
+    };
+    EXPECT_EQ(largestDifference(0, 30.9), 0.0f) << "the runs differ before the tap";
+    EXPECT_GT(largestDifference(30.9, 31.3), 0.1f) << "no click after the tap on the box";
 }
 
 TEST_F(MenuFlow, ABannerClickFromThePlugInPausesTheLevel) {

@@ -4,6 +4,7 @@
 #include "localization/Localizator.h"
 #include "localization/LocalizedLabel.h"
 #include "app/Game.h"
+#include "menus/BannerSetup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/device/Device.h"
@@ -68,6 +69,7 @@ protected:
         std::vector<std::string> out;
         for (engine::Object* o : e.allObjects())
             if (!o->parent() && !o->isTemplate()) activateAll(*o);
+        for (BannerSetup* b : e.findComponents<BannerSetup>()) b->ShowBanner();  // the strip at its height
         for (LocalizedLabel* label : e.findComponents<LocalizedLabel>()) label->text = label->Localize(label->text);
         MeasuringCanvas canvas;
         for (engine::UIRoot* root : e.findComponents<engine::UIRoot>()) {
@@ -137,6 +139,6 @@ TEST_P(TextFit, EveryMenuTextFitsItsRectangleInLandscapeAndPortrait) {
 
 // The build's languages (vo_builds.txt).
 INSTANTIATE_TEST_SUITE_P(BuildLanguages, TextFit, ::testing::Values("EN", "RU", "DE", "FR", "ES", "IT", "PT", "JA", "KO", "ZH"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& test) { return test.param; });
 
 }  // namespace

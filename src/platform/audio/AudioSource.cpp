@@ -77,8 +77,10 @@ void AudioSource::onEnabled() {
     if (started_ && playOnStart) play();
 }
 
+// A disabled source stops its clip; a one-shot it already fired (a button's click on a panel that
+// closes) plays to its end.
 void AudioSource::onDisabled() {
-    if (voice_ != 0) mixer().stop(voice_);
+    if (voice_ != 0) mixer().stopClip(voice_);
 }
 
 void AudioSource::onDestroyed() {

@@ -11,8 +11,9 @@
 //   {"type": "AudioSource", "fields": {"clip": "Sounds/wind", "volume": 0.6, "loop": true,
 //                                      "playOnStart": true}}
 // "clip" is an audio resource path; a clip that cannot be read is one error naming its file and
-// the source stays silent. Disabling the component stops it; enabling it again plays the clip
-// again when playOnStart is set. Main thread only; the mixer does the rest on its own thread.
+// the source stays silent. Disabling the component stops its clip, and enabling it again plays
+// the clip again when playOnStart is set; one-shots already fired play to their end, also when the
+// component is removed. Main thread only; the mixer does the rest on its own thread.
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/Mixer.h"

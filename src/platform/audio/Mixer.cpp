@@ -176,7 +176,14 @@ void Mixer::destroyVoice(VoiceId voice) {
     Voice* v = find(voice);
     if (!v) return;
     if (v->playing) fadeOut(v->main);
-    for (const Play& shot : v->oneShots) fadeOut(shot);
+    for (Play& shot : v->oneShots) {
+        if (orphans_.size() >= kMaxOneShots) {  // the oldest gives way, as on a voice
+            fadeOut(orphans_.front());
+            orphans_.erase(orphans_.begin());
+        }
+        shot.scale *= v->volume;
+        orphans_.push_back(std::move(shot));
+    }
     *v = Voice{};
 }
 
@@ -220,12 +227,21 @@ void Mixer::stop(VoiceId voice) {
     std::lock_guard lock(mutex_);
     Voice* v = find(voice);
     if (!v) return;
-    if (v->playing) fadeOut(v->main);
     for (const Play& shot : v->oneShots) fadeOut(shot);
     v->oneShots.clear();
-    v->playing = false;
-    v->main.position = 0;
-    v->main.stream = StreamRef();
+    stopClipLocked(*v);
+}
+
+void Mixer::stopClip(VoiceId voice) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = find(voice)) stopClipLocked(*v);
+}
+
+void Mixer::stopClipLocked(Voice& v) {
+    if (v.playing) fadeOut(v.main);
+    v.playing = false;
+    v.main.position = 0;
+    v.main.stream = StreamRef();
 }
 
 bool Mixer::isPlaying(VoiceId voice) const {
@@ -388,6 +404,13 @@ void Mixer::mix(float* out, int frames) {
                 v.oneShots.erase(v.oneShots.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
+    for (std::size_t i = 0; i < orphans_.size();) {
+        Play& shot = orphans_[i];
+        if (render(shot, shot.scale, sum, frames))
+            ++i;
+        else
+            orphans_.erase(orphans_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
     for (std::size_t i = 0; i < tails_.size();) {
         Play& tail = tails_[i];
         const int length = std::min(frames, static_cast<int>(std::ceil(tail.gain / kGlideStep)) + 1);
@@ -422,6 +445,7 @@ void Mixer::reset() {
     std::lock_guard lock(mutex_);
     voices_.clear();
     tails_.clear();
+    orphans_.clear();
     limiter_.reset();
     framesMixed_ = 0;
 }

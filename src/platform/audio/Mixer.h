@@ -77,7 +77,9 @@ public:
     Mixer& operator=(const Mixer&) = delete;
 
     VoiceId createVoice();
-    void destroyVoice(VoiceId voice);  // stops it (with a short fade) and frees it
+    // Stops its clip (with a short fade) and frees it; its one-shots play on to their end at the
+    // volume they had, so a click on a button that closes the screen is still heard.
+    void destroyVoice(VoiceId voice);
 
     // A new clip stops the voice and rewinds it.
     void setClip(VoiceId voice, std::shared_ptr<AudioClip> clip);
@@ -86,6 +88,8 @@ public:
     void play(VoiceId voice);
     // Stops the voice and its one-shots and rewinds it.
     void stop(VoiceId voice);
+    // Stops the voice's clip and rewinds it; one-shots already playing go on to their end.
+    void stopClip(VoiceId voice);
     bool isPlaying(VoiceId voice) const;  // the clip plays (one-shots do not count)
     // Volume 0..1 (values outside are clamped); applies to the one-shots too.
     void setVolume(VoiceId voice, float volume);
@@ -128,6 +132,7 @@ private:
 
     Voice* find(VoiceId voice);
     const Voice* find(VoiceId voice) const;
+    void stopClipLocked(Voice& v);
     void fadeOut(const Play& play);  // keeps the sound going for a last glide down to silence
     static void restream(Play& play);  // a streamed clip's play starts a stream at its position
     // Adds `frames` frames of a play into the sum, its gain gliding towards `target`; false when
@@ -137,6 +142,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
     std::vector<Play> tails_;
+    std::vector<Play> orphans_;  // one-shots of removed voices, each at its fixed volume (`scale`)
     std::vector<float> sum_;
     Limiter limiter_;
     std::function<void(const float*, int)> tap_;

@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "clip \"A\": event 0: \"time\": outside the clip"},
         BadCase{"ZeroLength", R"({"clips": {"A": {"length": 0}}, "states": [{"name": "S", "clip": "A"}]})", "clip \"A\": \"length\": must be more than 0"},
         BadCase{"NotJson", R"({"clips": )", "line 1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(AnimatorScene, ControllerFileIsCheckedWhenTheSceneLoadsAndItsPartsMustExist) {
     animation::registerAnimationComponents(registry());

@@ -98,6 +98,27 @@ TEST_F(MixerTest, OneShotsOverlapAtTheVoiceVolumeTimesTheirScale) {
     EXPECT_EQ(mixer.oneShotCount(v), 0);
 }
 
+// A button's click whose screen closes in the same frame: the voice goes, its one-shots ring on to
+// their end at the volume they had, while its own clip fades out as a stop does.
+TEST_F(MixerTest, OneShotsOfARemovedVoicePlayToTheirEndAtTheVolumeTheyHad) {
+    const auto v = mixer.createVoice();
+    mixer.setVolume(v, 0.5f);
+    mixer.setClip(v, tone(2.0, 100, 0.8));
+    mixer.play(v);
+    mixer.playOneShot(v, tone(0.3, 500, 0.6), 0.4f);
+    run(0.05);
+    mixer.destroyVoice(v);
+    auto out = run(0.2);
+    const double shot = 0.6 * 0.5 * 0.4;
+    EXPECT_NEAR(audiotest::peak(out, 0.05, 0.2), shot, 0.005) << "the click still sounds, the clip is gone";
+    out = run(0.2);
+    EXPECT_NEAR(audiotest::peak(out, 0.0, 0.04), shot, 0.005);
+    EXPECT_LT(audiotest::peak(out, 0.1, 0.2), 1e-6) << "and it ends where its clip ends";
+    const auto other = mixer.createVoice();  // a new voice in the freed slot starts silent
+    EXPECT_EQ(mixer.oneShotCount(other), 0);
+    EXPECT_LT(audiotest::peak(run(0.1)), 1e-6);
+}
+
 // Many loud sounds at once: the limiter holds every sample under its threshold and moves its gain
 // smoothly (no step between neighbouring samples larger than the sounds themselves make).
 TEST_F(MixerTest, ManyLoudOneShotsNeverPassFullScaleNorClick) {

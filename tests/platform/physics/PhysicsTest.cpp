@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PairKinds,
                                            PairCase{"TwoMovedSolids", Body::Moved, Body::Moved, false, false, "contact B Other"},
                                            PairCase{"TwoStatics", Body::Static, Body::Static, false, false, ""},
                                            PairCase{"TwoTriggers", Body::Moved, Body::Static, true, true, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PhysicsTest, BlockedBodyStopsAtAWallAndSlidesAlongIt) {
     // A wall along the X axis at z = 2 (its face at z = 1.5).
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Sizes,
                                            SizeCase{"CapsuleTopOutside", Shape::Capsule, {1, 1, 1}, {0, 1.2f, 0}, false},
                                            SizeCase{"CapsuleSideOutside", Shape::Capsule, {1, 1, 1}, {0.7f, 0, 0}, false},
                                            SizeCase{"CapsuleTallScaled", Shape::Capsule, {1, 3, 1}, {0, 2.9f, 0}, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(PhysicsTest, RemovedAndInactiveCollidersAreForgotten) {
     Object& a = body("A", {0, 0, 0}, Shape::Box, Body::Moved);

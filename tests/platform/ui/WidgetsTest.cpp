@@ -166,7 +166,9 @@ TEST(TextFitting, ALongTextShrinksToTheLargestSizeThatFitsAndNoFurtherThanHalf) 
                           Case{"far too long stops at half", "Willst du schon gehen? Wirklich?", false, {100, 50}, 20},
                           Case{"a single wrapped line is never too high", "Play", true, {300, 20}, 40},
                           Case{"wrapped lines too high", "Do you really want to quit the game now?", true, {300, 80}, 27}}) {
-        const TextStyle style{.size = 40, .wrap = c.wrap};
+        TextStyle style;
+        style.size = 40;
+        style.wrap = c.wrap;
         const float size = fittedTextSize(canvas, c.text, style, c.box);
         EXPECT_EQ(size, c.expected) << c.label;
         TextStyle fitted = style;
