@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -14,6 +15,19 @@ constexpr int kRate = 48000;
 constexpr std::int64_t kSourceChunk = 4096;  // the file's frames read at a time when resampling
 
 SNDFILE* handle(void* file) { return static_cast<SNDFILE*>(file); }
+
+// A float file's samples are whatever it holds: not-a-number and infinities become silence, and
+// the rest stays within kMaxSample of full scale, so that summing many voices cannot overflow to
+// infinity. The mixer's limiter brings loud samples down; a sample that is not a number would
+// turn the limiter's gain, and so every sound after it, into not-a-number.
+constexpr float kMaxSample = 8.0f;
+
+void keepSane(float* samples, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const float s = samples[i];
+        samples[i] = !std::isfinite(s) ? 0.0f : std::clamp(s, -kMaxSample, kMaxSample);
+    }
+}
 
 }  // namespace
 
@@ -69,7 +83,9 @@ bool ClipReader::seek(std::int64_t frame) {
 
 std::int64_t ClipReader::read(float* out, std::int64_t frames) {
     if (!failure_.empty() || frames <= 0) return 0;
-    return header_.rate == kRate ? readDirect(out, frames) : readResampled(out, frames);
+    const std::int64_t got = header_.rate == kRate ? readDirect(out, frames) : readResampled(out, frames);
+    keepSane(out, static_cast<std::size_t>(got) * 2);
+    return got;
 }
 
 std::int64_t ClipReader::readDirect(float* out, std::int64_t frames) {

@@ -1,7 +1,8 @@
 #pragma once
 // Reads a sound file as the mixer's own format, 48 kHz stereo floats, from any frame on: the one
 // decoder behind a clip decoded whole and a clip streamed as it plays, so both give the same
-// samples. Another rate is resampled by linear interpolation, mono is doubled.
+// samples. Another rate is resampled by linear interpolation, mono is doubled. Samples that are
+// not numbers (a float file's NaN or infinity) read as silence, the rest within 8x full scale.
 //
 //   engine::ClipReader reader(path);              // throws engine::Exception naming the file
 //   reader.seek(48000);                           // one second in

@@ -2,6 +2,7 @@
 
 #include "diagnostics/LogCapture.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/Mixer.h"
 #include "support/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -143,6 +144,58 @@ TEST(AudioClipTest, DecodingStartsOnlyWhenAskedAndRunsOffTheCallersThread) {
     EXPECT_GE(clip->decodedFrames(), 48000);
     clip->waitForFrames(clip->frames());
     EXPECT_EQ(clip->decodedFrames(), clip->frames());
+}
+
+// A float file holds whatever bytes it has: not-a-number, infinities and values far past full scale
+// must neither reach the mix as such nor turn the limiter's gain, and so every later sound, into
+// not-a-number.
+TEST(AudioClipTest, FloatFileWithNonNumbersAndHugeValuesDecodesToSaneSamplesAndAMixThatStaysSound) {
+    engine::test::TempFolder dir{"audio-float"};
+    const auto path = dir / "wild.wav";
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::vector<float> wild;
+    for (int i = 0; i < 4800; ++i) {
+        const float pick[] = {nan, inf, -inf, 1e37f, -3e38f, 0.25f};
+        wild.push_back(pick[i % 6]);
+        wild.push_back(pick[(i + 1) % 6]);
+    }
+    sf_writef_float(f, wild.data(), static_cast<sf_count_t>(wild.size() / 2));
+    sf_close(f);
+
+    auto clip = AudioClip::open(path.string(), "wild");
+    clip->waitForFrames(kAll);
+    ASSERT_EQ(clip->decodedFrames(), 4800);
+    for (std::int64_t i = 0; i < clip->decodedFrames() * 2; ++i) {
+        ASSERT_TRUE(std::isfinite(clip->samples()[i])) << "sample " << i;
+        ASSERT_LE(std::fabs(clip->samples()[i]), 8.0f) << "sample " << i;
+    }
+
+    // Many of them at once, then a plain tone: the mix stays finite and under the limiter's
+    // threshold throughout, and the tone after them is heard.
+    engine::Mixer mixer;
+    audiotest::MixCapture capture(mixer);
+    const auto voice = mixer.createVoice();
+    for (int i = 0; i < 64; ++i) mixer.playOneShot(voice, clip);
+    std::vector<float> block(2 * 4800);
+    mixer.mix(block.data(), 4800);
+    std::vector<float> quiet(2 * 24000);
+    for (int i = 0; i < 24000; ++i) quiet[2 * i] = quiet[2 * i + 1] = static_cast<float>(0.2 * std::sin(2 * M_PI * 440 * i / 48000.0));
+    mixer.stop(voice);
+    mixer.setClip(voice, AudioClip::fromSamples("tone", quiet));
+    mixer.play(voice);
+    for (int i = 0; i < 4; ++i) mixer.mix(block.data(), 4800);
+    const std::vector<float> all = capture.samples();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(all[i])) << "mixed sample " << i;
+        ASSERT_LE(std::fabs(all[i]), engine::Limiter().threshold() + 1e-6f) << "mixed sample " << i;
+    }
+    EXPECT_NEAR(audiotest::rms(all, 0.2, 0.4), 0.2 / std::sqrt(2.0), 0.02);
 }
 
 }  // namespace
