@@ -1,6 +1,7 @@
 // The shipped levels played with the collision world's closed-form touch test report exactly the
 // triggers and contacts, kills and damage that Bullet's own narrow phase reports for the same play.
 #include "GameplayWorld.h"
+#include "support/LogDiff.h"
 
 #include <memory>
 #include <optional>
@@ -35,16 +36,7 @@ private:
     std::vector<std::string>* log_;
 };
 
-// Where two logs part: the first line that differs, with the lines around it.
-std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    std::size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-    if (i == a.size() && i == b.size()) return "";
-    std::string out = "line " + std::to_string(i) + ":";
-    for (std::size_t k = i >= 2 ? i - 2 : 0; k < i + 3; ++k)
-        out += "\n  " + (k < a.size() ? a[k] : "(end)") + "  |  " + (k < b.size() ? b[k] : "(end)");
-    return out;
-}
+using engine::test::firstDifference;
 
 class PhysicsParityTest : public GameplayWorld {
 protected:

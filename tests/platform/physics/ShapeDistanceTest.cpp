@@ -2,6 +2,7 @@
 // and a world of many moving bodies that must report exactly what Bullet's own narrow phase
 // reports for the same motions.
 #include "platform/physics/ShapeDistance.h"
+#include "support/LogDiff.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
@@ -109,16 +110,7 @@ struct Mover : Component {
     }
 };
 
-// Where two logs part: the first line that differs, with the lines around it.
-std::string firstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    std::size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-    if (i == a.size() && i == b.size()) return "";
-    std::string out = "line " + std::to_string(i) + ":";
-    for (std::size_t k = i >= 2 ? i - 2 : 0; k < i + 3; ++k)
-        out += "\n  " + (k < a.size() ? a[k] : "(end)") + "  |  " + (k < b.size() ? b[k] : "(end)");
-    return out;
-}
+using engine::test::firstDifference;
 
 struct CrowdRun {
     std::vector<std::string> events;
