@@ -47,7 +47,7 @@ void RunnerController::onStart() {
 }
 
 void RunnerController::onFrame() {
-    if (finished_ || !playing()) return;
+    if (finished() || !playing()) return;
     const float dt = engine::time().deltaTime;
     readSwipes();
     current_ = std::min(maxSpeed, current_ + speedGain * dt);
@@ -84,7 +84,7 @@ void RunnerController::MoveLeft() { changeLane(-1); }
 void RunnerController::MoveRight() { changeLane(1); }
 
 void RunnerController::changeLane(int step) {
-    if (finished_ || !playing()) return;
+    if (finished() || !playing()) return;
     const int next = std::clamp(lane_ + step, 0, lanes - 1);
     if (next == lane_) return;
     fromX_ = transform().position().x;
@@ -94,14 +94,15 @@ void RunnerController::changeLane(int step) {
 }
 
 void RunnerController::onTriggerEntered(const engine::Collision& c) {
-    if (finished_ || !c.other) return;
+    if (finished() || !c.other) return;
     if (c.otherTag == "Coin") collect(*c.other);
-    else if (c.otherTag == "Finish") finish(coins_ >= coinGoal, coins_ >= coinGoal ? "reached the finish" : "reached the finish short of coins");
+    else if (c.otherTag == "Finish" && coins_ >= coinGoal) finish(true, "reached the finish", "Win");
+    else if (c.otherTag == "Finish") finish(false, "reached the finish short of coins", "Lose");
 }
 
 void RunnerController::onContactStarted(const engine::Collision& c) {
-    if (finished_ || c.otherTag != "Obstacle") return;
-    finish(false, "ran into an obstacle");
+    if (finished() || c.otherTag != "Obstacle") return;
+    finish(false, "ran into an obstacle", "Crash");
 }
 
 void RunnerController::collect(engine::Object& coin) {
@@ -118,17 +119,14 @@ void RunnerController::collect(engine::Object& coin) {
     }
 }
 
-void RunnerController::finish(bool won, const char* why) {
-    finished_ = true;
+void RunnerController::finish(bool won, const char* why, const char* sound) {
+    outcome_ = won ? Outcome::Won : Outcome::Lost;
     engine::log::info("Runner: " + std::string(why) + " with " + std::to_string(coins_) + " of " + std::to_string(coinGoal) + " coins");
     SafeAnalytics::LootAppend(std::string("coins"), coins_);
-    if (won) {
-        playSound("Win");
-        if (NGameMenu::Instance) NGameMenu::Instance->OnWon();
-    } else {
-        playSound(std::string(why) == "ran into an obstacle" ? "Crash" : "Lose");
-        if (NGameMenu::Instance) NGameMenu::Instance->OnLost();
-    }
+    playSound(sound);
+    if (!NGameMenu::Instance) return;
+    if (won) NGameMenu::Instance->OnWon();
+    else NGameMenu::Instance->OnLost();
 }
 
 void RunnerController::showCount() {

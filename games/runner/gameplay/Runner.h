@@ -25,6 +25,8 @@ namespace Runner {
 
 class RunnerController : public engine::Component {
 public:
+    enum class Outcome { Running, Won, Lost };
+
     // --- Options ---
     float speed = 7;               // units per second of game time at the start
     float speedGain = 0.08f;       // added to the speed every second of the run
@@ -51,7 +53,8 @@ public:
     int coins() const { return coins_; }
     int lane() const { return lane_; }
     float currentSpeed() const { return current_; }
-    bool finished() const { return finished_; }
+    bool finished() const { return outcome_ != Outcome::Running; }
+    Outcome outcome() const { return outcome_; }
     // The lane's centre on the X axis.
     float laneX(int lane) const;
 
@@ -59,7 +62,7 @@ private:
     void readSwipes();
     void changeLane(int step);
     void collect(engine::Object& coin);
-    void finish(bool won, const char* why);
+    void finish(bool won, const char* why, const char* sound);
     void showCount();
 
     int lane_ = 0;
@@ -67,7 +70,7 @@ private:
     float current_ = 0;
     float fromX_ = 0;
     float laneClock_ = 0;  // seconds since the last lane change began
-    bool finished_ = false;
+    Outcome outcome_ = Outcome::Running;
     bool goalShown_ = false;
     std::map<int, float> swipe_;  // sideways travel of each live touch; a used one is set to NaN
 };
