@@ -164,7 +164,7 @@ TEST_P(RunnerFinish, TheFinishWinsOnlyWithTheCoinGoal) {
 INSTANTIATE_TEST_SUITE_P(Goal, RunnerFinish,
                          ::testing::Values(FinishCase{"NoCoins", 0, Outcome::Lost}, FinishCase{"OneShort", 1, Outcome::Lost},
                                            FinishCase{"Exactly", 2, Outcome::Won}, FinishCase{"More", 3, Outcome::Won}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FinishCase>& p) { return std::string(p.param.name); });
 
 TEST_F(RunnerWorld, TheGoalLightsTheFinishWhenMet) {
     engine::Object& lit = world.createObject("FinishLit");

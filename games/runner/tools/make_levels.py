@@ -19,14 +19,14 @@ LANES = 3
 
 PLANS = {
     "run1": {
-        "seed": 11, "length": 170, "speed": 7, "speedGain": 0.05, "maxSpeed": 9.5, "goal": 16,
+        "seed": 11, "length": 170, "speed": 7, "speedGain": 0.05, "maxSpeed": 9.5, "goal": 25,
         "palette": {"ground": [0.36, 0.62, 0.34], "track": [0.86, 0.74, 0.52], "rail": [0.93, 0.93, 0.9],
                     "crate": [0.78, 0.42, 0.18], "barrier": [0.9, 0.25, 0.22], "sky": [0.55, 0.78, 0.95],
                     "scenery": [0.25, 0.5, 0.3]},
         "obstacle_every": 16, "double_chance": 0.15,
     },
     "run2": {
-        "seed": 23, "length": 240, "speed": 8.5, "speedGain": 0.07, "maxSpeed": 12.5, "goal": 26,
+        "seed": 23, "length": 240, "speed": 8.5, "speedGain": 0.07, "maxSpeed": 12.5, "goal": 50,
         "palette": {"ground": [0.78, 0.62, 0.38], "track": [0.55, 0.52, 0.5], "rail": [0.98, 0.8, 0.25],
                     "crate": [0.35, 0.38, 0.45], "barrier": [0.95, 0.45, 0.12], "sky": [0.98, 0.7, 0.5],
                     "scenery": [0.62, 0.42, 0.28]},
