@@ -6,7 +6,7 @@
 # system_<folder>. At configure time check_layer_includes() reads every source file and fails the
 # configuration when a file includes across the rules:
 #   - platform code never includes system or app code;
-#   - system code never includes a third-party header, only platform interfaces;
+#   - system code (and a game's gameplay/) never includes a third-party header, only platform interfaces;
 #   - platform headers never include heavy third-party headers (they stay in .cpp files);
 #   - nothing in src/ includes a game's code (games/<name>/gameplay, included as "gameplay/...").
 
@@ -78,6 +78,14 @@ function(check_layer_includes)
         message(FATAL_ERROR "${file}: system code includes a third-party or app header: ${lines}")
       endif()
     endforeach()
+  endforeach()
+  # A game's components are held to the system's rule.
+  file(GLOB_RECURSE gameplay_files ${PROJECT_SOURCE_DIR}/games/*/gameplay/*.h ${PROJECT_SOURCE_DIR}/games/*/gameplay/*.cpp)
+  foreach(file IN LISTS gameplay_files)
+    file(STRINGS ${file} lines REGEX "${GAME_THIRD_PARTY_INCLUDE_REGEX}|#include[ \t]*\"app/")
+    if(lines)
+      message(FATAL_ERROR "${file}: a game's components include a third-party or app header: ${lines}")
+    endif()
   endforeach()
   file(GLOB_RECURSE src_files ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/src/*.cpp)
   foreach(file IN LISTS src_files)
