@@ -11,7 +11,7 @@
 #   - the template and kit folders never include gameplay, the one game-specific folder.
 
 set(GAME_SYSTEM_FOLDERS startup menus gameplay config diagnostics audio localization ads analytics services native)
-set(GAME_THIRD_PARTY_INCLUDE_REGEX "#include[ \t]*[<\"](nlohmann/|SDL|pugixml|sqlite3|curl/|jni\\.h|imgui|btBullet|bullet/|glm/|pcre2|CLI/|sndfile|epoxy/|httplib|benchmark/)")
+set(GAME_THIRD_PARTY_INCLUDE_REGEX "#include[ \t]*[<\"](nlohmann/|SDL|pugixml|sqlite3|curl/|jni\\.h|imgui|btBullet|bullet/|glm/|pcre2|CLI/|sndfile|epoxy/|httplib|benchmark/|zip\\.h)")
 
 function(game_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
