@@ -126,14 +126,16 @@ void installBackends(const GameOptions& o) {
     engine::setResources(resources);
     // The menu's effects and music, opened on a loader thread while the rest of the boot runs.
     engine::preloadClips({"Sounds", "Music", "Music/Menu", "Music/Game"});
-    // Storage that cannot be opened (a full disk) leaves the settings in memory for the run; the
-    // settings say so where the player sees it (PrefsHelper).
+    // Storage that fails (a full disk) leaves the settings in memory for the run; the settings say
+    // so where the player sees it (PrefsHelper). A path that cannot be a database stops the start.
     std::shared_ptr<engine::Preferences> storage;
     std::string storageFailure;
     try {
         storage = std::make_shared<engine::SqlitePreferences>(fs::path(o.dataDir) / "prefs.sqlite");
-    } catch (const engine::Exception& e) {
+    } catch (const engine::PreferencesStorageError& e) {
         storageFailure = e.what();
+    } catch (const engine::Exception& e) {
+        throw StartupError{std::string("cannot open the preferences: ") + e.what()};
     }
     engine::setPrefs(std::make_shared<engine::FallbackPreferences>(std::move(storage), std::move(storageFailure)));
     engine::setInput(std::make_shared<engine::Input>());
