@@ -1,5 +1,5 @@
 // Makes the game's sounds and music and writes them as Ogg Vorbis under a resources folder:
-//   audiogen --out content/Resources [--soundfont /usr/share/sounds/sf2/FluidR3_GM.sf2] [--work DIR]
+//   audiogen --out games/shooter/content/Resources [--soundfont /usr/share/sounds/sf2/FluidR3_GM.sf2] [--work DIR]
 //   audiogen --measure FILE...      length, loudness, peak and RMS envelope of 48 kHz stereo files
 // Effects are synthesized here; music is composed here as note data (Composer.h), rendered by the
 // FluidSynth program with a General MIDI sound font, then mastered to -16 LUFS with the game's
@@ -282,7 +282,7 @@ int main(int argc, char** argv) {
         else if (flag == "--work") work = argv[i + 1];
     }
     if (out.empty()) {
-        std::cerr << "usage: audiogen --out content/Resources [--soundfont FILE.sf2] [--work DIR]\n";
+        std::cerr << "usage: audiogen --out games/shooter/content/Resources [--soundfont FILE.sf2] [--work DIR]\n";
         return 2;
     }
     fs::create_directories(work);

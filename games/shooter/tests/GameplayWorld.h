@@ -27,7 +27,7 @@
 class GameplayWorld : public ::testing::Test {
 protected:
     GameplayWorld() {
-        game::registerAllComponents();
+        game::registerAllComponents(game::linkedGame());
         engine::setResources(std::make_shared<engine::Resources>(GAME_CONTENT_DIR));
         engine::setInput(nullptr);
         engine::random().seed(7);

@@ -10,7 +10,7 @@
 // device), the Java plug-in (no JVM: its calls fail fast and are logged), the process around the
 // loop (see scripts/perf for whole-process boot and memory).
 //
-//   build/release/bench/level/level_bench --benchmark_filter=LevelFrame
+//   build/release/games/shooter/bench/level/level_bench --benchmark_filter=LevelFrame
 
 #include "AllocationCount.h"
 
@@ -37,7 +37,7 @@ void prepareProcess() {
         engine::log::setTerminal(false);
         engine::setResources(std::make_shared<engine::Resources>(GAME_CONTENT_DIR));
         engine::setDevice(nullptr);
-        game::registerAllComponents();
+        game::registerAllComponents(game::linkedGame());
         return true;
     }();
     (void)done;

@@ -10,8 +10,8 @@
 // "level_bench(+0x1234)"; addr2line names them (linking with -rdynamic would name them in place,
 // but makes every stack trace the engine takes for an exception far slower):
 //
-//   BENCH_TRACE_ALLOCATIONS=20 build/release/bench/level/level_bench --benchmark_filter=LevelFrame/level1
-//   addr2line -f -C -e build/release/bench/level/level_bench 0x1234
+//   BENCH_TRACE_ALLOCATIONS=20 build/release/games/shooter/bench/level/level_bench --benchmark_filter=LevelFrame/level1
+//   addr2line -f -C -e build/release/games/shooter/bench/level/level_bench 0x1234
 
 // GCC warns that free() releases what the replaced operator new returned: it is malloc here.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

@@ -28,7 +28,7 @@ namespace {
 void setUp() {
     static bool once = [] {
         engine::log::setTerminal(false);
-        game::registerAllComponents();
+        game::registerAllComponents(game::linkedGame());
         return true;
     }();
     (void)once;

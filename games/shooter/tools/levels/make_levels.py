@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the shipped levels, their templates and animator controllers from the layouts below.
 
-    python3 tools/levels/make_levels.py          # rewrites content/scenes/level*.json and friends
+    python3 games/shooter/tools/levels/make_levels.py   # rewrites games/shooter/content/scenes/level*.json and friends
 
 The output is committed; building the game never runs this. A designer may edit the written JSON
 by hand as well (copy a level file, move walls and enemies); this script only keeps the three
@@ -11,6 +11,7 @@ import json
 import os
 import re
 
+# The game folder (games/shooter), two levels above this script's folder.
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CONTENT = os.path.join(ROOT, "content")
 
