@@ -1,7 +1,9 @@
 # game_test(<name> SOURCES ... LIBS ... [CONTENT dir]): one GoogleTest executable; each test case
 # runs as its own ctest test (and process), so class-wide state starts fresh in every case. Used by
 # tests/ and by every game's tests/ folder. The test sees the content folder as GAME_CONTENT_DIR:
-# CONTENT when given (a game's tests name their game's), else GAME_TEST_CONTENT_DIR.
+# CONTENT when given (a game's tests name their game's), else GAME_TEST_CONTENT_DIR. TEST_PREFIX
+# goes before each case's name in ctest ("runner."), so that games copied from one another keep
+# their cases apart.
 #
 # NEEDS_DISPLAY marks tests that open windows: each runs on its own virtual display
 # (support/with-display.sh) and is reported as skipped where xvfb-run is missing. Under the address
@@ -20,7 +22,7 @@
 # threaded_tests builds exactly their executables.
 add_custom_target(threaded_tests)
 function(game_test name)
-  cmake_parse_arguments(T "EMBEDS_JVM;NEEDS_DISPLAY;THREADED" "CONTENT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "EMBEDS_JVM;NEEDS_DISPLAY;THREADED" "CONTENT;TEST_PREFIX" "SOURCES;LIBS" ${ARGN})
   if(NOT T_CONTENT)
     set(T_CONTENT ${GAME_TEST_CONTENT_DIR})
   endif()
@@ -56,6 +58,6 @@ function(game_test name)
     list(APPEND properties LABELS threads)
     add_dependencies(threaded_tests ${name})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${T_TEST_PREFIX}" PROPERTIES ${properties})
 endfunction()
 
