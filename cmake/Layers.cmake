@@ -14,7 +14,7 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
 set(GAME_SYSTEM_FOLDERS ${GAME_SYSTEM_RANKS})
-set(GAME_THIRD_PARTY_INCLUDE_REGEX "#include[ \t]*[<\"](nlohmann/|SDL|pugixml|sqlite3|curl/|jni\\.h|imgui|btBullet|bullet/|glm/|pcre2|CLI/|sndfile|epoxy/|httplib|benchmark/)")
+set(GAME_THIRD_PARTY_INCLUDE_REGEX "#include[ \t]*[<\"](nlohmann/|SDL|pugixml|sqlite3|curl/|jni\\.h|imgui|btBullet|bullet/|glm/|pcre2|CLI/|sndfile|epoxy/|httplib|benchmark/|zip\\.h)")
 
 function(game_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
