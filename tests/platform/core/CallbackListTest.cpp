@@ -134,6 +134,43 @@ TEST(CallbackList, ConcurrentSubscribersAreNeverLost) {
     EXPECT_EQ(calls.load(), kThreads * kEach / 2);
 }
 
+// Readers on one thread, a writer on another: every read walks a list that the writer may replace
+// at any moment, so each reader must hold the list it walks.
+TEST(CallbackList, ReadersOnOtherThreadsSeeWholeListsWhileAWriterReplacesThem) {
+    CallbackList<> list;
+    int kept = 0, churned = 0;
+    list.subscribe({SubscriberId::keyed(&kept, nullptr), [] {}});
+    std::atomic<bool> done{false};
+    std::atomic<long> miscounted{0}, lost{0};
+    auto read = [&](int which) {
+        while (!done.load(std::memory_order_acquire)) {
+            switch (which) {
+            case 0:
+                if (!list.hasSubscribers()) ++lost;
+                break;
+            case 1: {
+                const std::size_t n = list.count();
+                if (n < 1 || n > 2) ++miscounted;
+                break;
+            }
+            default:
+                if (!list.contains(SubscriberId::keyed(&kept, nullptr))) ++lost;
+            }
+        }
+    };
+    std::vector<std::thread> readers;
+    for (int which = 0; which < 3; ++which) readers.emplace_back(read, which);
+    for (int i = 0; i < 50000; ++i) {
+        list.subscribe({SubscriberId::keyed(&churned, nullptr), [] {}});
+        list.unsubscribe(SubscriberId::keyed(&churned, nullptr));
+    }
+    done.store(true, std::memory_order_release);
+    for (auto& r : readers) r.join();
+    EXPECT_EQ(lost.load(), 0);
+    EXPECT_EQ(miscounted.load(), 0);
+    EXPECT_EQ(list.count(), 1u);
+}
+
 }  // namespace
 
 // ---- Subscribers owned by components ---------------------------------------------------------
