@@ -348,6 +348,11 @@ struct ComponentType {
     HookMask hooks;
     // Run by the scene loader once every field of the file is set; throws CheckError.
     std::function<void(const Component&)> check;
+    // For a type that copies an object under its own when it is created (a template placer): the
+    // object it copies, named by the field `placesField`. The scene loader refuses a file whose
+    // placements would never end.
+    std::function<const Object*(const Component&)> places;
+    std::string placesField;
 
     const FieldInfo* field(std::string_view fieldName) const;
     const OperationInfo* operation(std::string_view operationName) const;
@@ -404,6 +409,13 @@ public:
     // A test of the whole component after a scene file set its fields (see CheckError).
     TypeBuilder& check(std::function<void(const C&)> fn) {
         type_->check = [fn = std::move(fn)](const Component& c) { fn(static_cast<const C&>(c)); };
+        return *this;
+    }
+
+    // The type copies the object that `fieldName` holds when it is created (see ComponentType::places).
+    TypeBuilder& places(std::string fieldName, Object* C::*member) {
+        type_->placesField = std::move(fieldName);
+        type_->places = [member](const Component& c) -> const Object* { return static_cast<const C&>(c).*member; };
         return *this;
     }
 

@@ -54,10 +54,21 @@ struct Spawner : Component {
     }
 };
 
+// Copies its source under its own object when it is created, as the template placer of the menus
+// does; the loader knows it only through its registration.
+struct Placer : Component {
+    Object* source = nullptr;
+    void onCreated() override {
+        if (source) engine().instantiate(*source, std::nullopt, std::nullopt, &object());
+    }
+    static void Register(Registry& r) { r.add<Placer>("Placer").field("source", &Placer::source).places("source", &Placer::source); }
+};
+
 class SceneFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         Spawner::Register(registry());
+        Placer::Register(registry());
         // A parameterised test's name holds a '/': flattened, so that TearDown removes the whole folder.
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '-');
@@ -268,6 +279,70 @@ TEST_F(SceneFiles, AnErrorInsideATemplateNamesTheTemplateFile) {
     EXPECT_THAT(error, ::testing::HasSubstr("Broken.json"));
     EXPECT_THAT(error, ::testing::HasSubstr("field \"speed\""));
     EXPECT_EQ(engine->activeSceneName(), "first");
+}
+
+// A placer whose copy places its own source again would copy without end once the scene starts:
+// the file is refused with the chain, and the scene that was running stays.
+TEST_F(SceneFiles, APlacementCycleIsRefusedNamingTheChain) {
+    write("templates/Ring.json", R"({"name": "Ring", "children": [
+        {"name": "Inner", "components": [{"type": "Placer", "fields": {"source": {"template": "Ring"}}}]}]})");
+    write("templates/Ping.json", R"({"name": "Ping", "components": [{"type": "Placer", "fields": {"source": {"template": "Pong"}}}]})");
+    write("templates/Pong.json", R"({"name": "Pong", "components": [{"type": "Placer", "fields": {"source": {"template": "Ping"}}}]})");
+    struct Case {
+        const char* name;
+        const char* scene;
+        std::string file;  // that the error names
+        std::string chain;
+    };
+    const std::string second = (dir / "scenes" / "second.json").string();
+    const Case cases[] = {
+        {"ItsOwnObject", R"({"objects": [{"name": "Loop", "components": [{"type": "Placer", "fields": {"source": "Loop"}}]}]})",
+         second + ": line 1: object \"Loop\": component \"Placer\": field \"source\"",
+         "\"Loop\" places \"Loop\", then \"Loop\" places \"Loop\" again, without end"},
+        {"TwoObjectsEachOther",
+         R"({"objects": [{"name": "A", "components": [{"type": "Placer", "fields": {"source": "B"}}]},
+                          {"name": "B", "components": [{"type": "Placer", "fields": {"source": "A"}}]}]})",
+         second + ": line 1: object \"A\"",
+         "\"A\" places \"B\", then \"B\" places \"A\", then \"A\" places \"B\" again, without end"},
+        {"AChildItsParent",
+         R"({"objects": [{"name": "Menu", "children": [
+               {"name": "Sub", "components": [{"type": "Placer", "fields": {"source": "Menu"}}]}]}]})",
+         second + ": line 2: object \"Menu/Sub\"", "\"Menu/Sub\" places \"Menu\", then \"Menu/Sub\" places \"Menu\" again"},
+        {"ATemplateThatPlacesItself",
+         R"({"objects": [{"name": "X", "components": [{"type": "Placer", "fields": {"source": {"template": "Ring"}}}]}]})",
+         (dir / "templates" / "Ring.json").string() + ": line 2: object \"Ring/Inner\"",
+         "\"Ring/Inner\" of template \"Ring\" places template \"Ring\", then \"Ring/Inner\" of template \"Ring\" places "
+         "template \"Ring\" again"},
+        {"TwoTemplatesEachOther",
+         R"({"objects": [{"name": "X", "components": [{"type": "Placer", "fields": {"source": {"template": "Ping"}}}]}]})",
+         (dir / "templates" / "Ping.json").string() + ": line 1: object \"Ping\"",
+         "template \"Ping\" places template \"Pong\", then template \"Pong\" places template \"Ping\", then template \"Ping\" "
+         "places template \"Pong\" again"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = loadSecond(c.scene);
+        EXPECT_THAT(error, ::testing::StartsWith("Scene 'second' failed to load: " + c.file)) << c.name;
+        EXPECT_THAT(error, ::testing::HasSubstr(": placement cycle: " + c.chain)) << c.name;
+        EXPECT_EQ(engine->activeSceneName(), "first") << c.name;
+    }
+}
+
+// Placements that end load and run: one source placed by several, a chain of three, a placer
+// inside a placed tree whose source is a sibling in that tree.
+TEST_F(SceneFiles, PlacementsThatEndAreKept) {
+    write("templates/Leaf.json", R"({"name": "Leaf"})");
+    write("templates/Branch.json", R"({"name": "Branch", "children": [
+        {"name": "Bud", "components": [{"type": "Placer", "fields": {"source": "Twig"}}]},
+        {"name": "Twig", "components": [{"type": "Placer", "fields": {"source": {"template": "Leaf"}}}]}]})");
+    ASSERT_EQ(loadSecond(R"({"objects": [
+        {"name": "A", "components": [{"type": "Placer", "fields": {"source": "B"}}]},
+        {"name": "B", "components": [{"type": "Placer", "fields": {"source": {"template": "Branch"}}}]},
+        {"name": "C", "components": [{"type": "Placer", "fields": {"source": {"template": "Branch"}}}]}]})"),
+              "");
+    EXPECT_EQ(engine->activeSceneName(), "second");
+    Object* a = engine->find("A");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->findChild("B(Clone)"), nullptr);
 }
 
 TEST_F(SceneFiles, BadBuildListsNameTheFileAndTheEntry) {
