@@ -178,6 +178,22 @@ INSTANTIATE_TEST_SUITE_P(
                          "\"MusicTrack\" places template \"MusicTrack\", then template \"MusicTrack\" places template "
                          "\"MusicTrack\" again, without end";
               }},
+        Fault{"ACountPastItsLimit",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "level1", R"({"name": "Arc", "components": [{"type": "SplineMove", "fields": {"SpheresCount": 2147483647}}]})",
+                      "2147483647");
+                  return (c.dir() / "scenes" / "level1.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Arc\": component \"SplineMove\": field \"SpheresCount\": 2147483647 is more than the limit of "
+                         "10000";
+              }},
+        Fault{"ASizePastItsLimit",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "menu", R"({"name": "Huge", "components": [{"type": "UILabel", "fields": {"fontSize": 100000000}}]})", "100000000");
+                  return (c.dir() / "scenes" / "menu.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Huge\": component \"UILabel\": field \"fontSize\": 100000000 is more than the limit of 1000";
+              }},
         Fault{"NotJson",
               [](BrokenContent& c) {
                   const fs::path file = c.dir() / "scenes" / "level2.json";

@@ -50,6 +50,16 @@ struct CheckError : FieldError {
     std::string field;
 };
 
+// The most that content may set a count, size or length field to: far past what a designer
+// needs, short of what would exhaust the memory or the frame. Reading more is a FieldError.
+//   r.add<Trail>("Trail").field("segments", &Trail::segments, engine::Limit{10000});
+struct Limit {
+    long long max;
+};
+// Lists read from content (field values, a scene's objects) hold at most this many items.
+inline constexpr std::size_t kMaxListItems = 10000;
+std::string pastLimit(long long value, long long max);  // "20000 is more than the limit of 10000"
+
 // Resolves references while a scene file or template is read.
 class ReferenceResolver {
 public:
@@ -279,6 +289,8 @@ struct FieldTraits<std::vector<T>> {
     static constexpr const char* kind = "list";
     static void read(const json::Value& v, std::vector<T>& out, ReferenceResolver& refs) {
         if (!v.isArray()) detail::wrongKind(kind, v);
+        if (v.size() > kMaxListItems)
+            throw FieldError(std::to_string(v.size()) + " items: more than the limit of " + std::to_string(kMaxListItems));
         std::vector<T> result;
         std::size_t index = 0;
         for (const auto& item : v.items()) {
@@ -382,6 +394,26 @@ public:
         if constexpr (requires(const F& x) { FieldTraits<F>::write(x); })
             info.write = [member](const Component& c) { return json::Value(FieldTraits<F>::write(static_cast<const C&>(c).*member)); };
         replaceOrAdd(type_->fields, std::move(info));
+        return *this;
+    }
+
+    // A count (an integer) or a size (a list or text) with an upper bound; see Limit.
+    template <class F>
+    TypeBuilder& field(std::string name, F C::*member, Limit limit) {
+        field(name, member);
+        for (FieldInfo& info : type_->fields) {
+            if (info.name != name) continue;
+            info.read = [read = std::move(info.read), member, limit](Component& c, const json::Value& v, ReferenceResolver& refs) {
+                read(c, v, refs);
+                const F& value = static_cast<const C&>(c).*member;
+                long long n = 0;
+                if constexpr (std::is_integral_v<F>)
+                    n = static_cast<long long>(value);
+                else
+                    n = static_cast<long long>(value.size());
+                if (n > limit.max) throw FieldError(pastLimit(n, limit.max));
+            };
+        }
         return *this;
     }
 

@@ -13,6 +13,8 @@ namespace {
 
 // Scene files, templates and the build list are small; a bigger file is damaged or runaway.
 constexpr std::uintmax_t kMaxSceneFileBytes = 16u * 1024 * 1024;
+// The shipped levels hold about 200 objects each.
+constexpr std::size_t kMaxObjectsPerFile = 50000;
 
 std::string readFile(const std::string& path) {
     std::error_code ec;
@@ -111,6 +113,8 @@ Object& SceneFileLoader::loadTemplate(const std::string& name, std::map<std::str
 void SceneFileLoader::createObjects(const json::Value& def, Object* parent, const std::string& parentLabel) {
     std::string where = parentLabel.empty() ? "object " + std::to_string(defs_.size()) : "a child of " + inQuotes(parentLabel);
     if (!def.isObject()) fail(where, "expected an object definition, got " + std::string(json::kindName(def.kind())), &def);
+    if (defs_.size() >= kMaxObjectsPerFile)
+        fail(where, "more objects than the limit of " + std::to_string(kMaxObjectsPerFile) + " in one file", &def);
     const json::Value* name = def.find("name");
     if (!name || !name->isString() || name->asString().empty()) fail(where, "missing \"name\"", name ? name : &def);
     std::string label = parentLabel.empty() ? name->asString() : parentLabel + "/" + name->asString();
@@ -173,6 +177,8 @@ void SceneFileLoader::addComponents() {
         if (!list) continue;
         std::string where = "object " + inQuotes(d.label);
         if (!list->isArray()) fail(where + ": field \"components\"", "expected a list", list);
+        if (list->size() > kMaxListItems)
+            fail(where + ": field \"components\"", std::to_string(list->size()) + " items: more than the limit of " + std::to_string(kMaxListItems), list);
         for (std::size_t k = 0; k < list->size(); ++k) {
             const json::Value& c = list->items()[k];
             std::string cwhere = where + ": component " + std::to_string(k);

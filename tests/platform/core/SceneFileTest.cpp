@@ -35,6 +35,8 @@ struct Spawner : Component {
     std::vector<Object*> waypoints;
     OperationBinding onClick;
     Spawner* partner = nullptr;
+    int segments = 0;
+    std::vector<float> widths;
     int clicks = 0;
     void Click() { ++clicks; }
     static void Register(Registry& r) {
@@ -50,6 +52,8 @@ struct Spawner : Component {
             .field("waypoints", &Spawner::waypoints)
             .field("onClick", &Spawner::onClick)
             .field("partner", &Spawner::partner)
+            .field("segments", &Spawner::segments, Limit{100})
+            .field("widths", &Spawner::widths, Limit{3})
             .operation("Click", &Spawner::Click);
     }
 };
@@ -155,7 +159,7 @@ TEST_F(SceneFiles, ReadsFieldsReferencesTemplatesAndBindings) {
 
 struct BadCase {
     const char* name;
-    const char* text;
+    std::string text;
     std::vector<std::string> mustContain;
 };
 
@@ -210,7 +214,32 @@ INSTANTIATE_TEST_SUITE_P(
                 {"field \"onClick\"", "no operation \"Fly\""}},
         BadCase{"ObjectWithoutName", R"({"objects": [{"name": "X"}, {"tag": "Player"}]})", {"object 1", "missing \"name\""}},
         BadCase{"UnknownObjectKey", R"({"objects": [{"name": "X", "positon": [0, 0, 0]}]})", {"object \"X\"", "unknown key \"positon\""}},
-        BadCase{"BadPosition", R"({"objects": [{"name": "X", "position": [0, 0]}]})", {"object \"X\"", "field \"position\""}}),
+        BadCase{"BadPosition", R"({"objects": [{"name": "X", "position": [0, 0]}]})", {"object \"X\"", "field \"position\""}},
+        BadCase{"CountPastItsLimit", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"segments": 2147483647}}]}]})",
+                {"line 1: object \"X\": component \"Spawner\": field \"segments\": 2147483647 is more than the limit of 100"}},
+        BadCase{"SizePastItsLimit", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"widths": [1, 2, 3, 4]}}]}]})",
+                {"field \"widths\": 4 is more than the limit of 3"}},
+        BadCase{"ListPastTheLimitOfAllLists",
+                [] {
+                    std::string list = "0";
+                    for (std::size_t i = 0; i < kMaxListItems; ++i) list += ", 0";
+                    return R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"widths": [)" + list + "]}}]}]}";
+                }(),
+                {"field \"widths\": " + std::to_string(kMaxListItems + 1) + " items: more than the limit of " + std::to_string(kMaxListItems)}},
+        BadCase{"ComponentsPastTheLimitOfAllLists",
+                [] {
+                    std::string list = R"({"type": "Spawner"})";
+                    for (std::size_t i = 0; i < kMaxListItems; ++i) list += R"(, {"type": "Spawner"})";
+                    return R"({"objects": [{"name": "X", "components": [)" + list + "]}]}";
+                }(),
+                {"object \"X\": field \"components\": " + std::to_string(kMaxListItems + 1) + " items: more than the limit"}},
+        BadCase{"ObjectsPastTheLimitOfAFile",
+                [] {
+                    std::string objects = R"({"name": "X"})";
+                    for (int i = 0; i < 50000; ++i) objects += ",\n{\"name\": \"O\"}";
+                    return R"({"objects": [)" + objects + "]}";
+                }(),
+                {"line 50001: object 50000: more objects than the limit of 50000 in one file"}}),
     [](const ::testing::TestParamInfo<BadCase>& p) { return p.param.name; });
 
 // A designer's file spans many lines: the error gives the line of the value at fault.
