@@ -121,6 +121,15 @@ struct EngineOptions {
     std::function<double()> frameDuration = {};
 };
 
+// Work that another thread hands to the main thread, where components live: a worker that has
+// finished calls back through this rather than into a component that the main thread may be
+// removing at that moment. The work runs at the start of the next frame (after the frame-start
+// hooks), in the order posted; posted from the main thread (the one that made the engine) it runs
+// at once. A callback list raised
+// in the work skips subscribers removed in the meantime.
+//   engine::runOnMainThread([] { Network::Failed.raise(); });
+void runOnMainThread(std::function<void()> work);
+
 class Engine {
 public:
     explicit Engine(EngineOptions options = {});

@@ -243,6 +243,39 @@ TEST(CallbackListOwners, RemovingOnlyTheComponentIsEnoughAndAnOwnerThatStaysKeep
     EXPECT_EQ(list.count(), 2u);
 }
 
+// Work that workers post runs on the main thread at the start of the next frame, in the order
+// posted; a list raised there skips a subscriber removed while the work waited.
+TEST(CallbackListOwners, WorkPostedFromWorkersRunsOnTheMainThreadNextFrameWithoutRemovedSubscribers) {
+    heard().clear();
+    Engine engine;
+    CallbackList<int> list;
+    Object& leavingObject = engine.createObject("leaving");
+    list.subscribe(leavingObject.addComponent<Leaving>(), &Leaving::Handle);
+    list.subscribe(engine.createObject("staying").addComponent<Staying>(), &Staying::Handle);
+    std::vector<std::thread::id> ranOn;
+    std::thread worker([&] {
+        for (int i = 1; i <= 3; ++i)
+            runOnMainThread([&, i] {
+                ranOn.push_back(std::this_thread::get_id());
+                list.raise(i);
+            });
+    });
+    worker.join();
+    EXPECT_TRUE(heard().empty());
+    engine.destroy(leavingObject);
+    engine.runFrame();  // the work runs before the removal at this frame's end
+    engine.runFrame();
+    EXPECT_THAT(heard(), ElementsAre("leaving:1", "staying:1", "leaving:2", "staying:2", "leaving:3", "staying:3"));
+    EXPECT_EQ(ranOn, std::vector<std::thread::id>(3, std::this_thread::get_id()));
+
+    heard().clear();
+    std::thread([&] { runOnMainThread([&] { list.raise(4); }); }).join();
+    engine.runFrame();
+    EXPECT_THAT(heard(), ElementsAre("staying:4"));
+    runOnMainThread([&] { list.raise(5); });  // on the main thread: at once
+    EXPECT_THAT(heard(), ElementsAre("staying:4", "staying:5"));
+}
+
 TEST(CallbackListOwners, AComponentRemovedInTheSameSweepIsSkippedOnceItsRemovalHookHasRun) {
     // The second object's removal hook raises a list that the first one (removed first) is in.
     struct Announcer : Component {
