@@ -16,6 +16,7 @@ PROJECT_PACKAGES=(
   libgoogle-gson-java
   libstb-dev
   libdw-dev
+  libzip-dev
 )
 
 missing_packages() {

@@ -2,9 +2,9 @@
 // What a run shows: the window, the renderer and the 2D canvas, or nothing (headless). Made once
 // at start-up from the options, before the engine (the window decides the clock):
 //
-//   auto presentation = game::Presentation::open(options);  // logs why a run goes headless
-//   engine.addFrameStartHook(...presentation->pumpEvents()...);
-//   each frame: engine.runFrame(); presentation->present(engine, lastFrame);
+//   auto presentation = game::Presentation::open(options, game.windowTitle);  // logs why a run goes headless
+//   game::addPlatformHooks(engine, script, [&] { presentation->pumpEvents(); });   // FramePhase::Input
+//   engine.addFrameHook(engine::FramePhase::Present, [&] { presentation->present(engine, lastFrame()); });
 //
 // A window is opened unless --headless is given; without a display, or when no OpenGL 3.3
 // context can be made, the run says so in one line and goes on without a window. Screenshots
@@ -13,6 +13,7 @@
 #include "app/GameOptions.h"
 
 #include <memory>
+#include <string>
 
 namespace engine {
 class Engine;
@@ -22,7 +23,7 @@ namespace game {
 
 class Presentation {
 public:
-    static std::unique_ptr<Presentation> open(const GameOptions& options);
+    static std::unique_ptr<Presentation> open(const GameOptions& options, const std::string& windowTitle);
     ~Presentation();
     Presentation(const Presentation&) = delete;
     Presentation& operator=(const Presentation&) = delete;
