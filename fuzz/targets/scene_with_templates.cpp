@@ -39,7 +39,7 @@ struct World {
         engine::setPrefs(std::make_shared<engine::MemoryPreferences>());
         engine::setInput(std::make_shared<engine::Input>());
         engine::setJava(java);
-        game::registerAllComponents();
+        game::registerAllComponents(game::linkedGame());
     }
 };
 

@@ -101,7 +101,7 @@ TEST_F(LogTest, AnExceptionCarriesItsTypeMessageAndStackTrace) {
     } catch (...) {
         log::exception(std::current_exception());
     }
-    log::exception(ExceptionInfo{"Custom", "", ""});
+    log::exception(ExceptionInfo{"Custom", "", "", {}});
 
     const std::vector<LogEntry> entries = sink->entries();
     ASSERT_EQ(entries.size(), 3u);
