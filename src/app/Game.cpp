@@ -20,6 +20,7 @@
 #include "platform/java/EmbeddedJvm.h"
 #include "platform/java/JniJavaBridge.h"
 #include "platform/java/StandInPlugin.h"
+#include "native/NativePlugin.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/prefs/FallbackPreferences.h"
@@ -111,6 +112,9 @@ std::shared_ptr<engine::JavaBridge> makeJava(const GameOptions& o) {
     plugin.scriptFile = o.pluginScript;
     engine::JvmSettings settings;
     settings.properties = engine::standInPluginProperties(plugin);
+    // Looked up here, on the main thread: the kit calls them from worker threads too.
+    settings.pluginClasses = {engine::javaPlayer::kClassName, NativePlugin::AD_CLASS, NativePlugin::ANALYTICS_CLASS,
+                              NativePlugin::LIFECYCLE_CLASS};
     try {
         return engine::startEmbeddedJvm(settings);
     } catch (const engine::Exception& e) {

@@ -345,7 +345,7 @@ void UILabel::addFields(TypeBuilder<C>& b) {
     UIWidget::addFields(b);
     b.field("text", static_cast<std::string C::*>(&UILabel::text))
         .field("font", static_cast<std::string C::*>(&UILabel::font))
-        .field("fontSize", static_cast<int C::*>(&UILabel::fontSize))
+        .field("fontSize", static_cast<int C::*>(&UILabel::fontSize), engine::Limit{1000})
         .field("alignment", static_cast<TextAlign C::*>(&UILabel::alignment))
         .field("wrap", static_cast<bool C::*>(&UILabel::wrap))
         .field("shrinkToFit", static_cast<bool C::*>(&UILabel::shrinkToFit));
