@@ -183,7 +183,7 @@ int runGame(const GameOptions& o) {
     } httpShutdown;
     const std::unique_ptr<Presentation> presentation = Presentation::open(o);
     engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless && !o.fixedStep});
-    if (script) script->setWidgetLocator(engine::locateWidget);
+    if (script) script->setWidgetLocator(withOverlayButtons(engine::locateWidget));
     engine.setPhysics(physics::makeCollisionWorld());
     addPlatformHooks(engine, script ? &*script : nullptr, [&presentation] { presentation->pumpEvents(); });
     if (o.autoplay) installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win, *o.autoplay == "again");
@@ -208,6 +208,12 @@ int runGame(const GameOptions& o) {
         engine::log::error(e.what());
         return 1;
     }
+    // A run that wanted a window and has none says what it has in one line; otherwise the sound
+    // device has a line of its own.
+    if (const std::string line = presentation->noWindowLine(audio->sound()); !line.empty())
+        engine::log::warning(line);
+    else
+        audio->logDevice();
 
     presentation->present(engine, false);  // the first scene as loaded, before its first frame
     std::signal(SIGINT, onInterrupt);

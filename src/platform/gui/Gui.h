@@ -32,10 +32,14 @@
 // (HeadlessGui.h) has a synthetic pointer that tests move and press, and draws nothing; the
 // window's backend feeds the window's events and draws over the scene. Either way the GUI keeps,
 // for every frame, a record of what was drawn where (lastFrame()), which tests and tools read.
+// A touch that begins on one of the GUI's buttons or windows is the overlay's (takeOverlayTouches):
+// the UI toolkit's widgets under it never see it.
 //
 // Main thread only.
 
 #include "platform/core/Math.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
 #include "platform/render/Canvas.h"
 
 #include <cstdint>
@@ -145,6 +149,9 @@ struct Frame {
     std::vector<DrawnWidget> widgets;
     // The first widget whose text is exactly `text` (of any kind when kind is none).
     const DrawnWidget* find(std::string_view text, std::optional<DrawnWidget::Kind> kind = {}) const;
+    // Whether a pointer pressed at this point (screen pixels) lands on something of the GUI's: a
+    // button or a window. Labels, boxes and scroll views outside a window let it through.
+    bool takesPoint(Vec2 point) const;
     std::vector<const DrawnWidget*> all(DrawnWidget::Kind kind) const;
     // Every text of the frame, one a line, in drawing order.
     std::string texts() const;
@@ -249,5 +256,15 @@ Gui& current();
 void install(std::shared_ptr<Gui> gui);
 // Begins and ends the GUI's frame around the engine's overlay phase (Engine::setOverlayHooks).
 void attach(Engine& engine, std::shared_ptr<Gui> gui);
+
+// At frame start, once the frame's input is in: marks every touch that begins on a button or a
+// window of the GUI's last frame as the overlay's (Input::takeTouch), so that the UI toolkit
+// under the overlay does not see it. The GUI is the one in use (current()).
+void takeOverlayTouches(Input& input);
+
+// Where the button with this caption lay in the last frame, as input scripts find widgets: its
+// centre in screen pixels from the bottom left; `problem` says why there is none (no such button,
+// or several).
+WidgetPlace locateButton(std::string_view caption);
 
 }  // namespace engine::gui
