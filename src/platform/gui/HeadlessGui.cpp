@@ -28,6 +28,7 @@ void SyntheticPointer::drag(Vec2 from, Vec2 to) {
 }
 
 void SyntheticPointer::advance() {
+    onTouch_ = false;
     if (steps_.empty()) {
         if (followTouches_) follow();
         return;
@@ -44,7 +45,7 @@ void SyntheticPointer::follow() {
         finger_.reset();
         const auto& touches = in.touches();
         for (auto t = touches.rbegin(); t != touches.rend(); ++t) {
-            if (t->phase != TouchPhase::Began) continue;
+            if (t->phase != TouchPhase::Began || t->fingerId == exceptFinger_) continue;
             touch = &*t;
             finger_ = t->fingerId;
             break;
@@ -56,6 +57,7 @@ void SyntheticPointer::follow() {
     }
     position_ = {touch->position.x, static_cast<float>(device().screenHeight()) - touch->position.y};
     down_ = touch->phase != TouchPhase::Ended && touch->phase != TouchPhase::Canceled;
+    onTouch_ = true;
     if (!down_) finger_.reset();
 }
 

@@ -37,8 +37,14 @@ public:
     // A press at `from`, a move to `to` one frame later, and the release the frame after that.
     void drag(Vec2 from, Vec2 to);
 
-    // From now on follows engine::input()'s touches (see above).
-    void followTouches() { followTouches_ = true; }
+    // From now on follows engine::input()'s touches (see above), all but `exceptFinger` (a
+    // window's mouse, which the GUI has already).
+    void followTouches(std::optional<int> exceptFinger = std::nullopt) {
+        followTouches_ = true;
+        exceptFinger_ = exceptFinger;
+    }
+    // Whether this frame's place and button came from a touch (the frame it lifts included).
+    bool onTouch() const { return onTouch_; }
 
     // Called by the backend once per frame: applies the next queued step, if any, or follows the
     // touches.
@@ -57,7 +63,9 @@ private:
     Vec2 position_{-1e6f, -1e6f};  // nowhere on the screen until moved
     bool down_ = false;
     bool followTouches_ = false;
+    std::optional<int> exceptFinger_;
     std::optional<int> finger_;  // the touch followed
+    bool onTouch_ = false;
 };
 
 class HeadlessGuiBackend : public GuiBackend {
