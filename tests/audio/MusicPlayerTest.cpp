@@ -203,6 +203,32 @@ TEST_F(MusicTest, AWaitingTrackThatReachesItsEndWhileTheMusicIsOffStopsWithoutRe
     EXPECT_LT(level(4.5, 6.0), 1e-4);
 }
 
+// The music switched off and on during the in-game pause stays silent until the pause ends; the
+// resume after it brings the track back.
+TEST_F(MusicTest, MusicSwitchedOnDuringTheInGamePauseWaitsForTheResume) {
+    clip("Music/Menu", "menu_a", 30.0);
+    start(R"("OnPauseWait": true)");
+    run(2.0);
+    world->time().timeScale = 0;
+    gameMenu = NGameMenuState::Pause;
+    Ads::PauseEvent.raise();
+    run(2.0);
+    UserSettings::SetMusicEnabled(false);
+    run(0.5);
+    UserSettings::SetMusicEnabled(true);
+    const double on = now();
+    run(1.0);
+    EXPECT_TRUE(track()->Wait);
+    EXPECT_LT(level(on, on + 1.0), 1e-4);
+    world->time().timeScale = 1;
+    gameMenu = NGameMenuState::Normal;
+    Ads::ResumeEvent.raise();
+    EXPECT_FALSE(track()->Wait);
+    const double resumed = now();
+    run(2.0);
+    EXPECT_NEAR(level(resumed + 1.6, resumed + 2.0), kFull, 0.02 * kFull);
+}
+
 // Once the music is on again the menu's music goes on for good: the track plays to its end and
 // the next ones follow, however the switch met the track. Over a minute and a half of menu, no
 // five seconds are silent from the moment the music came back.
