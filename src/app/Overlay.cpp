@@ -70,7 +70,9 @@ void installOverlay(engine::Engine& engine, const GameOptions& /*options*/, cons
         gui->setBackend(std::make_shared<engine::gui::HeadlessGuiBackend>(pointer));
     }
     engine::gui::attach(engine, gui);
-    engine.addFrameStartHook([] { engine::gui::takeOverlayTouches(engine::input()); });
+    // Once the frame's touches are in (the platform's, the script's, the demo player's), before any
+    // component reads them.
+    engine.addFrameHook(engine::FramePhase::Notices, [] { engine::gui::takeOverlayTouches(engine::input()); });
 }
 
 engine::WidgetLocator withOverlayButtons(engine::WidgetLocator ui) {

@@ -16,8 +16,8 @@ class Presentation;
 // Installs the GUI and begins and ends its frame around the engine's overlay phase: drawn in the
 // window when the run has one (the mouse is its pointer), headless otherwise (its pointer follows
 // the touches, so that input scripts press its buttons). Either way a touch that begins on one of
-// the overlay's buttons or windows is the overlay's alone: the UI under it does not see it. Call
-// it after the hooks that feed the input (addPlatformHooks, the demo player).
+// the overlay's buttons or windows is the overlay's alone: the UI under it does not see it (decided
+// once the frame's input is in, before the components run).
 void installOverlay(engine::Engine& engine, const GameOptions& options, const Presentation& presentation);
 // How input scripts find what they tap: the active UI widget of that name (`ui`), else the debug
 // overlay's button with that caption in its last frame.
