@@ -29,8 +29,9 @@
 // button answers false, so components may draw whether or not a GUI is installed.
 //
 // Backends give the frame its pointer and show what was drawn: the headless backend
-// (HeadlessGui.h) has a synthetic pointer that tests move and press, and draws nothing; the
-// window's backend feeds the window's events and draws over the scene. Either way the GUI keeps,
+// (HeadlessGui.h) has a synthetic pointer that tests move and press, or that follows the input's
+// touches in a game run, and draws nothing; the window's backend feeds the window's events (and
+// touches that are not the mouse's) and draws over the scene. Either way the GUI keeps,
 // for every frame, a record of what was drawn where (lastFrame()), which tests and tools read.
 // A touch that begins on one of the GUI's buttons or windows is the overlay's (takeOverlayTouches):
 // the UI toolkit's widgets under it never see it.
