@@ -18,7 +18,7 @@
 //   engine::pressWidgetsWithTouches(engine::locateWidget);   // how a press reaches the UI
 
 #include "platform/input/Input.h"
-#include "platform/input/InputScript.h"
+#include "platform/input/WidgetPlace.h"
 #include "platform/log/Log.h"
 
 #include <optional>
