@@ -3,7 +3,7 @@
 // drew that --gui-record asks for.
 
 #include "app/GameOptions.h"
-#include "platform/input/InputScript.h"
+#include "platform/input/WidgetPlace.h"
 
 namespace engine {
 class Engine;

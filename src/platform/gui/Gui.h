@@ -40,7 +40,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/input/Input.h"
-#include "platform/input/InputScript.h"
+#include "platform/input/WidgetPlace.h"
 #include "platform/render/Canvas.h"
 
 #include <cstdint>
