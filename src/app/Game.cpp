@@ -213,7 +213,7 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
     } httpShutdown;
     const std::unique_ptr<Presentation> presentation = Presentation::open(o, game.windowTitle);
     engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless && !o.fixedStep});
-    if (script) script->setWidgetLocator(engine::locateWidget);
+    if (script) script->setWidgetLocator(withOverlayButtons(engine::locateWidget));
     engine.setPhysics(physics::makeCollisionWorld());
     addPlatformHooks(engine, script ? &*script : nullptr, [&presentation] { presentation->pumpEvents(); });
     if (o.autoplay)
@@ -252,6 +252,12 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
         engine::log::error(e.what());
         return 1;
     }
+    // A run that wanted a window and has none says what it has in one line; otherwise the sound
+    // device has a line of its own.
+    if (const std::string line = presentation->noWindowLine(audio->sound()); !line.empty())
+        engine::log::warning(line);
+    else
+        audio->logDevice();
 
     engine::Device& device = engine::device();
     // The run's last frame: the one after which the loop below stops.

@@ -3,6 +3,7 @@
 // And what a player meets when a scene is broken: an error line naming the same, and the game
 // going on in the scene it was in.
 #include "app/GameProcess.h"
+#include "platform/input/Input.h"
 #include "platform/json/Json.h"
 #include "support/TempFolder.h"
 
@@ -193,6 +194,65 @@ INSTANTIATE_TEST_SUITE_P(
                       "menu", R"({"name": "Huge", "components": [{"type": "UILabel", "fields": {"fontSize": 100000000}}]})", "100000000");
                   return (c.dir() / "scenes" / "menu.json").string() + ": line " + std::to_string(line) +
                          ": object \"Huge\": component \"UILabel\": field \"fontSize\": 100000000 is more than the limit of 1000";
+              }},
+        // A number in place of a name stands only for a value that has a name.
+        Fault{"ColliderShapeOutOfRange",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "level1", R"({"name": "Crate", "components": [{"type": "Collider", "fields": {"shape": 99}}]})", "99");
+                  return (c.dir() / "scenes" / "level1.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Crate\": component \"Collider\": field \"shape\": unknown value 99 (one of: box (0), "
+                         "sphere (1), capsule (2))";
+              }},
+        Fault{"ColliderShapeNegative",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "level2", R"({"name": "Crate", "components": [{"type": "Collider", "fields": {"shape": -1}}]})", "-1");
+                  return (c.dir() / "scenes" / "level2.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Crate\": component \"Collider\": field \"shape\": unknown value -1 (one of: box (0), "
+                         "sphere (1), capsule (2))";
+              }},
+        Fault{"ColliderBodyOutOfRange",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "level3", R"({"name": "Crate", "components": [{"type": "Collider", "fields": {"body": 7}}]})", "\"body\"");
+                  return (c.dir() / "scenes" / "level3.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Crate\": component \"Collider\": field \"body\": unknown value 7 (one of: static (0), "
+                         "moved (1), blocked (2))";
+              }},
+        Fault{"MeshShapeOutOfRange",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "level1", R"({"name": "Rock", "components": [{"type": "MeshRenderer", "fields": {"shape": 6}}]})", "\"shape\"");
+                  return (c.dir() / "scenes" / "level1.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Rock\": component \"MeshRenderer\": field \"shape\": unknown value 6 (one of: box (0), "
+                         "sphere (1), capsule (2), cylinder (3), plane (4), quad (5))";
+              }},
+        Fault{"LabelAlignmentOutOfRange",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "menu", R"({"name": "Note", "components": [{"type": "UILabel", "fields": {"alignment": 3}}]})", "\"alignment\"");
+                  return (c.dir() / "scenes" / "menu.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Note\": component \"UILabel\": field \"alignment\": unknown value 3 (one of: Left (0), "
+                         "Center (1), Right (2))";
+              }},
+        Fault{"SpriteAspectRatioSourceOutOfRange",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "menu", R"({"name": "Logo", "components": [{"type": "UISprite", "fields": {"aspectRatioSource": 4}}]})",
+                      "\"aspectRatioSource\"");
+                  return (c.dir() / "scenes" / "menu.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Logo\": component \"UISprite\": field \"aspectRatioSource\": unknown value 4 (one of: "
+                         "Free (0), BasedOnWidth (1), BasedOnHeight (2))";
+              }},
+        Fault{"ToggleKeyThatIsNoKey",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "menu", R"({"name": "Console", "components": [{"type": "VoLoggerConsole", "fields": {"toggleKey": 99999}}]})",
+                      "99999");
+                  return (c.dir() / "scenes" / "menu.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Console\": component \"VoLoggerConsole\": field \"toggleKey\": unknown key number 99999 "
+                         "(a key's number, or one of: " + engine::keyNameList() + ")";
               }},
         Fault{"NotJson",
               [](BrokenContent& c) {

@@ -14,7 +14,8 @@
 // Field values come from JSON. An Object* field names another object of the same file by its id
 // (its name unless it has an "id"), or a template: {"template": "Bullet"}. A component pointer field
 // names an object the same way and takes that object's component of the field's type. Enumerations
-// are read by name when engine::EnumNames<E> is specialised, otherwise as integers.
+// are read by name when engine::EnumNames<E> is specialised (or by the number of a named value;
+// any other number is refused, naming the valid names), otherwise as integers.
 
 #include "platform/core/Math.h"
 #include "platform/json/Json.h"
@@ -237,7 +238,21 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
         if (!v.isNumber() || !v.isInteger()) detail::wrongKind(kind, v);
         std::underlying_type_t<E> raw{};  // in range of the enumeration's own type
         FieldTraits<std::underlying_type_t<E>>::read(v, raw, refs);
-        out = static_cast<E>(raw);
+        if constexpr (detail::HasEnumNames<E>::value) {
+            // A number stands for the value of that number, and only for a value that has a name.
+            std::string known;
+            for (const auto& [name, value] : EnumNames<E>::values) {
+                if (static_cast<std::underlying_type_t<E>>(value) == raw) {
+                    out = value;
+                    return;
+                }
+                known += std::string(known.empty() ? "" : ", ") + name + " (" +
+                         std::to_string(static_cast<long long>(value)) + ")";
+            }
+            throw FieldError("unknown value " + std::to_string(static_cast<long long>(raw)) + " (one of: " + known + ")");
+        } else {
+            out = static_cast<E>(raw);
+        }
     }
     static json::Value write(E v) {
         if constexpr (detail::HasEnumNames<E>::value)

@@ -172,6 +172,7 @@ void UIRoot::handleTouches() {
         const Vec2 p = toUnits(t.position);
         if (t.phase == TouchPhase::Began) {
             if (it != captures_.end()) captures_.erase(it);
+            if (in.touchTaken(t.fingerId)) continue;  // the debug overlay's, over the UI
             UIWidget* hit = hitTest(p);
             if (!hit) continue;
             for (const auto& c : hit->object().components()) {

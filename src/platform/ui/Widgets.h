@@ -30,6 +30,8 @@
 // take touches, and only those that are interactive (a UIButton, UISlider or UICheckBox on the same
 // object) or marked `blocksTouches` (a panel covering what lies below). A touch goes to the topmost
 // such widget under it: the highest depth, and among equal depths the one later in the hierarchy.
+// A touch the debug overlay took (Input::takeTouch: it began on an overlay button or window) goes
+// to no widget.
 // A button calls its press bindings when a touch begins on it, its release bindings when that touch
 // ends, and its click bindings when it ends over the same button. A slider follows the touch that
 // began on it; a check box toggles on a click. Bindings call operations by name through the

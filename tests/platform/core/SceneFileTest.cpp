@@ -157,6 +157,11 @@ TEST_F(SceneFiles, ReadsFieldsReferencesTemplatesAndBindings) {
     EXPECT_EQ(s->partner->clicks, 1);
 }
 
+TEST_F(SceneFiles, AnEnumerationsNumberStandsForTheValueOfThatNumber) {
+    ASSERT_EQ(loadSecond(R"({"objects": [{"name": "S", "components": [{"type": "Spawner", "fields": {"mode": 1}}]}]})"), "");
+    EXPECT_EQ(engine->find("S")->getComponent<Spawner>()->mode, Mode::Run);
+}
+
 struct BadCase {
     const char* name;
     std::string text;
@@ -206,6 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"field \"waypoints\"", "item 1"}},
         BadCase{"UnknownEnumName", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"mode": "Fly"}}]}]})",
                 {"field \"mode\"", "Walk, Run"}},
+        BadCase{"EnumNumberOfNoName", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"mode": 2}}]}]})",
+                {"field \"mode\"", "unknown value 2 (one of: Walk (0), Run (1))"}},
+        BadCase{"NegativeEnumNumber", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"mode": -1}}]}]})",
+                {"field \"mode\"", "unknown value -1 (one of: Walk (0), Run (1))"}},
         BadCase{"AmbiguousReference",
                 R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"target": "A"}}]}, {"name": "A"}, {"name": "A"}]})",
                 {"field \"target\"", "several objects"}},
