@@ -7,13 +7,28 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace engine {
 
 namespace {
 
-constexpr int kInstanceFloats = 20;  // model matrix (16) and colour (4)
+// Model matrix (16), colour (4), texture scale and offset (4), tiling by the metre (1).
+constexpr int kInstanceFloats = 25;
+
+int settingFromEnvironment(const char* name, int fallback, int least, int most) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return fallback;
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    if (*end || n < least || n > most) {
+        log::warning(std::string("render: ") + name + "=" + v + " is not a number from " + std::to_string(least) + " to " +
+                     std::to_string(most) + "; using " + std::to_string(fallback));
+        return fallback;
+    }
+    return static_cast<int>(n);
+}
 
 unsigned compile(GLenum kind, const std::string& source) {
     const GLuint shader = glCreateShader(kind);
@@ -77,7 +92,7 @@ GlTextures::~GlTextures() {
     destroy(magenta_);
 }
 
-GlTextures::Texture GlTextures::upload(const ImagePixels& pixels) {
+GlTextures::Texture GlTextures::upload(const ImagePixels& pixels, bool repeating) {
     Texture t;
     t.width = pixels.width;
     t.height = pixels.height;
@@ -85,10 +100,24 @@ GlTextures::Texture GlTextures::upload(const ImagePixels& pixels) {
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.width, pixels.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLint wrap = repeating ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (repeating) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        // Floors and walls seen at a glancing angle stay sharp where the driver can filter so.
+        static const bool anisotropic = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                                        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+        if (anisotropic) {
+            GLfloat most = 1;
+            glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(4.0f, most));
+        }
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
     return t;
 }
 
@@ -97,10 +126,31 @@ void GlTextures::destroy(Texture& texture) {
     texture.id = 0;
 }
 
-const GlTextures::Texture& GlTextures::image(const std::string& resourcePath, int width, int height) {
+std::optional<std::string> GlTextures::fileOf(const std::string& resourcePath) {
     auto found = files_.find(resourcePath);
     if (found == files_.end()) found = files_.emplace(resourcePath, findImageResource(resourcePath)).first;
-    const std::optional<std::string>& file = found->second;
+    return found->second;
+}
+
+const GlTextures::Texture& GlTextures::surface(const std::string& resourcePath) {
+    const std::string key = "surface:" + resourcePath;
+    if (auto it = byKey_.find(key); it != byKey_.end()) return it->second;
+    const std::optional<std::string> file = fileOf(resourcePath);
+    Texture t = magenta_;
+    if (!file) {
+        log::error("render: image not found: " + resourcePath + " (no .png, .jpg or .svg file of that name)");
+    } else {
+        try {
+            t = upload(readImage(*file), true);
+        } catch (const Exception& e) {
+            log::error(std::string("render: ") + e.what());
+        }
+    }
+    return byKey_.emplace(key, t).first->second;
+}
+
+const GlTextures::Texture& GlTextures::image(const std::string& resourcePath, int width, int height) {
+    const std::optional<std::string> file = fileOf(resourcePath);
     const bool sized = file && isSvgFile(*file) && width > 0 && height > 0;
     // Vector images are drawn at the size asked for, in steps of 32 pixels, so that a widget that
     // grows and shrinks (a pressed button) reuses a few textures instead of making one a frame.
@@ -126,7 +176,15 @@ const GlTextures::Texture& GlTextures::image(const std::string& resourcePath, in
 
 // --- Scene ---
 
-GlRenderer::GlRenderer() {
+RenderSettings RenderSettings::fromEnvironment() {
+    RenderSettings s;
+    s.samples = settingFromEnvironment("GAME_MSAA", s.samples, 1, 16);
+    s.shadowMapSize = settingFromEnvironment("GAME_SHADOW_MAP", s.shadowMapSize, 0, 4096);
+    s.shadowTaps = settingFromEnvironment("GAME_SHADOW_TAPS", s.shadowTaps, 1, 4) >= 4 ? 4 : 1;
+    return s;
+}
+
+GlRenderer::GlRenderer(const RenderSettings& settings) : settings_(settings) {
     program_ = buildProgram(kMeshVertexShader, kMeshFragmentShader);
     u_.view = glGetUniformLocation(program_, "uView");
     u_.projection = glGetUniformLocation(program_, "uProjection");
@@ -134,8 +192,26 @@ GlRenderer::GlRenderer() {
     u_.lightDirection = glGetUniformLocation(program_, "uLightDirection");
     u_.lightColor = glGetUniformLocation(program_, "uLightColor");
     u_.ambient = glGetUniformLocation(program_, "uAmbient");
-    u_.fogColor = glGetUniformLocation(program_, "uFogColor");
+    u_.horizon = glGetUniformLocation(program_, "uHorizon");
+    u_.zenith = glGetUniformLocation(program_, "uZenith");
     u_.fog = glGetUniformLocation(program_, "uFog");
+    u_.eye = glGetUniformLocation(program_, "uEye");
+    u_.shadowMatrix = glGetUniformLocation(program_, "uShadowMatrix");
+    u_.shadowBias = glGetUniformLocation(program_, "uShadowBias");
+    u_.shadowMap = glGetUniformLocation(program_, "uShadowMap");
+    u_.shadowsOn = glGetUniformLocation(program_, "uShadowsOn");
+    u_.shadowTaps = glGetUniformLocation(program_, "uShadowTaps");
+    u_.shadowTexel = glGetUniformLocation(program_, "uShadowTexel");
+    skyProgram_ = buildProgram(kSkyVertexShader, kSkyFragmentShader);
+    sky_.inverseViewProjection = glGetUniformLocation(skyProgram_, "uInverseViewProjection");
+    sky_.eye = glGetUniformLocation(skyProgram_, "uEye");
+    sky_.horizon = glGetUniformLocation(skyProgram_, "uHorizon");
+    sky_.zenith = glGetUniformLocation(skyProgram_, "uZenith");
+    sky_.lightDirection = glGetUniformLocation(skyProgram_, "uLightDirection");
+    sky_.lightColor = glGetUniformLocation(skyProgram_, "uLightColor");
+    shadowProgram_ = buildProgram(kShadowVertexShader, kShadowFragmentShader);
+    shadowMatrixOfShadowPass_ = glGetUniformLocation(shadowProgram_, "uShadowMatrix");
+    glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceBuffer_);
     for (MeshShape shape : {MeshShape::Box, MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder, MeshShape::Plane,
                             MeshShape::Quad}) {
@@ -148,28 +224,103 @@ GlRenderer::GlRenderer() {
         glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(MeshVertex)), mesh.data(), GL_STATIC_DRAW);
         const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-        for (GLuint a = 3; a <= 7; ++a) {
+        const auto attribute = [stride](GLuint index, GLint size, std::size_t offset) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        };
+        attribute(0, 3, offsetof(MeshVertex, position));
+        attribute(1, 3, offsetof(MeshVertex, normal));
+        attribute(2, 2, offsetof(MeshVertex, uv));
+        attribute(3, 3, offsetof(MeshVertex, uSpan));
+        attribute(4, 3, offsetof(MeshVertex, vSpan));
+        for (GLuint a = 5; a <= 11; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
         shapes_.push_back(b);
     }
     glBindVertexArray(0);
+
+    if (settings_.shadowMapSize > 0) {
+        glGenTextures(1, &shadowTexture_);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, settings_.shadowMapSize, settings_.shadowMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            log::warning("render: the shadow map's framebuffer is incomplete here: no shadows");
+            glDeleteFramebuffers(1, &shadowFbo_);
+            glDeleteTextures(1, &shadowTexture_);
+            shadowFbo_ = shadowTexture_ = 0;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
 }
 
 GlRenderer::~GlRenderer() {
+    releaseTarget();
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
     for (ShapeBuffers& b : shapes_) {
         glDeleteBuffers(1, &b.vbo);
         glDeleteVertexArrays(1, &b.vao);
     }
+    glDeleteVertexArrays(1, &emptyVao_);
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteProgram(program_);
+    glDeleteProgram(skyProgram_);
+    glDeleteProgram(shadowProgram_);
+}
+
+void GlRenderer::releaseTarget() {
+    if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+    if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
+    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+    sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
+    targetWidth_ = targetHeight_ = 0;
+}
+
+// The multisampled target at the window's size, made again when the size changes.
+void GlRenderer::prepareTarget(int width, int height) {
+    if (settings_.samples <= 1) return;
+    if (sceneFbo_ && width == targetWidth_ && height == targetHeight_) return;
+    releaseTarget();
+    GLint most = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    samples_ = std::min(settings_.samples, static_cast<int>(most));
+    if (samples_ <= 1) return;
+    glGenRenderbuffers(1, &sceneColor_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+    glGenRenderbuffers(1, &sceneDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &sceneFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        log::warning("render: no multisampled framebuffer of " + std::to_string(samples_) + " samples here: edges are not smoothed");
+        releaseTarget();
+        settings_.samples = 1;
+        return;
+    }
+    targetWidth_ = width;
+    targetHeight_ = height;
 }
 
 void GlRenderer::pointInstances(const ShapeBuffers& shape, std::size_t firstInstance) {
@@ -177,80 +328,163 @@ void GlRenderer::pointInstances(const ShapeBuffers& shape, std::size_t firstInst
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
     const std::size_t base = firstInstance * kInstanceFloats * sizeof(float);
-    for (GLuint a = 0; a < 5; ++a)
-        glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+    for (GLuint a = 0; a < 6; ++a)
+        glVertexAttribPointer(5 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+    glVertexAttribPointer(11, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 24 * sizeof(float)));
 }
 
-void GlRenderer::drawScene(const DrawList& list, const DrawListBuilder& builder) {
-    const DrawView& v = list.view;
-    drawCalls_ = 0;
-    glViewport(0, 0, v.width, v.height);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!v.hasCamera || list.items.empty()) return;
-
+void GlRenderer::uploadInstances(const DrawList& list) {
     instanceData_.resize(list.items.size() * kInstanceFloats);
     float* out = instanceData_.data();
     for (const DrawItem& item : list.items) {
         std::memcpy(out, item.model.m, 16 * sizeof(float));
-        out[16] = item.color.r;
-        out[17] = item.color.g;
-        out[18] = item.color.b;
-        out[19] = item.color.a;
+        const float rest[] = {item.color.r,     item.color.g,     item.color.b,      item.color.a,
+                              item.uvScale.x,   item.uvScale.y,   item.uvOffset.x,   item.uvOffset.y,
+                              item.tileByMetre ? 1.0f : 0.0f};
+        std::memcpy(out + 16, rest, sizeof rest);
         out += kInstanceFloats;
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
                  GL_STREAM_DRAW);
+}
 
+void GlRenderer::drawShadowMap(const DrawList& list) {
+    const int size = settings_.shadowMapSize;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, size, size);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    // The view flips Z (a left-handed world drawn with OpenGL's right-handed eye space), so faces
-    // that wind counter-clockwise in the object's axes reach the screen clockwise.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
-    glDisable(GL_BLEND);
-    glUseProgram(program_);
-    glUniformMatrix4fv(u_.view, 1, GL_FALSE, v.view.m);
-    glUniformMatrix4fv(u_.projection, 1, GL_FALSE, v.projection.m);
-    glUniform1i(u_.texture, 0);
-    glUniform3f(u_.lightDirection, v.lightDirection.x, v.lightDirection.y, v.lightDirection.z);
-    glUniform3f(u_.lightColor, v.lightColor.r, v.lightColor.g, v.lightColor.b);
-    glUniform3f(u_.ambient, v.ambient.r, v.ambient.g, v.ambient.b);
-    glUniform3f(u_.fogColor, v.clearColor.r, v.clearColor.g, v.clearColor.b);
-    glUniform2f(u_.fog, v.fogStart, v.fogEnd);
-    glActiveTexture(GL_TEXTURE0);
-
-    bool blending = false;
+    // Both sides: planes and quads have one face, and a slope-scaled offset keeps lit faces clear
+    // of their own shadow.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(shadowMatrixOfShadowPass_, 1, GL_FALSE, list.view.shadowMatrix.m);
     for (std::size_t first = 0; first < list.items.size();) {
         const DrawItem& head = list.items[first];
         std::size_t end = first + 1;
-        while (end < list.items.size() && list.items[end].shape == head.shape && list.items[end].material == head.material &&
-               list.items[end].translucent == head.translucent)
+        while (end < list.items.size() && list.items[end].shape == head.shape && list.items[end].castsShadow == head.castsShadow)
             ++end;
-        if (head.translucent && !blending) {
-            blending = true;
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
+        if (head.castsShadow) {
+            const ShapeBuffers& shape = shapes_[static_cast<std::size_t>(head.shape)];
+            pointInstances(shape, first);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, shape.vertexCount, static_cast<GLsizei>(end - first));
+            ++counts_.shadow;
         }
+        first = end;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::drawRuns(const DrawList& list, const DrawListBuilder& builder, std::size_t from, std::size_t to) {
+    for (std::size_t first = from; first < to;) {
+        const DrawItem& head = list.items[first];
+        std::size_t end = first + 1;
+        while (end < to && list.items[end].shape == head.shape && list.items[end].material == head.material) ++end;
         const GlTextures::Texture& texture =
-            head.material == 0 ? textures_.white() : textures_.image(builder.texturePath(head.material));
+            head.material == 0 ? textures_.white() : textures_.surface(builder.texturePath(head.material));
         glBindTexture(GL_TEXTURE_2D, texture.id);
         const ShapeBuffers& shape = shapes_[static_cast<std::size_t>(head.shape)];
         pointInstances(shape, first);
         glDrawArraysInstanced(GL_TRIANGLES, 0, shape.vertexCount, static_cast<GLsizei>(end - first));
-        ++drawCalls_;
+        ++counts_.scene;
         first = end;
     }
+}
+
+void GlRenderer::drawScene(const DrawList& list, const DrawListBuilder& builder) {
+    const DrawView& v = list.view;
+    counts_ = {};
+    prepareTarget(v.width, v.height);
+    const bool shadows = v.hasCamera && v.shadows && shadowFbo_ != 0 && !list.items.empty();
+    if (v.hasCamera && !list.items.empty()) {
+        uploadInstances(list);
+        if (shadows) drawShadowMap(list);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glViewport(0, 0, v.width, v.height);
+    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glBindVertexArray(0);
+    glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (v.hasCamera) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        // The view flips Z (a left-handed world drawn with OpenGL's right-handed eye space), so
+        // faces that wind counter-clockwise in the object's axes reach the screen clockwise.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+        const std::size_t opaqueEnd = static_cast<std::size_t>(
+            std::find_if(list.items.begin(), list.items.end(), [](const DrawItem& i) { return i.translucent; }) - list.items.begin());
+        if (!list.items.empty()) {
+            glUseProgram(program_);
+            glUniformMatrix4fv(u_.view, 1, GL_FALSE, v.view.m);
+            glUniformMatrix4fv(u_.projection, 1, GL_FALSE, v.projection.m);
+            glUniform1i(u_.texture, 0);
+            glUniform1i(u_.shadowMap, 1);
+            glUniform3f(u_.lightDirection, v.lightDirection.x, v.lightDirection.y, v.lightDirection.z);
+            glUniform3f(u_.lightColor, v.lightColor.r, v.lightColor.g, v.lightColor.b);
+            glUniform3f(u_.ambient, v.ambient.r, v.ambient.g, v.ambient.b);
+            glUniform3f(u_.horizon, v.clearColor.r, v.clearColor.g, v.clearColor.b);
+            glUniform4f(u_.zenith, v.skyColor.r, v.skyColor.g, v.skyColor.b, v.skyColor.a);
+            glUniform3f(u_.eye, v.eye.x, v.eye.y, v.eye.z);
+            glUniform2f(u_.fog, v.fogStart, v.fogEnd);
+            glUniformMatrix4fv(u_.shadowMatrix, 1, GL_FALSE, v.shadowMatrix.m);
+            glUniform1f(u_.shadowsOn, shadows ? 1.0f : 0.0f);
+            glUniform1i(u_.shadowTaps, settings_.shadowTaps);
+            const float mapSize = static_cast<float>(std::max(settings_.shadowMapSize, 1));
+            glUniform1f(u_.shadowTexel, 1.0f / mapSize);
+            // Lookups start one and a half texels off the surface, along its normal.
+            glUniform1f(u_.shadowBias, v.shadowTexelWorld * 1024.0f / mapSize * 1.5f);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture_ : 0);
+            glActiveTexture(GL_TEXTURE0);
+            drawRuns(list, builder, 0, opaqueEnd);
+        }
+        // The sky fills what the opaque meshes left, behind everything.
+        if (v.skyColor.a > 0) {
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glUseProgram(skyProgram_);
+            glUniformMatrix4fv(sky_.inverseViewProjection, 1, GL_FALSE, v.inverseViewProjection.m);
+            glUniform3f(sky_.eye, v.eye.x, v.eye.y, v.eye.z);
+            glUniform3f(sky_.horizon, v.clearColor.r, v.clearColor.g, v.clearColor.b);
+            glUniform4f(sky_.zenith, v.skyColor.r, v.skyColor.g, v.skyColor.b, v.skyColor.a);
+            glUniform3f(sky_.lightDirection, v.lightDirection.x, v.lightDirection.y, v.lightDirection.z);
+            glUniform3f(sky_.lightColor, v.lightColor.r, v.lightColor.g, v.lightColor.b);
+            glBindVertexArray(emptyVao_);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++counts_.sky;
+            glDepthFunc(GL_LESS);
+            glEnable(GL_CULL_FACE);
+        }
+        if (opaqueEnd < list.items.size()) {
+            glUseProgram(program_);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            drawRuns(list, builder, opaqueEnd, list.items.size());
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glBindVertexArray(0);
+    }
+    if (sceneFbo_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, v.width, v.height, 0, 0, v.width, v.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
 }
 
 ImagePixels GlRenderer::readPixels(int width, int height) const {

@@ -61,7 +61,7 @@ TEST_F(RenderScene, WhatLiesAheadOfTheCameraProjectsIntoTheViewAndWhatLiesBehind
     EXPECT_GT(list.view.view.transformPoint({-10, 1, 0}).z, 0) << "behind the camera is behind eye space's -Z";
 }
 
-TEST_F(RenderScene, OpaqueMeshesGoByMaterialThenNearToFarAndTranslucentOnesLastFarToNear) {
+TEST_F(RenderScene, OpaqueRunsOfOneMaterialGoNearestFirstNearToFarInsideThenTranslucentOnesFarToNear) {
     Engine& e = load(std::string(kCamera) + "," + mesh("FarPlain", {0, 0, 30}, "") + "," +
                      mesh("NearPlain", {0, 0, 3}, "") + "," + mesh("Brick", {0, 0, 10}, R"("texture": "Image/brick")") +
                      "," + mesh("GlassNear", {0, 0, 4}, R"("color": [1, 1, 1, 0.5])") + "," +
@@ -73,8 +73,9 @@ TEST_F(RenderScene, OpaqueMeshesGoByMaterialThenNearToFarAndTranslucentOnesLastF
     ASSERT_EQ(list.items.size(), 6u);
     std::vector<float> depths;
     for (const DrawItem& item : list.items) depths.push_back(item.depth);
-    // plain boxes near to far, the plain sphere, the textured box, then the glass far to near
-    EXPECT_THAT(depths, ::testing::ElementsAre(3, 30, 1, 10, 20, 4));
+    // the plain sphere (it reaches nearest), the plain boxes near to far, the textured box, then
+    // the glass far to near
+    EXPECT_THAT(depths, ::testing::ElementsAre(1, 3, 30, 10, 20, 4));
     EXPECT_EQ(list.items[3].material, 1);
     EXPECT_EQ(builder.texturePath(1), "Image/brick");
     EXPECT_EQ(builder.texturePath(0), "");
