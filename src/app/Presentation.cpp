@@ -14,9 +14,12 @@
 #include "platform/ui/Widgets.h"
 #include "platform/window/SdlWindow.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace game {
 
@@ -30,6 +33,11 @@ struct Presentation::Parts {
     engine::DrawListBuilder builder;
     engine::DrawList list;
     bool screenshotFailed = false;
+    // Frame times: from the frame's start (its events) to the frame shown, in milliseconds.
+    std::chrono::steady_clock::time_point frameStart;
+    bool frameStarted = false;
+    std::vector<float> frameMs;
+    int canvasDrawCalls = 0;
 };
 
 namespace {
@@ -121,7 +129,25 @@ std::unique_ptr<Presentation> Presentation::open(const GameOptions& o) {
 bool Presentation::windowed() const { return parts_->window != nullptr; }
 
 void Presentation::pumpEvents() {
-    if (parts_->window) parts_->window->pumpEvents(engine::input(), engine::device());
+    if (!parts_->window) return;
+    parts_->frameStart = std::chrono::steady_clock::now();
+    parts_->frameStarted = true;
+    parts_->window->pumpEvents(engine::input(), engine::device());
+}
+
+void Presentation::report() const {
+    const Parts& p = *parts_;
+    if (!p.window || p.frameMs.empty()) return;
+    std::vector<float> ms = p.frameMs;
+    std::sort(ms.begin(), ms.end());
+    char times[160];
+    std::snprintf(times, sizeof times, "frame time median %.1f ms, worst %.1f ms", static_cast<double>(ms[ms.size() / 2]),
+                  static_cast<double>(ms.back()));
+    const engine::RenderPassCounts& c = p.renderer->passCounts();
+    engine::log::info("window: " + std::to_string(ms.size()) + " frames drawn, " + times + "; draw calls of the last frame " +
+                      std::to_string(c.total() + p.canvasDrawCalls) + " (shadow map " + std::to_string(c.shadow) + ", scene " +
+                      std::to_string(c.scene) + ", sky " + std::to_string(c.sky) + ", 2D " + std::to_string(p.canvasDrawCalls) +
+                      ")");
 }
 
 void Presentation::present(engine::Engine& engine, bool lastFrame) {
@@ -131,6 +157,7 @@ void Presentation::present(engine::Engine& engine, bool lastFrame) {
     p.builder.build(engine, width, height, p.list);
     p.renderer->drawScene(p.list, p.builder);
     p.canvas->draw(width, height);
+    p.canvasDrawCalls = p.canvas->drawCalls();
     p.window->runAfterDrawHooks();
     const auto frame = engine.time().frameCount;
     if (p.options.screenshotEvery && frame % *p.options.screenshotEvery == 0) {
@@ -140,6 +167,10 @@ void Presentation::present(engine::Engine& engine, bool lastFrame) {
     }
     if (lastFrame && p.options.screenshot) writeScreenshot(p, *p.options.screenshot);
     p.window->swapBuffers();
+    if (p.frameStarted) {
+        p.frameMs.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - p.frameStart).count());
+        p.frameStarted = false;
+    }
 }
 
 }  // namespace game
