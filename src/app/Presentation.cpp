@@ -109,7 +109,7 @@ std::unique_ptr<Presentation> Presentation::open(const GameOptions& o) {
             }
         }
         engine::log::info("window: " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
-                          ", OpenGL " + window->glVersion());
+                          ", OpenGL " + window->glVersion() + "; " + renderer->settings().describe());
         p->parts_->window = window;
         p->parts_->renderer = std::move(renderer);
         p->parts_->canvas = canvas;
@@ -137,16 +137,21 @@ void Presentation::pumpEvents() {
 
 void Presentation::report() const {
     const Parts& p = *parts_;
-    if (!p.window || p.frameMs.empty()) return;
-    std::vector<float> ms = p.frameMs;
+    // The first second loads the scene, compiles the shaders and reads the textures: the frames
+    // after it are the ones a player sees at pace.
+    constexpr std::size_t kWarmUp = 60;
+    if (!p.window || p.frameMs.size() <= kWarmUp) return;
+    std::vector<float> ms(p.frameMs.begin() + kWarmUp, p.frameMs.end());
     std::sort(ms.begin(), ms.end());
     char times[160];
     std::snprintf(times, sizeof times, "frame time median %.1f ms, worst %.1f ms", static_cast<double>(ms[ms.size() / 2]),
                   static_cast<double>(ms.back()));
     const engine::RenderPassCounts& c = p.renderer->passCounts();
-    engine::log::info("window: " + std::to_string(ms.size()) + " frames drawn, " + times + "; draw calls of the last frame " +
+    engine::log::info("window: " + std::to_string(ms.size()) + " frames after the first second, " + times +
+                      "; draw calls of the last frame " +
                       std::to_string(c.total() + p.canvasDrawCalls) + " (shadow map " + std::to_string(c.shadow) + ", scene " +
-                      std::to_string(c.scene) + ", sky " + std::to_string(c.sky) + ", 2D " + std::to_string(p.canvasDrawCalls) +
+                      std::to_string(c.scene) + ", sky " + std::to_string(c.sky) + ", anti-aliasing " + std::to_string(c.post) +
+                      ", 2D " + std::to_string(p.canvasDrawCalls) +
                       ")");
 }
 

@@ -216,9 +216,9 @@ def player(pos, yaw, palette, with_rocker):
             {"type": "PlayerControls"}])
 
 
-def box(name, center, size, color, tag=None, solid=True, surface=None):
+def box(name, center, size, color, tag=None, solid=True, surface=None, shadow=True):
     comps = [{"type": "Collider", "fields": {"shape": "box", "body": "static"}}] if solid else []
-    return part(name, center, size, "box", color, components=comps, tag=tag, surface=surface)
+    return part(name, center, size, "box", color, components=comps, tag=tag, surface=surface, shadow=shadow)
 
 
 def marker(name, center, size):
@@ -233,7 +233,9 @@ def arena(width, depth, palette):
     w, d, h = width, depth, 3
     wall = palette["wall"]
     fs, ws = palette["floorSurface"], palette["wallSurface"]
-    objs = [box("Floor", [0, -0.5, 0], [w + 2, 1, d + 2], palette["floor"], surface=fs),
+    # The floor receives shadows but casts none (nothing lies under it): drawn into the shadow map
+    # it would cover the whole map, the costliest part of that pass.
+    objs = [box("Floor", [0, -0.5, 0], [w + 2, 1, d + 2], palette["floor"], surface=fs, shadow=False),
             box("WallNorth", [0, h / 2, d / 2 + 0.5], [w + 2, h, 1], wall, "Loca", surface=ws),
             box("WallSouth", [0, h / 2, -d / 2 - 0.5], [w + 2, h, 1], wall, "Loca", surface=ws),
             box("WallEast", [w / 2 + 0.5, h / 2, 0], [1, h, d], wall, "Loca", surface=ws),

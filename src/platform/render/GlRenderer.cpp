@@ -7,7 +7,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace engine {
@@ -17,18 +16,6 @@ namespace {
 // Model matrix (16), colour (4), texture scale and offset (4), tiling by the metre (1).
 constexpr int kInstanceFloats = 25;
 
-int settingFromEnvironment(const char* name, int fallback, int least, int most) {
-    const char* v = std::getenv(name);
-    if (!v || !*v) return fallback;
-    char* end = nullptr;
-    const long n = std::strtol(v, &end, 10);
-    if (*end || n < least || n > most) {
-        log::warning(std::string("render: ") + name + "=" + v + " is not a number from " + std::to_string(least) + " to " +
-                     std::to_string(most) + "; using " + std::to_string(fallback));
-        return fallback;
-    }
-    return static_cast<int>(n);
-}
 
 unsigned compile(GLenum kind, const std::string& source) {
     const GLuint shader = glCreateShader(kind);
@@ -83,7 +70,7 @@ unsigned buildProgram(const char* vertexBody, const char* fragmentBody, bool es)
 
 // --- Textures ---
 
-GlTextures::GlTextures() : white_(solid(255, 255, 255)), magenta_(solid(255, 0, 255)) { magenta_.placeholder = true; }
+GlTextures::GlTextures(int anisotropy) : anisotropy_(anisotropy), white_(solid(255, 255, 255)), magenta_(solid(255, 0, 255)) { magenta_.placeholder = true; }
 
 GlTextures::~GlTextures() {
     for (auto& [key, t] : byKey_)
@@ -92,7 +79,7 @@ GlTextures::~GlTextures() {
     destroy(magenta_);
 }
 
-GlTextures::Texture GlTextures::upload(const ImagePixels& pixels, bool repeating) {
+GlTextures::Texture GlTextures::upload(const ImagePixels& pixels, bool repeating, int wanted) {
     Texture t;
     t.width = pixels.width;
     t.height = pixels.height;
@@ -110,10 +97,10 @@ GlTextures::Texture GlTextures::upload(const ImagePixels& pixels, bool repeating
         // Floors and walls seen at a glancing angle stay sharp where the driver can filter so.
         static const bool anisotropic = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                                         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
-        if (anisotropic) {
+        if (anisotropic && wanted > 1) {
             GLfloat most = 1;
             glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(4.0f, most));
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(static_cast<float>(wanted), most));
         }
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -141,7 +128,7 @@ const GlTextures::Texture& GlTextures::surface(const std::string& resourcePath) 
         log::error("render: image not found: " + resourcePath + " (no .png, .jpg or .svg file of that name)");
     } else {
         try {
-            t = upload(readImage(*file), true);
+            t = upload(readImage(*file), true, anisotropy_);
         } catch (const Exception& e) {
             log::error(std::string("render: ") + e.what());
         }
@@ -176,15 +163,11 @@ const GlTextures::Texture& GlTextures::image(const std::string& resourcePath, in
 
 // --- Scene ---
 
-RenderSettings RenderSettings::fromEnvironment() {
-    RenderSettings s;
-    s.samples = settingFromEnvironment("GAME_MSAA", s.samples, 1, 16);
-    s.shadowMapSize = settingFromEnvironment("GAME_SHADOW_MAP", s.shadowMapSize, 0, 4096);
-    s.shadowTaps = settingFromEnvironment("GAME_SHADOW_TAPS", s.shadowTaps, 1, 4) >= 4 ? 4 : 1;
-    return s;
-}
+GlRenderer::GlRenderer()
+    : GlRenderer(RenderSettings::fromEnvironment(
+          RenderSettings::forRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)) ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : ""))) {}
 
-GlRenderer::GlRenderer(const RenderSettings& settings) : settings_(settings) {
+GlRenderer::GlRenderer(const RenderSettings& settings) : settings_(settings), textures_(settings.anisotropy) {
     program_ = buildProgram(kMeshVertexShader, kMeshFragmentShader);
     u_.view = glGetUniformLocation(program_, "uView");
     u_.projection = glGetUniformLocation(program_, "uProjection");
@@ -210,6 +193,9 @@ GlRenderer::GlRenderer(const RenderSettings& settings) : settings_(settings) {
     sky_.lightDirection = glGetUniformLocation(skyProgram_, "uLightDirection");
     sky_.lightColor = glGetUniformLocation(skyProgram_, "uLightColor");
     shadowProgram_ = buildProgram(kShadowVertexShader, kShadowFragmentShader);
+    fxaaProgram_ = buildProgram(kFxaaVertexShader, kFxaaFragmentShader);
+    fxaaTexel_ = glGetUniformLocation(fxaaProgram_, "uTexel");
+    fxaaScene_ = glGetUniformLocation(fxaaProgram_, "uScene");
     shadowMatrixOfShadowPass_ = glGetUniformLocation(shadowProgram_, "uShadowMatrix");
     glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceBuffer_);
@@ -281,42 +267,79 @@ GlRenderer::~GlRenderer() {
     glDeleteProgram(program_);
     glDeleteProgram(skyProgram_);
     glDeleteProgram(shadowProgram_);
+    glDeleteProgram(fxaaProgram_);
 }
 
 void GlRenderer::releaseTarget() {
     if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
     if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
     if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
-    sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
+    if (sceneTexture_) glDeleteTextures(1, &sceneTexture_);
+    if (smoothFbo_) glDeleteFramebuffers(1, &smoothFbo_);
+    if (smoothTexture_) glDeleteTextures(1, &smoothTexture_);
+    sceneFbo_ = sceneColor_ = sceneDepth_ = sceneTexture_ = smoothFbo_ = smoothTexture_ = 0;
     targetWidth_ = targetHeight_ = 0;
 }
 
-// The multisampled target at the window's size, made again when the size changes.
+// The scene's target at the window's size, made again when the size changes.
 void GlRenderer::prepareTarget(int width, int height) {
-    if (settings_.samples <= 1) return;
+    using AA = RenderSettings::Antialiasing;
+    // A multisampled scene resolves at its own size; a smaller one is stretched by the last pass.
+    if (settings_.antialiasing == AA::Multisample) settings_.renderScale = 1;
+    if (settings_.antialiasing == AA::None && settings_.renderScale >= 1) return;
     if (sceneFbo_ && width == targetWidth_ && height == targetHeight_) return;
     releaseTarget();
-    GLint most = 1;
-    glGetIntegerv(GL_MAX_SAMPLES, &most);
-    samples_ = std::min(settings_.samples, static_cast<int>(most));
-    if (samples_ <= 1) return;
-    glGenRenderbuffers(1, &sceneColor_);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
-    glGenRenderbuffers(1, &sceneDepth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const bool multisample = settings_.antialiasing == AA::Multisample;
+    samples_ = 1;
+    if (multisample) {
+        GLint most = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        samples_ = std::min(settings_.samples, static_cast<int>(most));
+        if (samples_ <= 1) {
+            settings_.antialiasing = AA::Fxaa;  // no multisampling here: the edges are smoothed after
+            return prepareTarget(width, height);
+        }
+    }
+    const auto colourTexture = [width, height](unsigned& texture) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    };
+    bool smoothComplete = true;
+    if (settings_.antialiasing == AA::Fxaa && settings_.renderScale < 1) {
+        glGenFramebuffers(1, &smoothFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, smoothFbo_);
+        colourTexture(smoothTexture_);
+        smoothComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
     glGenFramebuffers(1, &sceneFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    if (multisample) {
+        glGenRenderbuffers(1, &sceneColor_);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    } else {
+        colourTexture(sceneTexture_);
+    }
+    glGenRenderbuffers(1, &sceneDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    if (multisample) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width, height);
+    else glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const bool complete = smoothComplete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
-        log::warning("render: no multisampled framebuffer of " + std::to_string(samples_) + " samples here: edges are not smoothed");
+        log::warning("render: the scene's framebuffer cannot be made here: edges are not smoothed");
+        settings_.renderScale = 1;
         releaseTarget();
-        settings_.samples = 1;
+        settings_.antialiasing = AA::None;
         return;
     }
     targetWidth_ = width;
@@ -399,7 +422,11 @@ void GlRenderer::drawRuns(const DrawList& list, const DrawListBuilder& builder, 
 void GlRenderer::drawScene(const DrawList& list, const DrawListBuilder& builder) {
     const DrawView& v = list.view;
     counts_ = {};
-    prepareTarget(v.width, v.height);
+    // The scene may be drawn at fewer pixels than the window and stretched over it by the last pass.
+    const float scale = std::clamp(settings_.renderScale, 0.25f, 1.0f);
+    const int sceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(v.width) * scale)));
+    const int sceneHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(v.height) * scale)));
+    prepareTarget(sceneWidth, sceneHeight);
     const bool shadows = v.hasCamera && v.shadows && shadowFbo_ != 0 && !list.items.empty();
     if (v.hasCamera && !list.items.empty()) {
         uploadInstances(list);
@@ -407,7 +434,7 @@ void GlRenderer::drawScene(const DrawList& list, const DrawListBuilder& builder)
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-    glViewport(0, 0, v.width, v.height);
+    glViewport(0, 0, sceneFbo_ ? sceneWidth : v.width, sceneFbo_ ? sceneHeight : v.height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1);
@@ -479,7 +506,34 @@ void GlRenderer::drawScene(const DrawList& list, const DrawListBuilder& builder)
         glDisable(GL_DEPTH_TEST);
         glBindVertexArray(0);
     }
-    if (sceneFbo_) {
+    if (sceneFbo_ && sceneTexture_ && settings_.antialiasing == RenderSettings::Antialiasing::None) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, v.width, v.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else if (sceneFbo_ && sceneTexture_) {
+        // FXAA works on the scene's own pixels; a smaller scene is then stretched over the window.
+        glBindFramebuffer(GL_FRAMEBUFFER, smoothFbo_);
+        if (smoothFbo_) glViewport(0, 0, sceneWidth, sceneHeight);
+        else glViewport(0, 0, v.width, v.height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glUseProgram(fxaaProgram_);
+        glUniform1i(fxaaScene_, 0);
+        glUniform2f(fxaaTexel_, 1.0f / static_cast<float>(sceneWidth), 1.0f / static_cast<float>(sceneHeight));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sceneTexture_);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        ++counts_.post;
+        if (smoothFbo_) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, smoothFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, v.width, v.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+    } else if (sceneFbo_) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, v.width, v.height, 0, 0, v.width, v.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);

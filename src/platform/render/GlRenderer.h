@@ -8,22 +8,21 @@
 //
 // A frame is drawn in passes: the shadow map seen from the directional light (depth only), the
 // opaque meshes near to far, the sky behind them, then the translucent meshes far to near. The
-// scene goes into a multisampled framebuffer that is resolved into the window's, so edges are
-// smooth; the canvas then draws on top without multisampling. Meshes of one shape and material
+// scene goes into a framebuffer of its own that the last pass puts into the window's, smoothing
+// edges: a multisampled one resolved there, or a texture (possibly smaller than the window,
+// RenderSettings.h) that an FXAA pass smooths and stretches over it. The canvas then draws on top
+// at the window's full size. Meshes of one shape and material
 // are drawn together, one instanced draw call per run of the draw list (a pass for the shadow
 // map too). Mesh textures repeat, are mipmapped and filtered trilinearly (anisotropically where
 // the driver can). A texture that cannot be read is reported once, naming the file, and drawn
 // magenta.
-//
-// RenderSettings scale the cost to the device; fromEnvironment() reads GAME_MSAA (samples, 1: no
-// multisampling), GAME_SHADOW_MAP (texels on a side, 0: no shadows) and GAME_SHADOW_TAPS (1 or 4),
-// so that one build can be measured at each setting.
 //
 // The renderer lives in the SDL module (modules/SdlModule.h): an executable that does not link the
 // module makes one with makeGlRenderer() and calls it through its virtual functions.
 
 #include "platform/render/DrawList.h"
 #include "platform/render/Images.h"
+#include "platform/render/RenderSettings.h"
 
 #include <map>
 #include <memory>
@@ -42,7 +41,7 @@ public:
         int width = 1, height = 1;
         bool placeholder = false;
     };
-    GlTextures();
+    explicit GlTextures(int anisotropy = 1);  // of the surfaces
     ~GlTextures();
     GlTextures(const GlTextures&) = delete;
     GlTextures& operator=(const GlTextures&) = delete;
@@ -55,32 +54,28 @@ public:
     const Texture& magenta() const { return magenta_; }
     // Uploads pixels as a new texture (owned by the caller: release with destroy). A repeating
     // texture wraps and has mipmaps; else it is clamped at its edges and filtered linearly.
-    static Texture upload(const ImagePixels& pixels, bool repeating = false);
+    static Texture upload(const ImagePixels& pixels, bool repeating = false, int anisotropy = 1);
     static void destroy(Texture& texture);
 
 private:
     std::optional<std::string> fileOf(const std::string& resourcePath);
+    int anisotropy_ = 1;
     std::map<std::string, Texture> byKey_;
     std::map<std::string, std::optional<std::string>> files_;  // resource path -> its file
     Texture white_, magenta_;
 };
 
-struct RenderSettings {
-    int samples = 4;        // multisampling of the scene; 1: none
-    int shadowMapSize = 1024;
-    int shadowTaps = 4;     // 1 or 4 filtered lookups a pixel
-    static RenderSettings fromEnvironment();
-};
-
 // Draw calls of one drawScene, by pass.
 struct RenderPassCounts {
-    int shadow = 0, scene = 0, sky = 0;
-    int total() const { return shadow + scene + sky; }
+    int shadow = 0, scene = 0, sky = 0, post = 0;
+    int total() const { return shadow + scene + sky + post; }
 };
 
 class GlRenderer {
 public:
-    explicit GlRenderer(const RenderSettings& settings = RenderSettings::fromEnvironment());
+    // Without settings: those for the current context's driver, then the environment's.
+    GlRenderer();
+    explicit GlRenderer(const RenderSettings& settings);
     virtual ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
@@ -108,11 +103,15 @@ private:
 
     RenderSettings settings_;
     GlTextures textures_;
-    unsigned program_ = 0, skyProgram_ = 0, shadowProgram_ = 0;
+    unsigned program_ = 0, skyProgram_ = 0, shadowProgram_ = 0, fxaaProgram_ = 0;
     unsigned instanceBuffer_ = 0, emptyVao_ = 0;
     unsigned shadowFbo_ = 0, shadowTexture_ = 0;
-    // The multisampled scene target (none when samples is 1 or the driver has none).
-    unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    // The scene's own target: multisampled renderbuffers, or a colour texture for the FXAA pass
+    // (none without anti-aliasing, or when the driver cannot make it).
+    unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0, sceneTexture_ = 0;
+    // Where the FXAA pass draws a scene smaller than the window, before it is stretched over it.
+    unsigned smoothFbo_ = 0, smoothTexture_ = 0;
+    int fxaaTexel_ = -1, fxaaScene_ = -1;
     int targetWidth_ = 0, targetHeight_ = 0, samples_ = 1;
     std::vector<ShapeBuffers> shapes_;
     std::vector<float> instanceData_;

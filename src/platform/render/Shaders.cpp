@@ -14,8 +14,11 @@ namespace engine {
     "    if (uZenith.a <= 0.0) return uHorizon;\n" \
     "    float up = clamp(dir.y, 0.0, 1.0);\n" \
     "    vec3 c = mix(uHorizon, uZenith.rgb, sqrt(up));\n" \
-    "    float sun = max(dot(dir, -uLightDirection), 0.0);\n" \
-    "    return c + uLightColor * (0.35 * pow(sun, 64.0) + 0.12 * pow(sun, 6.0));\n" \
+    "    float s2 = max(dot(dir, -uLightDirection), 0.0);\n" \
+    "    s2 *= s2;\n" \
+    "    float s8 = s2 * s2 * s2 * s2;\n" \
+    "    float s64 = s8 * s8 * s8 * s8 * s8 * s8 * s8 * s8;\n" \
+    "    return c + uLightColor * (0.35 * s64 + 0.12 * s8);\n" \
     "}\n"
 
 // Per vertex: position, face normal, texture coordinate and how far u and v reach along the
@@ -97,7 +100,8 @@ void main() {
     vec3 toPixel = vWorld - uEye;
     float distance = length(toPixel);
     float fog = clamp((distance - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    fragColor = vec4(mix(lit, skyColour(toPixel / max(distance, 1e-4)), fog), base.a);
+    if (fog > 0.0) lit = mix(lit, skyColour(toPixel / max(distance, 1e-4)), fog);
+    fragColor = vec4(lit, base.a);
 }
 )";
 
@@ -138,6 +142,48 @@ void main() {
 
 const char* const kShadowFragmentShader = R"(
 void main() {
+}
+)";
+
+// Fast approximate anti-aliasing over the drawn scene: where the luma of a pixel's neighbours
+// changes sharply, the pixel is blended along the edge's direction (within 8 texels); flat areas
+// leave after five lookups.
+const char* const kFxaaVertexShader = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kFxaaFragmentShader = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform vec2 uTexel;
+layout(location = 0) out vec4 fragColor;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec3 m = texture(uScene, vUv).rgb;
+    vec3 nw = texture(uScene, vUv + vec2(-1.0, -1.0) * uTexel).rgb;
+    vec3 ne = texture(uScene, vUv + vec2(1.0, -1.0) * uTexel).rgb;
+    vec3 sw = texture(uScene, vUv + vec2(-1.0, 1.0) * uTexel).rgb;
+    vec3 se = texture(uScene, vUv + vec2(1.0, 1.0) * uTexel).rgb;
+    float lm = luma(m), lnw = luma(nw), lne = luma(ne), lsw = luma(sw), lse = luma(se);
+    float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
+    float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
+    if (hi - lo < max(0.0312, hi * 0.125)) {
+        fragColor = vec4(m, 1.0);
+        return;
+    }
+    vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
+    float reduce = max((lnw + lne + lsw + lse) * 0.25 * 0.125, 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uScene, vUv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(uScene, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uScene, vUv - dir * 0.5).rgb + texture(uScene, vUv + dir * 0.5).rgb);
+    float lb = luma(b);
+    fragColor = vec4(lb < lo || lb > hi ? a : b, 1.0);
 }
 )";
 
