@@ -2,7 +2,7 @@
 // as small tileable PNG files. The output is committed; building or running the game never needs
 // this tool.
 //
-//   texgen --out content/Resources/Textures [--size 256]
+//   build/debug/tools/texgen/texgen --out games/shooter/content/Resources/Textures [--size 256]
 //
 // Every texture is made of periodic noise, so its left edge continues its right edge and its top
 // its bottom. The colours are light and nearly grey: the renderer multiplies them by the mesh's
