@@ -137,8 +137,8 @@ void Presentation::pumpEvents() {
 
 void Presentation::report() const {
     const Parts& p = *parts_;
-    // The first second loads the scene, compiles the shaders and reads the textures: the frames
-    // after it are the ones a player sees at pace.
+    // The first 60 frames (a second at pace) load the scene, compile the shaders and read the
+    // textures: the frames after them are the ones a player sees.
     constexpr std::size_t kWarmUp = 60;
     if (!p.window || p.frameMs.size() <= kWarmUp) return;
     std::vector<float> ms(p.frameMs.begin() + kWarmUp, p.frameMs.end());
@@ -147,7 +147,7 @@ void Presentation::report() const {
     std::snprintf(times, sizeof times, "frame time median %.1f ms, worst %.1f ms", static_cast<double>(ms[ms.size() / 2]),
                   static_cast<double>(ms.back()));
     const engine::RenderPassCounts& c = p.renderer->passCounts();
-    engine::log::info("window: " + std::to_string(ms.size()) + " frames after the first second, " + times +
+    engine::log::info("window: " + std::to_string(ms.size()) + " frames after the first 60, " + times +
                       "; draw calls of the last frame " +
                       std::to_string(c.total() + p.canvasDrawCalls) + " (shadow map " + std::to_string(c.shadow) + ", scene " +
                       std::to_string(c.scene) + ", sky " + std::to_string(c.sky) + ", anti-aliasing " + std::to_string(c.post) +
