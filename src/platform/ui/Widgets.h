@@ -218,6 +218,9 @@ public:
     // fits: one line within the width, wrapped lines within the height. Translations differ in
     // length, so a label sized for one language keeps every other inside its panel.
     bool shrinkToFit = true;
+    // A dark rim around the glyphs, in the root's units (0: none): text that sits over the scene
+    // keeps its contrast against a bright sky or a dark wall.
+    float outline = 0;
 
     // The text as it is shown: colour codes removed; `firstColor` gets the first code's colour.
     static std::string visibleText(std::string_view text, std::optional<Color>* firstColor = nullptr);
@@ -350,7 +353,8 @@ void UILabel::addFields(TypeBuilder<C>& b) {
         .field("fontSize", static_cast<int C::*>(&UILabel::fontSize), engine::Limit{1000})
         .field("alignment", static_cast<TextAlign C::*>(&UILabel::alignment))
         .field("wrap", static_cast<bool C::*>(&UILabel::wrap))
-        .field("shrinkToFit", static_cast<bool C::*>(&UILabel::shrinkToFit));
+        .field("shrinkToFit", static_cast<bool C::*>(&UILabel::shrinkToFit))
+        .field("outline", static_cast<float C::*>(&UILabel::outline));
 }
 
 }  // namespace engine
