@@ -10,6 +10,8 @@ GameAudio::GameAudio(const GameOptions& o) {
     if (o.audioOut) capture_ = std::make_unique<engine::AudioCapture>(*o.audioOut, mixer);
     if (!o.headless && !o.fixedStep) device_ = engine::AudioDevice::open(mixer);
     if (!device_) clock_ = std::make_unique<engine::HeadlessAudioClock>(mixer, o.headless);
+    // Without a device or a capture nobody hears the mix: the voices only keep time.
+    mixer.setHeard(device_ || capture_);
 }
 
 GameAudio::~GameAudio() {

@@ -17,8 +17,6 @@ std::vector<Engine*>& liveEngines() {
     static std::vector<Engine*> engines;
     return engines;
 }
-// The last of liveEngines(), kept beside it: every component reads the clock through it.
-Engine* currentEngine = nullptr;
 constexpr double kMaxFrameGameTime = 1.0 / 3.0;
 constexpr double kTimeEpsilon = 1e-6;
 
@@ -55,7 +53,6 @@ struct Engine::StagedScene {
     std::vector<std::unique_ptr<Object>> objects;  // creation order: parents before children
 };
 
-Time& time() { return Engine::current().time(); }
 
 std::vector<Object*> Scene::rootObjects() const {
     std::vector<Object*> out;
@@ -67,7 +64,7 @@ std::vector<Object*> Scene::rootObjects() const {
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     liveEngines().push_back(this);
-    currentEngine = this;
+    current_ = this;
     clockStart_ = nowNanos();
     active_.engine_ = this;
     persistent_.engine_ = this;
@@ -85,16 +82,10 @@ Engine::~Engine() {
     routines_.clear();
     templates_.clear();
     eraseValue(liveEngines(), this);
-    currentEngine = liveEngines().empty() ? nullptr : liveEngines().back();
+    current_ = liveEngines().empty() ? nullptr : liveEngines().back();
 }
 
-Engine& Engine::current() {
-    Engine* e = currentOrNull();
-    if (!e) throw Exception("no engine is running");
-    return *e;
-}
-
-Engine* Engine::currentOrNull() { return currentEngine; }
+void Engine::throwNoEngine() { throw Exception("no engine is running"); }
 
 // --- Hooks, guarded: a failing component is reported and the frame goes on ---
 

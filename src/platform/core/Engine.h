@@ -61,7 +61,7 @@ struct Time {
 };
 
 // The current engine's clock.
-Time& time();
+inline Time& time();  // defined below the engine
 
 class Scene {
 public:
@@ -128,8 +128,11 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& current();
-    static Engine* currentOrNull();
+    static Engine& current() {
+        if (!current_) throwNoEngine();
+        return *current_;
+    }
+    static Engine* currentOrNull() { return current_; }
 
     const EngineOptions& options() const { return options_; }
     Time& time() { return time_; }
@@ -230,6 +233,10 @@ public:
     std::size_t timerCount() const { return timers_.size(); }
 
 private:
+    // The last engine made that is still alive: every component reads the clock through it.
+    static inline Engine* current_ = nullptr;
+    [[noreturn]] static void throwNoEngine();
+
     friend class Object;
     friend class Component;
     // The engine's lists of components, each in creation order (Component::slots_ follows it).
@@ -330,6 +337,8 @@ private:
     Collision collision_;  // what deliverPhysicsEvent hands to the hooks
     bool shutDown_ = false;
 };
+
+inline Time& time() { return Engine::current().time(); }
 
 template <class T>
 T* Engine::findComponent() const {
