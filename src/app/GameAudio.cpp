@@ -10,8 +10,11 @@ GameAudio::GameAudio(const GameOptions& o) {
     if (o.audioOut) capture_ = std::make_unique<engine::AudioCapture>(*o.audioOut, mixer);
     if (!o.headless && !o.fixedStep) device_ = engine::AudioDevice::open(mixer);
     if (!device_) clock_ = std::make_unique<engine::HeadlessAudioClock>(mixer, o.headless);
-    // Without a device or a capture nobody hears the mix: the voices only keep time.
-    mixer.setHeard(device_ || capture_);
+    // Without a device or a capture nobody hears the mix: the voices only keep time, and the
+    // effects the scenes ask for ahead of their use are not decoded either.
+    const bool heard = device_ || capture_;
+    mixer.setHeard(heard);
+    engine::AudioClip::holdDecoding(!heard);
 }
 
 GameAudio::~GameAudio() {

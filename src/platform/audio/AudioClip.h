@@ -68,8 +68,9 @@ public:
 
     // Starts decoding in the background if it has not started yet; nothing while decoding is held.
     void prefetch();
-    // While nobody hears the mix (Mixer::setHeard(false)) prefetch() decodes nothing, for every
-    // clip; a clip asked for meanwhile is decoded at its first prefetch after the hold.
+    // For a process whose mix nobody hears (Mixer::setHeard(false), set by the app): prefetch()
+    // decodes nothing, for every clip; a clip asked for meanwhile is decoded at its first
+    // prefetch after the hold. Waiting for frames still decodes.
     static void holdDecoding(bool hold);
     // Frames decoded so far, from the start; samples()[0 .. 2 * decodedFrames()) may be read.
     std::int64_t decodedFrames() const { return decoded_.load(std::memory_order_acquire); }

@@ -506,7 +506,6 @@ void Mixer::setHeard(bool heard) {
     std::lock_guard lock(mutex_);
     if (heard == heard_) return;
     heard_ = heard;
-    AudioClip::holdDecoding(!heard);
     if (!heard) return;  // the streams go at the next mix
     for (Voice& v : voices_) {
         if (!v.alive) continue;

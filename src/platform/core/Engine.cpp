@@ -183,6 +183,7 @@ void Engine::closeGaps() {
 
 void Engine::createComponent(Component& c) {
     pendingStart_.push_back(&c);
+    startScanVersion_ = kNoScan;
     if (!c.object_->activeInHierarchy()) return;  // created when its object is activated
     c.created_ = true;
     callHook(c, &Component::onCreated);
@@ -847,8 +848,14 @@ void Engine::runStartSteps() {
     // (on inactive objects) allocates nothing once both have grown. Start steps may queue more
     // components: they go to pendingStart_, never into the batch being walked.
     std::vector<Component*>& batch = startBatch_;
+    // Those still waiting are on inactive objects, or disabled: until the hierarchy changes
+    // (or one is added), the last pass's answer holds and the frame skips the pass.
+    if (startScanVersion_ == hierarchyVersion_) return;
     for (;;) {
-        if (pendingStart_.empty()) return;
+        if (pendingStart_.empty()) {
+            startScanVersion_ = hierarchyVersion_;
+            return;
+        }
         batch.clear();
         batch.swap(pendingStart_);
         std::size_t waiting = 0;  // kept in place at the front of the batch
@@ -865,7 +872,10 @@ void Engine::runStartSteps() {
             callHook(*c, &Component::onStart);
         }
         pendingStart_.insert(pendingStart_.begin(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(waiting));
-        if (!ran) return;
+        if (!ran) {
+            startScanVersion_ = hierarchyVersion_;
+            return;
+        }
     }
 }
 

@@ -286,6 +286,8 @@ private:
     std::int64_t clockStart_ = 0;
     std::uint64_t nextId_ = 1;
     std::uint64_t hierarchyVersion_ = 0;
+    static constexpr std::uint64_t kNoScan = ~std::uint64_t{0};
+    std::uint64_t startScanVersion_ = kNoScan;  // hierarchyVersion_ when the start pass last found nothing to start
 
     // Live objects and components in creation order. A removal leaves an empty entry behind
     // (skipped by every loop) instead of closing the gap, so that it costs only what it removes;
