@@ -102,13 +102,13 @@ std::shared_ptr<engine::JavaBridge> makeJava(const GameOptions& o) {
     }
 }
 
-void installBackends(const GameOptions& o) {
+void installBackends(const GameOptions& o, const GameDefinition& game) {
     engine::setDevice(makeDevice(o));
     auto resources = std::make_shared<engine::Resources>(o.contentDir);
     if (o.streamingAssets) resources->setStreamingAssetsPath(*o.streamingAssets);
     engine::setResources(resources);
     // The menu's effects and music, opened on a loader thread while the rest of the boot runs.
-    engine::preloadClips({"Sounds", "Music", "Music/Menu", "Music/Game"});
+    engine::preloadClips(game.preloadedClipFolders);
     try {
         engine::setPrefs(std::make_shared<engine::SqlitePreferences>(fs::path(o.dataDir) / "prefs.sqlite"));
     } catch (const engine::Exception& e) {
@@ -137,15 +137,15 @@ int checkLocalization(const GameOptions& o) {
 
 }  // namespace
 
-int runGame(const GameOptions& o) {
+int runGame(const GameOptions& o, const GameDefinition& game) {
     engine::log::setMainThread();
     if (o.checkLocalization) return checkLocalization(o);
     if (o.checkContent) {
-        registerAllComponents();
+        registerAllComponents(game);
         return runContentCheck(o.contentDir, std::cout, std::cerr);
     }
     if (o.listComponents || o.sceneSchema) {
-        registerAllComponents();
+        registerAllComponents(game);
         if (o.listComponents) listComponents(std::cout);
         else std::cout << engine::json::write(sceneSchema(), 1) << "\n";
         return 0;
@@ -156,7 +156,7 @@ int runGame(const GameOptions& o) {
         prepareDataDir(o.dataDir);
         engine::log::openFile((fs::path(o.dataDir) / "game.log").string());
         engine::log::info("game: content " + o.contentDir + ", data " + o.dataDir + (o.headless ? ", headless" : ""));
-        installBackends(o);
+        installBackends(o, game);
     } catch (const StartupError& e) {
         std::cerr << "game: " << e.message << "\n";
         return 1;
@@ -175,18 +175,20 @@ int runGame(const GameOptions& o) {
         }
     }
 
-    registerAllComponents();
+    registerAllComponents(game);
     // Declared before the engine, so it runs after the engine is gone: cancels and joins the HTTP
     // work still running (configuration fetches, posts) before the process tears down.
     const struct HttpShutdown {
         ~HttpShutdown() { engine::shutdownHttp(); }
     } httpShutdown;
-    const std::unique_ptr<Presentation> presentation = Presentation::open(o);
+    const std::unique_ptr<Presentation> presentation = Presentation::open(o, game.windowTitle);
     engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless && !o.fixedStep});
     if (script) script->setWidgetLocator(engine::locateWidget);
     engine.setPhysics(physics::makeCollisionWorld());
     addPlatformHooks(engine, script ? &*script : nullptr, [&presentation] { presentation->pumpEvents(); });
-    if (o.autoplay) installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win, *o.autoplay == "again");
+    if (o.autoplay)
+        installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win, *o.autoplay == "again",
+                        game.makeBotStrategy ? game.makeBotStrategy() : nullptr);
     installOverlay(engine, o, *presentation);
     try {
         engine.loadBuildList();
@@ -236,6 +238,12 @@ int runGame(const GameOptions& o) {
     engine::log::info("game: exit status " + std::to_string(status));
     engine::log::deliverPending();
     return status;
+}
+
+int runGameMain(int argc, char** argv, const GameDefinition& game) {
+    GameOptions options;
+    if (auto status = parseCommandLine(argc, argv, options, game)) return *status;
+    return runGame(options, game);
 }
 
 }  // namespace game
