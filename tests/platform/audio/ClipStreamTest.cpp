@@ -404,6 +404,7 @@ TEST(ClipStreamTest, AMixNobodyHearsKeepsEveryVoicesTimeWithoutStreaming) {
     std::vector<std::vector<float>> positions(2);
     std::vector<bool> endedPlaying;
     for (bool heard : {true, false}) {
+        ASSERT_TRUE(streamsFallTo(0));  // the heard run's streams go on the streaming thread
         Player p(AudioClip::open(path, "a", Decoding::Stream));
         p.mixer.setHeard(heard);
         p.mixer.setLoop(p.voice, true);
