@@ -157,11 +157,25 @@ void CustomMusicSource::Resume() {
 
 void CustomMusicSource::HandleMusicChanged() {
     debug("MusicChangeEvent");
-    if (!UserSettings::MusicEnabled() && !Wait) {
-        Pause();
-    } else if (UserSettings::MusicEnabled() && !faderActive()) {
-        applyVolume();  // back at full volume once the music is on again
+    if (!UserSettings::MusicEnabled()) {
+        if (!Wait) Pause();
+        return;
     }
+    // On again. While the in-game pause holds the music, the resume after it brings the track back.
+    const auto screen = Audio::menus().levelScreen();
+    if (screen && *screen == Audio::LevelScreen::Paused && MusicPlayer::Instance && MusicPlayer::Instance->OnPauseWait) return;
+    // A track that waited for the switch alone plays on from where it is, at once. Left waiting,
+    // it would stop at its end without reporting it, and no next track would start until a level
+    // did.
+    if (Wait && !stop) {
+        if (fader) {
+            fader->track = nullptr;
+            engine().destroy(*fader);
+            fader = nullptr;
+        }
+        Wait = false;
+    }
+    if (!faderActive()) applyVolume();
 }
 
 void CustomMusicSource::HandleMusicVolumeChanged() {
@@ -171,17 +185,17 @@ void CustomMusicSource::HandleMusicVolumeChanged() {
 
 void CustomMusicSource::HandlePauseEvent() {
     debug("PauseEvent");
-    const auto state = Audio::menus().gameMenuState();
-    if (state && *state == NGameMenuState::Pause && !Wait) Pause();
+    const auto screen = Audio::menus().levelScreen();
+    if (screen && *screen == Audio::LevelScreen::Paused && !Wait) Pause();
 }
 
 void CustomMusicSource::HandleResumeEvent() {
     debug("ResumeEvent");
-    const auto state = Audio::menus().gameMenuState();
-    if (!state || (*state == NGameMenuState::Normal && Wait)) Resume();
+    const auto screen = Audio::menus().levelScreen();
+    if (!screen || (*screen == Audio::LevelScreen::Playing && Wait)) Resume();
 }
 
 void CustomMusicSource::HandleEndEvent() {
     debug("EndEvent");
-    if (Audio::menus().gameMenuState()) Stop();
+    if (Audio::menus().levelScreen()) Stop();
 }

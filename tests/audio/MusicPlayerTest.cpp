@@ -4,6 +4,7 @@
 #include "audio/CustomMusicSource.h"
 #include "audio/MusicPlayer.h"
 #include "menus/NGameMenu.h"
+#include "menus/Registration.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -103,10 +104,10 @@ TEST_F(MusicTest, PauseWithOnPauseWaitFallsSilentAndResumesWhereTheFadeOutEnded)
     clip("Music/Menu", "menu_a", 30.0);
     start(R"("OnPauseWait": true)");
     run(4.0);
-    gameMenu = NGameMenuState::Normal;
+    gameMenu = Audio::LevelScreen::Playing;
     // The in-game pause: time scale 0, menu state Pause, and the bridge's pause list.
     world->time().timeScale = 0;
-    gameMenu = NGameMenuState::Pause;
+    gameMenu = Audio::LevelScreen::Paused;
     Ads::PauseEvent.raise();
     const float pausedAt = track()->s->time();
     EXPECT_TRUE(track()->Wait);
@@ -119,7 +120,7 @@ TEST_F(MusicTest, PauseWithOnPauseWaitFallsSilentAndResumesWhereTheFadeOutEnded)
     EXPECT_LT(level(paused + 1.3, paused + 3.0), 1e-4);
     EXPECT_TRUE(track()->s->isPlaying());  // the source goes on, silently
     world->time().timeScale = 1;
-    gameMenu = NGameMenuState::Normal;
+    gameMenu = Audio::LevelScreen::Playing;
     Ads::ResumeEvent.raise();
     EXPECT_FALSE(track()->Wait);
     EXPECT_NEAR(track()->s->time(), pausedAt + 1.5f, 0.001f);
@@ -130,10 +131,11 @@ TEST_F(MusicTest, PauseWithOnPauseWaitFallsSilentAndResumesWhereTheFadeOutEnded)
 }
 
 // The same pause through the real in-game menu: its state and its time scale, read by the music
-// through NGameMenu::Instance.
+// through the readers the menus install when they register, as the game's start-up does.
 TEST_F(MusicTest, TheRealInGameMenusPauseAndResumeAreHeard) {
     clip("Music/Menu", "menu_a", 30.0);
     start(R"("OnPauseWait": true)");
+    Menus::registerMenusComponents(engine::registry());
     Audio::resetMenus();
     run(3.0);
     auto* menu = world->createObject("GameMenu").addComponent<NGameMenu>();
@@ -157,7 +159,7 @@ TEST_F(MusicTest, WithoutOnPauseWaitThePauseIsNotHeard) {
     clip("Music/Menu", "menu_a", 30.0);
     start();
     run(2.0);
-    gameMenu = NGameMenuState::Pause;
+    gameMenu = Audio::LevelScreen::Paused;
     Ads::PauseEvent.raise();
     run(2.0);
     EXPECT_FALSE(track()->Wait);
@@ -188,21 +190,85 @@ TEST_F(MusicTest, SwitchingMusicOffSilencesItAndOnBringsItBackFromWhereItWas) {
     run(1.0);
     EXPECT_NEAR(level(4.1, 5.0), kFull, 0.02 * kFull);
     EXPECT_NEAR(track()->s->time(), position + 1.0f, 0.02f);
-    EXPECT_TRUE(track()->Wait);  // audible again, yet still waiting
+    EXPECT_FALSE(track()->Wait);  // playing again, so its end will start the next track
 }
 
-TEST_F(MusicTest, AWaitingTrackThatReachesItsEndStopsWithoutReportingIt) {
+TEST_F(MusicTest, AWaitingTrackThatReachesItsEndWhileTheMusicIsOffStopsWithoutReportingIt) {
     clip("Music/Menu", "menu_a", 4.0);
     start();
     run(1.0);
     UserSettings::SetMusicEnabled(false);
-    UserSettings::SetMusicEnabled(true);
     run(5.0);
     EXPECT_FALSE(track()->s->isPlaying());
     EXPECT_EQ(logged("MP: Track End Event"), 0);
     EXPECT_EQ(trackObjects(), 1);
     EXPECT_LT(level(4.5, 6.0), 1e-4);
 }
+
+// The music switched off and on during the in-game pause stays silent until the pause ends; the
+// resume after it brings the track back.
+TEST_F(MusicTest, MusicSwitchedOnDuringTheInGamePauseWaitsForTheResume) {
+    clip("Music/Menu", "menu_a", 30.0);
+    start(R"("OnPauseWait": true)");
+    run(2.0);
+    world->time().timeScale = 0;
+    gameMenu = Audio::LevelScreen::Paused;
+    Ads::PauseEvent.raise();
+    run(2.0);
+    UserSettings::SetMusicEnabled(false);
+    run(0.5);
+    UserSettings::SetMusicEnabled(true);
+    const double on = now();
+    run(1.0);
+    EXPECT_TRUE(track()->Wait);
+    EXPECT_LT(level(on, on + 1.0), 1e-4);
+    world->time().timeScale = 1;
+    gameMenu = Audio::LevelScreen::Playing;
+    Ads::ResumeEvent.raise();
+    EXPECT_FALSE(track()->Wait);
+    const double resumed = now();
+    run(2.0);
+    EXPECT_NEAR(level(resumed + 1.6, resumed + 2.0), kFull, 0.02 * kFull);
+}
+
+// Once the music is on again the menu's music goes on for good: the track plays to its end and
+// the next ones follow, however the switch met the track. Over a minute and a half of menu, no
+// five seconds are silent from the moment the music came back.
+struct BackOnCase {
+    const char* what;
+    double off;  // when the music is switched off (before the start when negative)
+    double on;   // and on again
+};
+
+void PrintTo(const BackOnCase& c, std::ostream* os) { *os << c.what; }
+
+class MusicBackOn : public MusicTest, public ::testing::WithParamInterface<BackOnCase> {};
+
+TEST_P(MusicBackOn, TheMenuPlaysOnTrackAfterTrack) {
+    const BackOnCase& c = GetParam();
+    clip("Music/Menu", "menu_a", 8.0, 440);
+    clip("Music/Menu", "menu_b", 8.0, 660);
+    if (c.off < 0) UserSettings::SetMusicEnabled(false);
+    start();
+    if (c.off >= 0) {
+        run(c.off);
+        UserSettings::SetMusicEnabled(false);
+    }
+    run(c.on - now());
+    UserSettings::SetMusicEnabled(true);
+    run(90.0 - now());
+    const std::vector<float> mix = capture->samples();
+    for (double from = c.on; from + 5.0 <= 90.0; from += 5.0)
+        EXPECT_GT(audiotest::rms(mix, from, from + 5.0), 0.5 * kFull) << "silent from " << from << " s";
+    EXPECT_GE(logged("MP: Track End Event"), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switch, MusicBackOn,
+                         ::testing::Values(BackOnCase{"OffAndOnWhileTheTrackPlays", 2.0, 3.0},
+                                           BackOnCase{"OnAgainBeforeTheFadeOutIsOver", 2.0, 2.5},
+                                           BackOnCase{"OnAfterTheSilentTrackReachedItsEnd", 2.0, 12.0},
+                                           BackOnCase{"TheTrackBeganWhileTheMusicWasOff", -1.0, 3.0}),
+                         [](const ::testing::TestParamInfo<BackOnCase>& p) { return std::string(p.param.what); });
 
 TEST_F(MusicTest, ATrackThatStartsWhileMusicIsOffStaysSilent) {
     clip("Music/Menu", "menu_a", 30.0);
@@ -219,11 +285,11 @@ TEST_F(MusicTest, WithOnEndStopTheEndOfALevelStopsTheMusicAndWinKeepsItSilent) {
     clip("Music/Game", "game_a", 30.0);
     start(R"("OnEndStop": true)");
     mainMenu = false;
-    gameMenu = NGameMenuState::Normal;
+    gameMenu = Audio::LevelScreen::Playing;
     Ads::NewSceneEvent.raise();
     run(2.0);
     ASSERT_EQ(trackName(), "game_a");
-    gameMenu = NGameMenuState::Win;
+    gameMenu = Audio::LevelScreen::Won;
     SafeAnalytics::EndEvent.raise();
     EXPECT_TRUE(track()->stop);
     track()->Pause();  // an ending track ignores pause and resume
@@ -234,7 +300,7 @@ TEST_F(MusicTest, WithOnEndStopTheEndOfALevelStopsTheMusicAndWinKeepsItSilent) {
     EXPECT_EQ(logged("MP: Play return"), 1);
     EXPECT_LT(level(now() - 1.4, now()), 1e-4);
     // The next level starts: a new track.
-    gameMenu = NGameMenuState::Normal;
+    gameMenu = Audio::LevelScreen::Playing;
     SafeAnalytics::StartEvent.raise();
     run(2.0);
     EXPECT_EQ(logged("MP: Need to Play"), 1);

@@ -4,8 +4,11 @@
 #include "platform/log/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
 namespace engine {
@@ -62,7 +65,13 @@ std::vector<Object*> Scene::rootObjects() const {
     return out;
 }
 
+namespace {
+// The thread that made the last engine: the one that runs its frames (runOnMainThread).
+std::atomic<std::thread::id> engineThread{};
+}  // namespace
+
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+    engineThread.store(std::this_thread::get_id(), std::memory_order_release);
     liveEngines().push_back(this);
     current_ = this;
     clockStart_ = nowNanos();
@@ -83,6 +92,30 @@ Engine::~Engine() {
     templates_.clear();
     eraseValue(liveEngines(), this);
     current_ = liveEngines().empty() ? nullptr : liveEngines().back();
+}
+
+namespace {
+struct MainThreadWork {
+    std::mutex mutex;
+    std::vector<std::function<void()>> queue;
+};
+MainThreadWork& mainThreadWork() {
+    static MainThreadWork* work = new MainThreadWork();  // workers may post until the process ends
+    return *work;
+}
+}  // namespace
+
+void runOnMainThread(std::function<void()> work) {
+    if (!work) return;
+    // Before any engine, the main thread is the log's.
+    const std::thread::id mainThread = engineThread.load(std::memory_order_acquire);
+    if (mainThread == std::this_thread::get_id() || (mainThread == std::thread::id() && log::onMainThread())) {
+        work();
+        return;
+    }
+    MainThreadWork& w = mainThreadWork();
+    const std::lock_guard lock(w.mutex);
+    w.queue.push_back(std::move(work));
 }
 
 void Engine::throwNoEngine() { throw Exception("no engine is running"); }
@@ -418,8 +451,7 @@ void Engine::sweepRemovals() {
                 markForRemoval(*child);
             }
         }
-        if (physics_)
-            for (Object* o : gone) physics_->forget(*o);
+        for (Object* o : gone) physics_->forget(*o);
 
         // Out of the lists: each removed entry leaves a gap, so the cost is that of what goes.
         std::unordered_set<const Component*> deadComps(comps.begin(), comps.end());
@@ -811,11 +843,20 @@ void Engine::runTimers() {
 
 // --- The frame ---
 
-void Engine::addFrameStartHook(std::function<void()> hook) { frameStartHooks_.push_back(std::move(hook)); }
+void Engine::addFrameHook(FramePhase phase, std::function<void()> hook) {
+    frameHooks_[static_cast<int>(phase)].push_back(std::move(hook));
+}
 
-void Engine::setOverlayHooks(std::function<void()> begin, std::function<void()> end) {
-    overlayBegin_ = std::move(begin);
-    overlayEnd_ = std::move(end);
+// The application's hooks of one phase, each guarded like a component's step, so that the frame
+// (removals, a scene switch) always goes on.
+void Engine::runFrameHooks(FramePhase phase) {
+    for (auto& hook : frameHooks_[static_cast<int>(phase)]) {
+        try {
+            hook();
+        } catch (...) {
+            log::exception(std::current_exception());
+        }
+    }
 }
 
 void Engine::advanceClock() {
@@ -903,6 +944,10 @@ void Engine::deliverPhysicsEvent(Object& self, Object& other, bool trigger) {
     }
 }
 
+void Engine::setPhysics(std::shared_ptr<PhysicsWorld> physics) {
+    physics_ = physics ? std::move(physics) : std::make_shared<NullPhysicsWorld>();
+}
+
 void Engine::runPhysicsSteps() {
     physicsAccumulator_ += time_.deltaTime;
     float frameDelta = time_.deltaTime;
@@ -911,14 +956,12 @@ void Engine::runPhysicsSteps() {
         physicsAccumulator_ -= time_.fixedDeltaTime;
         time_.deltaTime = time_.fixedDeltaTime;
         runSteps(PhysicsSteps, &Component::onPhysicsStep);
-        if (physics_) {
-            events.clear();
-            physics_->step(time_.fixedDeltaTime, events);
-            for (const auto& e : events) {
-                bool trigger = e.kind == PhysicsWorld::Event::Kind::TriggerEntered;
-                deliverPhysicsEvent(*e.a, *e.b, trigger);
-                deliverPhysicsEvent(*e.b, *e.a, trigger);
-            }
+        events.clear();
+        physics_->step(time_.fixedDeltaTime, events);
+        for (const auto& e : events) {
+            bool trigger = e.kind == PhysicsWorld::Event::Kind::TriggerEntered;
+            deliverPhysicsEvent(*e.a, *e.b, trigger);
+            deliverPhysicsEvent(*e.b, *e.a, trigger);
         }
     }
     time_.deltaTime = frameDelta;
@@ -952,19 +995,9 @@ void Engine::runSteps(ComponentList k, void (Component::*hook)()) {
 }
 
 void Engine::runOverlay() {
-    // The GUI backend's hooks are guarded like the components', so that the end of the frame
-    // (removals, a scene switch) always happens.
-    auto platformHook = [](const std::function<void()>& hook) {
-        if (!hook) return;
-        try {
-            hook();
-        } catch (...) {
-            log::exception(std::current_exception());
-        }
-    };
-    platformHook(overlayBegin_);
+    runFrameHooks(FramePhase::OverlayBegin);
     runSteps(OverlaySteps, &Component::onOverlay);
-    platformHook(overlayEnd_);
+    runFrameHooks(FramePhase::OverlayEnd);
 }
 
 void Engine::endFrame() {
@@ -979,9 +1012,18 @@ void Engine::endFrame() {
 void Engine::runFrame() {
     if (shutDown_) return;
     advanceClock();
-    for (auto& hook : frameStartHooks_) {
+    runFrameHooks(FramePhase::Input);
+    runFrameHooks(FramePhase::Players);
+    runFrameHooks(FramePhase::Notices);
+    std::vector<std::function<void()>> posted;
+    {
+        MainThreadWork& w = mainThreadWork();
+        const std::lock_guard lock(w.mutex);
+        posted.swap(w.queue);
+    }
+    for (auto& work : posted) {
         try {
-            hook();
+            work();
         } catch (...) {
             log::exception(std::current_exception());
         }
@@ -993,6 +1035,9 @@ void Engine::runFrame() {
     runTimers();
     runOverlay();
     endFrame();
+    runFrameHooks(FramePhase::Sound);
+    runFrameHooks(FramePhase::Present);
+    runFrameHooks(FramePhase::Report);
 }
 
 void Engine::notifyApplicationPause(bool paused) {

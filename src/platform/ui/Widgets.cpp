@@ -172,6 +172,7 @@ void UIRoot::handleTouches() {
         const Vec2 p = toUnits(t.position);
         if (t.phase == TouchPhase::Began) {
             if (it != captures_.end()) captures_.erase(it);
+            if (in.touchTaken(t.fingerId)) continue;  // the debug overlay's, over the UI
             UIWidget* hit = hitTest(p);
             if (!hit) continue;
             for (const auto& c : hit->object().components()) {
@@ -483,7 +484,7 @@ bool fontResourceExists(std::string_view path) {
 }
 
 void registerUiComponents(Registry& r) {
-    r.add<UIRoot>("UIRoot").field("manualHeight", &UIRoot::manualHeight).field("shorterSide", &UIRoot::shorterSide);
+    r.add<UIRoot>("UIRoot").field("manualHeight", &UIRoot::manualHeight, engine::Limit{100000}).field("shorterSide", &UIRoot::shorterSide);
     {
         auto b = r.add<UIWidget>("UIWidget");
         UIWidget::addFields(b);
@@ -491,7 +492,7 @@ void registerUiComponents(Registry& r) {
     {
         auto b = r.add<UIText>("UIText");
         UIWidget::addFields(b);
-        b.field("text", &UIText::text).field("fontSize", &UIText::fontSize).field("alignment", &UIText::alignment);
+        b.field("text", &UIText::text).field("fontSize", &UIText::fontSize, engine::Limit{1000}).field("alignment", &UIText::alignment);
     }
     {
         auto b = r.add<UILabel>("UILabel");
@@ -504,7 +505,7 @@ void registerUiComponents(Registry& r) {
             .field("cornerRadius", &UISprite::cornerRadius)
             .field("aspectRatioSource", &UISprite::aspectRatioSource)
             .field("aspectRatio", &UISprite::aspectRatio)
-            .field("spinnerDots", &UISprite::spinnerDots);
+            .field("spinnerDots", &UISprite::spinnerDots, engine::Limit{1000});
     }
     {
         auto b = r.add<UITexture>("UITexture");

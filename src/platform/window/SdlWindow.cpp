@@ -2,7 +2,6 @@
 
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
-#include "platform/input/WidgetPress.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -115,7 +114,7 @@ void SdlWindow::applySize(Device& device) {
 }
 
 void SdlWindow::handleEvent(const void* sdlEvent, Input& input, Device& device) {
-    notifyObservers(sdlEvent);
+    for (const auto& observer : observers_) observer(sdlEvent);
     const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
     const float height = static_cast<float>(drawableHeight());
     int windowW = 0, windowH = 0;
@@ -162,7 +161,6 @@ void SdlWindow::handleEvent(const void* sdlEvent, Input& input, Device& device) 
                 input.pressKey(*key);
             else
                 input.releaseKey(*key);
-            if (const std::string* widget = keyMap_.widgetFor(*key)) pressWidget(*widget, down);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
