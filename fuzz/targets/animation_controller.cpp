@@ -51,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const engine::Exception&) {
         return 0;  // a faulty controller stops the scene's load with an error naming the file
     }
-    auto* animator = engine.findComponent<animation::Animator>();
+    auto* animator = engine.findComponent<engine::animation::Animator>();
     for (int frame = 0; frame < 60; ++frame) {
         if (animator && animator->currentController() && frame % 10 == 0) {
-            for (const animation::Parameter& p : animator->currentController()->parameters()) {
-                if (p.kind == animation::ParameterKind::Trigger)
+            for (const engine::animation::Parameter& p : animator->currentController()->parameters()) {
+                if (p.kind == engine::animation::ParameterKind::Trigger)
                     animator->SetTrigger(p.name);
                 else
                     animator->SetBool(p.name, frame % 20 == 0);

@@ -22,8 +22,8 @@ namespace game {
 void registerAllComponents(const GameDefinition& game) {
     engine::Registry& r = engine::registry();
     engine::registerUiComponents(r);
-    physics::registerPhysicsComponents(r);
-    animation::registerAnimationComponents(r);
+    engine::physics::registerPhysicsComponents(r);
+    engine::animation::registerAnimationComponents(r);
     engine::registerRenderComponents(r);
     registerDiagnosticsComponents(r);
     registerConfigComponents(r);

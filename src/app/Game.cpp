@@ -214,7 +214,7 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
     const std::unique_ptr<Presentation> presentation = Presentation::open(o, game.windowTitle);
     engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless && !o.fixedStep});
     if (script) script->setWidgetLocator(withOverlayButtons(engine::locateWidget));
-    engine.setPhysics(physics::makeCollisionWorld());
+    engine.setPhysics(engine::physics::makeCollisionWorld());
     addPlatformHooks(engine, script ? &*script : nullptr, [&presentation] { presentation->pumpEvents(); });
     if (o.autoplay)
         installAutoplay(engine, o.autoplay->mode, o.autoplay->again,

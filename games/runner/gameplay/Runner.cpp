@@ -162,7 +162,7 @@ void registerRunnerComponents(engine::Registry& r) {
         .operation("MoveLeft", &RunnerController::MoveLeft)
         .operation("MoveRight", &RunnerController::MoveRight)
         .check([](const RunnerController& runner) {
-            if (!runner.object().getComponent<physics::Collider>())
+            if (!runner.object().getComponent<engine::physics::Collider>())
                 throw engine::CheckError("Collider", "the runner's object needs a Collider (it meets coins, obstacles and the finish)");
             if (runner.lanes < 1 || runner.lanes > 9) throw engine::CheckError("lanes", "must be 1 to 9");
             if (runner.coinGoal < 0) throw engine::CheckError("coinGoal", "must be 0 or more");

@@ -21,25 +21,25 @@ class RunnerWorld : public ::testing::Test {
 protected:
     RunnerWorld() {
         static const bool registered = [] {
-            physics::registerPhysicsComponents(engine::registry());
+            engine::physics::registerPhysicsComponents(engine::registry());
             Runner::registerRunnerComponents(engine::registry());
             return true;
         }();
         (void)registered;
         engine::setInput(nullptr);
-        world.setPhysics(physics::makeCollisionWorld());
+        world.setPhysics(engine::physics::makeCollisionWorld());
         world.addFrameStartHook([this] {
             engine::input().beginFrame();
             if (feed) feed(engine::input());
         });
         engine::Object& o = world.createObject("runner");
         o.setTag("Player");
-        auto* c = o.addComponent<physics::Collider>();
-        c->shape = physics::Shape::Capsule;
+        auto* c = o.addComponent<engine::physics::Collider>();
+        c->shape = engine::physics::Shape::Capsule;
         c->radius = 0.35f;
         c->height = 1.6f;
         c->center = {0, 0.8f, 0};
-        c->body = physics::Body::Moved;
+        c->body = engine::physics::Body::Moved;
         runner = o.addComponent<RunnerController>();
         runner->speed = 6;
         runner->speedGain = 0;
@@ -51,7 +51,7 @@ protected:
         engine::Object& o = world.createObject(name);
         o.setTag(tag);
         o.transform().localPosition = at;
-        auto* c = o.addComponent<physics::Collider>();
+        auto* c = o.addComponent<engine::physics::Collider>();
         c->isTrigger = trigger;
         return o;
     }

@@ -130,14 +130,14 @@ void registerEnemies(engine::Registry& r) {
         .field("i", &Prot::i)
         .operation("Shoot1", &Prot::Shoot1)
         .check([](const Prot& p) {
-            if (!p.object().getComponent<physics::Collider>())
+            if (!p.object().getComponent<engine::physics::Collider>())
                 throw engine::CheckError("Collider", "an enemy's object needs a Collider (bullets and markers find it)");
             if (!p.Anim) throw engine::CheckError("Anim", "not set");
             if (!p.Vilet) throw engine::CheckError("Vilet", "not set: the enemy has no muzzle");
             if (!p.PulaPr) throw engine::CheckError("PulaPr", "not set: the enemy has no bullet");
         });
     r.add<Pula>("Pula").check([](const Pula& p) {
-        const auto* c = p.object().getComponent<physics::Collider>();
+        const auto* c = p.object().getComponent<engine::physics::Collider>();
         if (!c || !c->isTrigger) throw engine::CheckError("Collider", "a bullet needs a trigger Collider");
     });
 }

@@ -20,7 +20,7 @@
 
 class Prot : public engine::Component {
 public:
-    animation::Animator* Anim = nullptr;  // bools "walk", "shoot1", "shoot2"; triggers "dead1", "dead2"
+    engine::animation::Animator* Anim = nullptr;  // bools "walk", "shoot1", "shoot2"; triggers "dead1", "dead2"
     float dist = 0;
     float speed = 0;
     float f = 0;

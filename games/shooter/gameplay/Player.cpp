@@ -116,7 +116,7 @@ void registerPlayer(engine::Registry& r) {
         .operation("Shooting", &Player::Shooting)
         .operation("Reload", &Player::Reload)
         .check([](const Player& p) {
-            if (!p.object().getComponent<physics::Collider>())
+            if (!p.object().getComponent<engine::physics::Collider>())
                 throw engine::CheckError("Collider", "the player's object needs a Collider (it touches the finish)");
             for (const auto& [name, ref] : {std::pair<const char*, const void*>{"Anim", p.Anim}, {"PulaPr", p.PulaPr},
                                             {"Vilet", p.Vilet}, {"Finish", p.Finish}})

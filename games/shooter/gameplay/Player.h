@@ -25,7 +25,7 @@ public:
     bool shoot = false;   // a shot was requested and not yet handed to the animation
     float x = 0;          // view pitch, degrees
     float y = 0;          // view yaw, degrees
-    animation::Animator* Anim = nullptr;  // the weapon's animator, with a trigger "shoot"
+    engine::animation::Animator* Anim = nullptr;  // the weapon's animator, with a trigger "shoot"
     engine::Object* PulaPr = nullptr;     // the bullet template
     engine::Object* Vilet = nullptr;      // the muzzle
     engine::UISlider* XP = nullptr;       // the health bar

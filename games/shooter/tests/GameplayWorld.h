@@ -31,7 +31,7 @@ protected:
         engine::setResources(std::make_shared<engine::Resources>(GAME_CONTENT_DIR));
         engine::setInput(nullptr);
         engine::random().seed(7);
-        world.setPhysics(physics::makeCollisionWorld());
+        world.setPhysics(engine::physics::makeCollisionWorld());
         Gameplay::setSoundObserver([this](const std::string& name) { sounds.push_back(name); });
         Gameplay::setLevelStateOverride(std::nullopt);
         world.addFrameStartHook([this] {
@@ -52,7 +52,7 @@ protected:
         o.setTag(tag);
         o.transform().localPosition = at;
         o.transform().localScale = size;
-        auto* c = o.addComponent<physics::Collider>();
+        auto* c = o.addComponent<engine::physics::Collider>();
         c->isTrigger = trigger;
         return o;
     }
@@ -62,12 +62,12 @@ protected:
         engine::Object& p = world.createObject("player");
         p.setTag("Player");
         p.transform().localPosition = at;
-        auto* c = p.addComponent<physics::Collider>();
-        c->shape = physics::Shape::Capsule;
+        auto* c = p.addComponent<engine::physics::Collider>();
+        c->shape = engine::physics::Shape::Capsule;
         c->radius = 0.35f;
         c->height = 1.7f;
         c->center = {0, 0.95f, 0};
-        c->body = physics::Body::Blocked;
+        c->body = engine::physics::Body::Blocked;
         engine::Object& weapon = world.createObject("Weapon");
         weapon.setParent(&p, false);
         weapon.transform().localPosition = {0.22f, 1.28f, 0.35f};
@@ -75,8 +75,8 @@ protected:
         engine::Object& muzzle = world.createObject("Muzzle");
         muzzle.setParent(&weapon, false);
         muzzle.transform().localPosition = {0, 0.02f, 0.5f};
-        auto* anim = weapon.addComponent<animation::Animator>();
-        anim->setController(animation::AnimatorController::load("Animators/Gun"));
+        auto* anim = weapon.addComponent<engine::animation::Animator>();
+        anim->setController(engine::animation::AnimatorController::load("Animators/Gun"));
         anim->eventTarget = &p;
         finish = &box("Finish", {0, 0.6f, 20}, {1.2f, 1.2f, 1.2f}, "Finish");
         auto* player = p.addComponent<Player>();

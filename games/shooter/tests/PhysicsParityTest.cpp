@@ -11,13 +11,13 @@
 namespace {
 
 // Passes everything to a real world and writes down every event of every step.
-class RecordingWorld : public physics::CollisionWorld {
+class RecordingWorld : public engine::physics::CollisionWorld {
 public:
-    RecordingWorld(std::shared_ptr<physics::CollisionWorld> inner, std::vector<std::string>& log) : inner_(std::move(inner)), log_(&log) {}
+    RecordingWorld(std::shared_ptr<engine::physics::CollisionWorld> inner, std::vector<std::string>& log) : inner_(std::move(inner)), log_(&log) {}
 
-    void add(physics::Collider& c) override { inner_->add(c); }
-    void remove(physics::Collider& c) override { inner_->remove(c); }
-    std::optional<physics::RayHit> raycast(engine::Vec3 from, engine::Vec3 to, const engine::Object* ignore) override {
+    void add(engine::physics::Collider& c) override { inner_->add(c); }
+    void remove(engine::physics::Collider& c) override { inner_->remove(c); }
+    std::optional<engine::physics::RayHit> raycast(engine::Vec3 from, engine::Vec3 to, const engine::Object* ignore) override {
         return inner_->raycast(from, to, ignore);
     }
     std::size_t colliderCount() const override { return inner_->colliderCount(); }
@@ -32,7 +32,7 @@ public:
     }
 
 private:
-    std::shared_ptr<physics::CollisionWorld> inner_;
+    std::shared_ptr<engine::physics::CollisionWorld> inner_;
     std::vector<std::string>* log_;
 };
 
@@ -46,7 +46,7 @@ protected:
         engine::random().seed(11);
         std::vector<std::string> log;
         engine::Engine e({.contentDir = GAME_CONTENT_DIR});
-        e.setPhysics(std::make_shared<RecordingWorld>(physics::makeCollisionWorld({.libraryContacts = libraryContacts}), log));
+        e.setPhysics(std::make_shared<RecordingWorld>(engine::physics::makeCollisionWorld({.libraryContacts = libraryContacts}), log));
         e.loadBuildList();
         e.setBuildList({*std::find_if(e.buildList().begin(), e.buildList().end(), [&](auto& s) { return s.name == level; })});
         e.loadFirstScene();

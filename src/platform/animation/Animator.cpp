@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace animation {
+namespace engine::animation {
 
 namespace {
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
@@ -236,14 +236,15 @@ void registerAnimationComponents(engine::Registry& r) {
         });
 }
 
-}  // namespace animation
+}  // namespace engine::animation
 
-void engine::FieldTraits<animation::ControllerAsset>::read(const json::Value& v, animation::ControllerAsset& out, ReferenceResolver&) {
+void engine::FieldTraits<engine::animation::ControllerAsset>::read(const json::Value& v, engine::animation::ControllerAsset& out,
+                                                                   ReferenceResolver&) {
     if (!v.isString() || v.asString().empty()) detail::wrongKind(kind, v);
     try {
-        out.controller = animation::AnimatorController::load(v.asString());
+        out.controller = engine::animation::AnimatorController::load(v.asString());
         out.path = v.asString();
-    } catch (const animation::AnimationError& e) {
+    } catch (const engine::animation::AnimationError& e) {
         throw FieldError(e.what());
     }
 }

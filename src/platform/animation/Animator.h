@@ -26,7 +26,7 @@ namespace engine {
 class Object;
 }
 
-namespace animation {
+namespace engine::animation {
 
 // A controller named in a scene file: its resource path and the controller read from it.
 struct ControllerAsset {
@@ -101,12 +101,12 @@ private:
 
 void registerAnimationComponents(engine::Registry& registry);
 
-}  // namespace animation
+}  // namespace engine::animation
 
 // Read from a resource path ("Animators/Soldier"); the controller is loaded and checked at once.
 template <>
-struct engine::FieldTraits<animation::ControllerAsset> {
+struct engine::FieldTraits<engine::animation::ControllerAsset> {
     static constexpr const char* kind = "animator controller path";
-    static void read(const json::Value& v, animation::ControllerAsset& out, ReferenceResolver&);
-    static json::Value write(const animation::ControllerAsset& a) { return a.path.empty() ? json::Value() : json::Value(a.path); }
+    static void read(const json::Value& v, engine::animation::ControllerAsset& out, ReferenceResolver&);
+    static json::Value write(const engine::animation::ControllerAsset& a) { return a.path.empty() ? json::Value() : json::Value(a.path); }
 };

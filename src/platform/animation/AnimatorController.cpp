@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <map>
 
-namespace animation {
+namespace engine::animation {
 
 namespace {
 
@@ -275,4 +275,4 @@ std::shared_ptr<const AnimatorController> AnimatorController::load(const std::st
     return controller;
 }
 
-}  // namespace animation
+}  // namespace engine::animation

@@ -43,7 +43,7 @@
 #include <string_view>
 #include <vector>
 
-namespace animation {
+namespace engine::animation {
 
 struct AnimationError : engine::Exception {
     using engine::Exception::Exception;
@@ -127,4 +127,4 @@ private:
     int start_ = 0;
 };
 
-}  // namespace animation
+}  // namespace engine::animation

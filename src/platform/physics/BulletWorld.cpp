@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace physics {
+namespace engine::physics {
 
 namespace {
 
@@ -535,4 +535,4 @@ private:
 
 std::shared_ptr<CollisionWorld> makeCollisionWorld(WorldOptions options) { return std::make_shared<BulletWorld>(options); }
 
-}  // namespace physics
+}  // namespace engine::physics

@@ -2,7 +2,7 @@
 
 #include "platform/core/Object.h"
 
-namespace physics {
+namespace engine::physics {
 
 namespace {
 
@@ -51,4 +51,4 @@ void registerPhysicsComponents(engine::Registry& r) {
         .field("body", &Collider::body);
 }
 
-}  // namespace physics
+}  // namespace engine::physics

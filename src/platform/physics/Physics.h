@@ -3,7 +3,7 @@
 // moves. There is no dynamics solver: objects move only because components move them; the world
 // reports what touches what and keeps "blocked" bodies out of the static scenery.
 //
-//   engine.setPhysics(physics::makeCollisionWorld());   // once, before scenes load
+//   engine.setPhysics(engine::physics::makeCollisionWorld());  // once, before scenes load
 //
 //   {"type": "Collider", "fields": {"shape": "capsule", "radius": 0.35, "height": 1.7,
 //                                   "center": [0, 0.95, 0], "body": "blocked"}}
@@ -31,7 +31,7 @@
 #include <memory>
 #include <optional>
 
-namespace physics {
+namespace engine::physics {
 
 enum class Shape { Box, Sphere, Capsule };
 enum class Body { Static, Moved, Blocked };
@@ -96,16 +96,20 @@ CollisionWorld& worldOf(engine::Engine& engine);
 
 void registerPhysicsComponents(engine::Registry& registry);
 
-}  // namespace physics
+}  // namespace engine::physics
 
 template <>
-struct engine::EnumNames<physics::Shape> {
-    static constexpr std::pair<const char*, physics::Shape> values[] = {
-        {"box", physics::Shape::Box}, {"sphere", physics::Shape::Sphere}, {"capsule", physics::Shape::Capsule}};
+struct engine::EnumNames<engine::physics::Shape> {
+    static constexpr std::pair<const char*, engine::physics::Shape> values[] = {
+        {"box", engine::physics::Shape::Box},
+        {"sphere", engine::physics::Shape::Sphere},
+        {"capsule", engine::physics::Shape::Capsule}};
 };
 
 template <>
-struct engine::EnumNames<physics::Body> {
-    static constexpr std::pair<const char*, physics::Body> values[] = {
-        {"static", physics::Body::Static}, {"moved", physics::Body::Moved}, {"blocked", physics::Body::Blocked}};
+struct engine::EnumNames<engine::physics::Body> {
+    static constexpr std::pair<const char*, engine::physics::Body> values[] = {
+        {"static", engine::physics::Body::Static},
+        {"moved", engine::physics::Body::Moved},
+        {"blocked", engine::physics::Body::Blocked}};
 };

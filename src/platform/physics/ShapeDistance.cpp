@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace physics {
+namespace engine::physics {
 
 namespace {
 
@@ -168,4 +168,4 @@ float coreDistance(const ShapeCore& a, const ShapeCore& b) {
     return static_cast<float>(std::sqrt(segmentBox2(start, end - start, d3(b.half))));
 }
 
-}  // namespace physics
+}  // namespace engine::physics

@@ -7,15 +7,15 @@
 // box's margin (so its edges and corners are rounded by that margin). The distance of two shapes
 // is the distance of their cores less both margins; below 0 they overlap.
 //
-//   const physics::ShapeCore a = physics::ShapeCore::segment(centre, axisY, halfLength, radius);
-//   const physics::ShapeCore b = physics::ShapeCore::box(centre, axes, coreHalfExtents, margin);
-//   if (physics::hasClosedForm(a, b) && physics::shapeDistance(a, b) < 0.01f) ...  // touching
+//   const engine::physics::ShapeCore a = engine::physics::ShapeCore::segment(centre, axisY, halfLength, radius);
+//   const engine::physics::ShapeCore b = engine::physics::ShapeCore::box(centre, axes, coreHalfExtents, margin);
+//   if (engine::physics::hasClosedForm(a, b) && engine::physics::shapeDistance(a, b) < 0.01f) ...  // touching
 //
 // Box against box has no closed form here (hasClosedForm is false): ask the library for those.
 
 #include "platform/core/Math.h"
 
-namespace physics {
+namespace engine::physics {
 
 struct ShapeCore {
     enum class Kind { Point, Segment, Box };
@@ -41,4 +41,4 @@ float coreDistance(const ShapeCore& a, const ShapeCore& b);
 // at most, reached when the cores meet).
 inline float shapeDistance(const ShapeCore& a, const ShapeCore& b) { return coreDistance(a, b) - a.margin - b.margin; }
 
-}  // namespace physics
+}  // namespace engine::physics

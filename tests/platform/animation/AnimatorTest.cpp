@@ -15,9 +15,9 @@
 #include <fstream>
 
 using namespace engine;
-using animation::AnimationError;
-using animation::Animator;
-using animation::AnimatorController;
+using engine::animation::AnimationError;
+using engine::animation::Animator;
+using engine::animation::AnimatorController;
 
 namespace {
 
@@ -53,7 +53,7 @@ class AnimatorTest : public ::testing::Test {
 protected:
     AnimatorTest() {
         Listener::Register(registry());
-        animation::registerAnimationComponents(registry());
+        engine::animation::registerAnimationComponents(registry());
         gun = &engine.createObject("Gun");
         barrel = &engine.createObject("Barrel");
         barrel->setParent(gun, false);
@@ -282,7 +282,7 @@ TEST(AnimatorLimits, ALargeControllerWithinTheLimitsLoadsAndTheLogSaysWhyItIsSlo
 }
 
 TEST(AnimatorScene, ControllerFileIsCheckedWhenTheSceneLoadsAndItsPartsMustExist) {
-    animation::registerAnimationComponents(registry());
+    engine::animation::registerAnimationComponents(registry());
     test::TempFolder content;
     std::filesystem::create_directories(content / "Resources/Animators");
     std::filesystem::create_directories(content / "scenes");

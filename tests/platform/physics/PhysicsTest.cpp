@@ -11,9 +11,9 @@
 #include <vector>
 
 using namespace engine;
-using physics::Body;
-using physics::Collider;
-using physics::Shape;
+using engine::physics::Body;
+using engine::physics::Collider;
+using engine::physics::Shape;
 
 namespace {
 
@@ -27,8 +27,8 @@ struct Probe : Component {
 class PhysicsTest : public ::testing::Test {
 protected:
     PhysicsTest() {
-        physics::registerPhysicsComponents(registry());
-        world = physics::makeCollisionWorld();
+        engine::physics::registerPhysicsComponents(registry());
+        world = engine::physics::makeCollisionWorld();
         engine.setPhysics(world);
     }
 
@@ -50,7 +50,7 @@ protected:
     }
 
     Engine engine;
-    std::shared_ptr<physics::CollisionWorld> world;
+    std::shared_ptr<engine::physics::CollisionWorld> world;
 };
 
 TEST_F(PhysicsTest, TriggerIsEnteredOnceWithTheOtherNameAndTagAndAgainAfterLeaving) {
@@ -252,15 +252,15 @@ struct Stepper : Component {
 // An engine that was given no world, or had its world taken away, runs on the null world: colliders
 // enable and go without a world, rays hit nothing, nothing is reported, and physics steps still run.
 TEST(NullWorld, AnEngineWithoutAWorldStepsAndReportsNothing) {
-    physics::registerPhysicsComponents(registry());
+    engine::physics::registerPhysicsComponents(registry());
     for (const bool takenAway : {false, true}) {
         SCOPED_TRACE(takenAway ? "world taken away" : "never given one");
         Engine engine;
         if (takenAway) {
-            engine.setPhysics(physics::makeCollisionWorld());
+            engine.setPhysics(engine::physics::makeCollisionWorld());
             engine.setPhysics(nullptr);
         }
-        EXPECT_EQ(physics::worldOf(engine).colliderCount(), 0u);
+        EXPECT_EQ(engine::physics::worldOf(engine).colliderCount(), 0u);
         Object& a = engine.createObject("a");
         a.addComponent<Collider>()->isTrigger = true;
         auto* probe = a.addComponent<Probe>();
@@ -271,7 +271,7 @@ TEST(NullWorld, AnEngineWithoutAWorldStepsAndReportsNothing) {
         for (int k = 0; k < 6; ++k) engine.runFrame();
         EXPECT_TRUE(probe->heard.empty());
         EXPECT_GE(stepper->steps, 4);
-        EXPECT_FALSE(physics::worldOf(engine).raycast({0, 0, -5}, {0, 0, 5}).has_value());
+        EXPECT_FALSE(engine::physics::worldOf(engine).raycast({0, 0, -5}, {0, 0, 5}).has_value());
         engine.destroy(b);
         engine.runFrame();
     }

@@ -16,7 +16,7 @@
 #include <vector>
 
 using namespace engine;
-using physics::ShapeCore;
+using engine::physics::ShapeCore;
 
 namespace {
 
@@ -37,9 +37,9 @@ class Distances : public ::testing::TestWithParam<DistanceCase> {};
 
 TEST_P(Distances, MatchTheGeometryEitherWayRound) {
     const DistanceCase& c = GetParam();
-    ASSERT_TRUE(physics::hasClosedForm(c.a, c.b));
-    EXPECT_NEAR(physics::shapeDistance(c.a, c.b), c.expected, 1e-5f);
-    EXPECT_NEAR(physics::shapeDistance(c.b, c.a), c.expected, 1e-5f);
+    ASSERT_TRUE(engine::physics::hasClosedForm(c.a, c.b));
+    EXPECT_NEAR(engine::physics::shapeDistance(c.a, c.b), c.expected, 1e-5f);
+    EXPECT_NEAR(engine::physics::shapeDistance(c.b, c.a), c.expected, 1e-5f);
 }
 
 const float kRoot2 = 1.41421356f;
@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ShapeDistance, BoxAgainstBoxIsLeftToTheLibrary) {
     const ShapeCore box = ShapeCore::box({0, 0, 0}, kAxes, {1, 1, 1}, 0.04f);
-    EXPECT_FALSE(physics::hasClosedForm(box, box));
-    EXPECT_TRUE(physics::hasClosedForm(box, ShapeCore::point({0, 0, 0}, 1)));
+    EXPECT_FALSE(engine::physics::hasClosedForm(box, box));
+    EXPECT_TRUE(engine::physics::hasClosedForm(box, ShapeCore::point({0, 0, 0}, 1)));
 }
 
 // --- A crowded world, closed form against Bullet's own narrow phase ---
@@ -122,10 +122,10 @@ struct CrowdRun {
 CrowdRun crowd(unsigned seed, bool libraryContacts) {
     registry().add<Heard>("TestHeard");
     registry().add<Mover>("TestMover");
-    physics::registerPhysicsComponents(registry());
+    engine::physics::registerPhysicsComponents(registry());
     CrowdRun run;
     Engine engine;
-    engine.setPhysics(physics::makeCollisionWorld({.libraryContacts = libraryContacts}));
+    engine.setPhysics(engine::physics::makeCollisionWorld({.libraryContacts = libraryContacts}));
     std::mt19937 rng(seed);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     std::vector<Object*> objects;
@@ -135,14 +135,14 @@ CrowdRun crowd(unsigned seed, bool libraryContacts) {
         o.transform().localPosition = {uniform(-4, 4), uniform(-4, 4), uniform(-4, 4)};
         o.transform().localRotation = Quat::euler(uniform(0, 360), uniform(0, 360), uniform(0, 360));
         o.transform().localScale = {uniform(0.3f, 2), uniform(0.3f, 2), uniform(0.3f, 2)};
-        auto* c = o.addComponent<physics::Collider>();
+        auto* c = o.addComponent<engine::physics::Collider>();
         const int shape = static_cast<int>(rng() % 3);
-        c->shape = shape == 0 ? physics::Shape::Box : shape == 1 ? physics::Shape::Sphere : physics::Shape::Capsule;
+        c->shape = shape == 0 ? engine::physics::Shape::Box : shape == 1 ? engine::physics::Shape::Sphere : engine::physics::Shape::Capsule;
         c->radius = uniform(0.1f, 0.6f);
         c->height = uniform(0.5f, 2.5f);
         c->center = {uniform(-0.2f, 0.2f), uniform(-0.2f, 0.2f), uniform(-0.2f, 0.2f)};
         c->isTrigger = rng() % 4 == 0;
-        c->body = !moving ? physics::Body::Static : rng() % 3 == 0 ? physics::Body::Blocked : physics::Body::Moved;
+        c->body = !moving ? engine::physics::Body::Static : rng() % 3 == 0 ? engine::physics::Body::Blocked : engine::physics::Body::Moved;
         o.addComponent<Heard>()->log = &run.events;
         if (moving) {
             auto* m = o.addComponent<Mover>();

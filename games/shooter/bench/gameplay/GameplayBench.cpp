@@ -39,7 +39,7 @@ void setUp() {
 
 std::unique_ptr<engine::Engine> loadLevel(const std::string& name) {
     auto e = std::make_unique<engine::Engine>(engine::EngineOptions{.contentDir = GAME_CONTENT_DIR});
-    e->setPhysics(physics::makeCollisionWorld());
+    e->setPhysics(engine::physics::makeCollisionWorld());
     e->addFrameStartHook([] { engine::input().beginFrame(); });
     e->loadBuildList();
     for (const auto& s : e->buildList())
@@ -55,7 +55,7 @@ void BM_LevelFrame(benchmark::State& state, const char* level) {
     auto e = loadLevel(level);
     for (auto _ : state) e->runFrame();
     state.counters["enemies"] = static_cast<double>(e->findAllWithTag("Prot").size());
-    state.counters["colliders"] = static_cast<double>(physics::currentWorld().colliderCount());
+    state.counters["colliders"] = static_cast<double>(engine::physics::currentWorld().colliderCount());
 }
 BENCHMARK_CAPTURE(BM_LevelFrame, level1, "level1")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LevelFrame, level2, "level2")->Unit(benchmark::kMicrosecond);

@@ -55,7 +55,7 @@ engine::Engine& game() {
         prepareProcess();
         resetBootState();
         auto* e = new engine::Engine({.contentDir = GAME_CONTENT_DIR});  // lives to the end of the process
-        e->setPhysics(physics::makeCollisionWorld());
+        e->setPhysics(engine::physics::makeCollisionWorld());
         e->loadBuildList();
         e->loadFirstScene();
         for (int i = 0; i < 10 && e->activeSceneIndex() != 1; ++i) e->runFrame();
@@ -102,7 +102,7 @@ void BootSceneFrame(benchmark::State& state) {
         state.PauseTiming();
         resetBootState();
         auto e = std::make_unique<engine::Engine>(engine::EngineOptions{.contentDir = GAME_CONTENT_DIR});
-        e->setPhysics(physics::makeCollisionWorld());
+        e->setPhysics(engine::physics::makeCollisionWorld());
         e->loadBuildList();
         e->loadFirstScene();
         const long long before = bench_alloc::allocations();
