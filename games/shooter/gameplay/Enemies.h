@@ -38,6 +38,8 @@ public:
     void onTriggerEntered(const engine::Collision& c) override;
 
     void Shoot1();
+    // How loud an enemy's shot is heard from `distance` units (1 up close, fading with distance).
+    static float shotVolume(float distance);
 
     // A bullet's hit: falls from its pose ("dead2" from the second shooting pose, else "dead1").
     // True for the hit that killed it; a hit on an enemy already dying changes nothing.
@@ -51,8 +53,14 @@ private:
     bool dying_ = false;
 };
 
+// A bullet may also say it is the player's (`byPlayer`: its hits on enemies are the player's hits,
+// with their marker and sound) and name a puff (`Puff`, a template made where it strikes a "Loca"
+// object).
 class Pula : public engine::Component {
 public:
+    bool byPlayer = false;
+    engine::Object* Puff = nullptr;
+
     void onFrame() override;
     void onTriggerEntered(const engine::Collision& c) override;
 };

@@ -9,6 +9,7 @@ namespace Gameplay {
 
 namespace {
 std::function<void(const std::string&)> soundObserver;
+std::function<void(const std::string&, float)> volumeObserver;
 std::optional<NGameMenuState> stateOverride;
 
 NGameMenu* menu(const char* operation) {
@@ -30,12 +31,16 @@ void reportLost() {
     if (NGameMenu* m = menu("OnLost")) m->OnLost();
 }
 
-void playSound(const std::string& name) {
+void playSound(const std::string& name) { playSoundAt(name, 1); }
+
+void playSoundAt(const std::string& name, float volume) {
     if (soundObserver) soundObserver(name);
-    if (SoundPlayer::Instance) SoundPlayer::Instance->Play(name, 1);
+    if (volumeObserver) volumeObserver(name, volume);
+    if (SoundPlayer::Instance) SoundPlayer::Instance->Play(name, volume);
 }
 
 void setSoundObserver(std::function<void(const std::string&)> observer) { soundObserver = std::move(observer); }
+void setVolumeObserver(std::function<void(const std::string&, float)> observer) { volumeObserver = std::move(observer); }
 void setLevelStateOverride(std::optional<NGameMenuState> state) { stateOverride = state; }
 
 }  // namespace Gameplay
