@@ -51,6 +51,7 @@ public:
         route_.clear();
         waypoint_ = 0;
         skipped_.clear();
+        current_ = nullptr;
         aimFrames_ = 0;
         killsSeen_ = 0;
         if (engine::Object* r = engine.find("AutoplayRoute"))
@@ -84,6 +85,7 @@ private:
         }
         if (target && ++aimFrames_ > 300) {
             skipped_.push_back({target, 240});
+            current_ = nullptr;
             aimFrames_ = 0;
             target = nullptr;
         }
@@ -134,8 +136,9 @@ private:
     // A line every five seconds of play, so that a demo run can be followed in the log.
     void report(BotControls& c, const Player& p, Vec3 at) {
         char line[200];
-        std::snprintf(line, sizeof line, "Autoplay: %s at (%.1f, %.1f) facing %.0f%s, %s kills, health %.2f, route point %zu of %zu",
-                      c.engine().activeSceneName().c_str(), at.x, at.z, p.y, p.forw ? " walking" : "", shortestDecimal(p.prot).c_str(), p.health(), waypoint_,
+        std::snprintf(line, sizeof line, "Autoplay: %s at (%.1f, %.1f) facing %.0f (view %.0f)%s%s%s, %s kills, health %.2f, route point %zu of %zu",
+                      c.engine().activeSceneName().c_str(), at.x, at.z, p.y, p.transform().eulerAngles().y, p.forw ? " walking" : "", current_ ? " aiming at " : "",
+                      current_ ? current_->object().name().c_str() : "", shortestDecimal(p.prot).c_str(), p.health(), waypoint_,
                       route_.size());
         engine::log::info(line);
         if (Prot* e = nearestEnemy(c, at, false)) {
@@ -214,10 +217,23 @@ private:
 
     // The enemy to shoot now: those that fire at the player first, then the nearest in sight.
     Prot* pickTarget(BotControls& c, const Player& p, Vec3 at) {
+        // Stay on the enemy being aimed at while it can still be shot: turning moves the muzzle,
+        // and two enemies that take turns being in sight would hold the view between them.
+        const auto all = c.engine().findComponents<Prot>();
+        if (std::find(all.begin(), all.end(), current_) == all.end()) current_ = nullptr;  // removed
+        if (current_ && !isDying(*current_) && !isSkipped(current_) &&
+            engine::distance(at, current_->transform().position()) <= kShootRange) {
+            // Out of sight for a third of a second: gone behind something; leave it a second.
+            lostSight_ = visible(p, *current_) ? 0 : lostSight_ + 1;
+            if (lostSight_ < 20) return current_;
+            skipped_.push_back({current_, 60});
+        }
+        lostSight_ = 0;
+        current_ = nullptr;
         Prot* best = nullptr;
         float bestScore = 1e9f;
-        for (Prot* e : c.engine().findComponents<Prot>()) {
-            if (isDying(*e) || std::any_of(skipped_.begin(), skipped_.end(), [&](const auto& s) { return s.first == e; })) continue;
+        for (Prot* e : all) {
+            if (isDying(*e) || isSkipped(e)) continue;
             const float d = engine::distance(at, e->transform().position());
             if (d > kShootRange || !visible(p, *e)) continue;
             const float score = d - (e->trUbivat ? 100 : 0);
@@ -226,7 +242,12 @@ private:
                 best = e;
             }
         }
+        current_ = best;
         return best;
+    }
+
+    bool isSkipped(const Prot* e) const {
+        return std::any_of(skipped_.begin(), skipped_.end(), [&](const auto& s) { return s.first == e; });
     }
 
     Prot* nearestEnemy(BotControls& c, Vec3 at, bool includeDying) {
@@ -253,6 +274,8 @@ private:
 
     int stuckFrames_ = 0, detourFrames_ = 0;
     std::vector<std::pair<Prot*, int>> skipped_;  // enemies left alone, frames to go
+    Prot* current_ = nullptr;
+    int lostSight_ = 0;
     int aimFrames_ = 0;
     float killsSeen_ = 0;
     float detourSide_ = -1;
