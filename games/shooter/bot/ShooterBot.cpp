@@ -48,6 +48,12 @@ bool isDying(const Prot& p) {
 class ShooterBot : public game::BotStrategy {
 public:
     void enterScene(engine::Engine& engine) override {
+        if (!playedScene_.empty()) {
+            char line[160];
+            std::snprintf(line, sizeof line, "Autoplay: left %s with health %.2f", playedScene_.c_str(), lastHealth_);
+            engine::log::info(line);
+            playedScene_.clear();
+        }
         route_.clear();
         waypoint_ = 0;
         skipped_.clear();
@@ -62,6 +68,8 @@ public:
         engine::Object* o = c.engine().find("player");
         Player* player = o ? o->getComponent<Player>() : nullptr;
         if (!player) return false;
+        playedScene_ = c.engine().activeSceneName();
+        lastHealth_ = player->health();
         playLevel(c, *player);
         return true;
     }
@@ -71,10 +79,14 @@ private:
         const Vec3 at = p.transform().position();
         if (c.sceneFrames() % 300 == 0) report(c, p, at);
         if (c.mode() == AutoplayMode::Lose) {
-            standInFire(c, p, at);
-            return;
+            // Along the route without firing, standing wherever a soldier has it in its sights.
+            for (Prot* e : c.engine().findComponents<Prot>())
+                if (!isDying(*e) && e->dist <= 7 && visible(p, *e)) {
+                    standInFire(c, p, at);
+                    return;
+                }
         }
-        Prot* target = pickTarget(c, p, at);
+        Prot* target = c.mode() == AutoplayMode::Lose ? nullptr : pickTarget(c, p, at);
         // Five seconds of aiming without a kill: what it aims at is behind something. Leave those
         // for four seconds and walk on.
         for (auto& [enemy, frames] : skipped_) --frames;
@@ -275,6 +287,8 @@ private:
     int stuckFrames_ = 0, detourFrames_ = 0;
     std::vector<std::pair<Prot*, int>> skipped_;  // enemies left alone, frames to go
     Prot* current_ = nullptr;
+    std::string playedScene_;
+    float lastHealth_ = 1;
     int lostSight_ = 0;
     int aimFrames_ = 0;
     float killsSeen_ = 0;
