@@ -212,8 +212,8 @@ private:
 
     // Whether a shot from the muzzle would reach the enemy's chest.
     bool visible(const Player& p, const Prot& e) const {
-        physics::CollisionWorld* world = physics::currentWorld();
-        if (!world) return true;
+        physics::CollisionWorld& world = physics::currentWorld();
+        if (world.colliderCount() == 0) return true;  // no world to see through: everything is in sight
         const Vec3 eye = p.Vilet ? p.Vilet->transform().position() : p.transform().position() + Vec3{0, kEyeHeight, 0};
         const Vec3 chest = e.transform().position() + Vec3{0, kChestHeight, 0};
         // A bullet is half a unit thick: the line must clear a wall's edge on both sides too.
@@ -221,7 +221,7 @@ private:
         const float len = engine::distance(side, Vec3{});
         side = len > 1e-4f ? side * (0.45f / len) : Vec3{};
         for (const Vec3 offset : {Vec3{}, side, side * -1.0f}) {
-            auto hit = world->raycast(eye + offset, chest + offset, &p.object());
+            auto hit = world.raycast(eye + offset, chest + offset, &p.object());
             if (hit && hit->object != &e.object() && !hit->object->compareTag("Prot")) return false;
         }
         return true;
