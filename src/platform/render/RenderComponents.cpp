@@ -15,6 +15,7 @@ void registerRenderComponents(Registry& r) {
         .field("texture", &MeshRenderer::texture);
     r.add<Camera>("Camera")
         .field("fieldOfView", &Camera::fieldOfView)
+        .field("keepWidthBelowAspect", &Camera::keepWidthBelowAspect)
         .field("near", &Camera::nearPlane)
         .field("far", &Camera::farPlane)
         .field("clearColor", &Camera::clearColor)

@@ -176,7 +176,7 @@ def player(pos, yaw, palette, with_rocker, pace=1):
     camera_components = []
     if WITH_RENDER:
         camera_components.append({"type": "Camera", "fields": {
-            "fieldOfView": 65, "near": 0.05, "far": 120, "clearColor": palette["sky"], "main": True,
+            "fieldOfView": 65, "keepWidthBelowAspect": 1.7778, "near": 0.05, "far": 120, "clearColor": palette["sky"], "main": True,
             "fogStart": 18, "fogEnd": 60}})
     if with_rocker:
         camera_components.append({"type": "CameraRotator", "fields": {"Speed": 40, "Angle": 3}})
