@@ -83,7 +83,16 @@ void Prot::Shoot1() {
     if (PulaPr) engine().instantiate(*PulaPr, p, r);
     if (Eff) engine().destroy(engine().instantiate(*Eff, p, r), 1.0f);
     const Vec3 heard = Player ? Player->transform().position() : p;
-    Gameplay::playSoundAt("EnemyShot", shotVolume(engine::distance(heard, p)));
+    Gameplay::playSoundAt("EnemyShot", shotVolume(engine::distance(heard, p)), Player ? shotPan(Player->transform(), p) : 0.0f);
+}
+
+float Prot::shotPan(const engine::Transform& listener, Vec3 from) {
+    Vec3 d = from - listener.position();
+    d.y = 0;
+    const float len = engine::distance(d, Vec3{});
+    if (len < 1e-4f) return 0;
+    const Vec3 right = listener.right();
+    return 0.8f * std::clamp((d.x * right.x + d.z * right.z) / len, -1.0f, 1.0f);
 }
 
 float Prot::shotVolume(float distance) { return std::clamp(3.0f / (3.0f + std::max(0.0f, distance)), 0.08f, 1.0f) ; }

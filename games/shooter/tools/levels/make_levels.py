@@ -176,7 +176,7 @@ def player(pos, yaw, palette, with_rocker, pace=1):
     camera_components = []
     if WITH_RENDER:
         camera_components.append({"type": "Camera", "fields": {
-            "fieldOfView": 65, "keepWidthBelowAspect": 1.7778, "near": 0.05, "far": 120, "clearColor": palette["sky"], "main": True,
+            "fieldOfView": 65, "keepWidthBelowAspect": 1.2, "near": 0.05, "far": 120, "clearColor": palette["sky"], "main": True,
             "fogStart": 18, "fogEnd": 60}})
     if with_rocker:
         camera_components.append({"type": "CameraRotator", "fields": {"Speed": 40, "Angle": 3}})
@@ -317,7 +317,7 @@ def level1():
     enemies = [(-8, -7.5, 90),
                (-4, -1.5, 90), (8, -1.5, 270), (-8, 2, 90),
                (-9, 7, 90), (3, 7, 270), (-2, 10.5, 90), (7, 10.5, 270), (9, 2, 270)]
-    return level(p, walls, lanes, enemies, (0, -11.5), 0, (0, 11.5),
+    return level(p, walls, lanes, enemies, (0, -11.5), 30, (0, 11.5),
                  [(0, -10.5), (6, -7), (6, -3), (6, -1), (-3, 1.5), (-6, 3), (-6, 6), (-2, 8.5), (0, 10.5)],
                  extra=[pickup("SpinningAmmo", [2, 0.6, -10], [0.95, 0.8, 0.2])], pace=2)
 
@@ -336,7 +336,7 @@ def level2():
                (-6, -6.5, 90), (6, -3, 270),
                (-7, 1.5, 90), (3, 4.5, 270), (7, 1.5, 270),
                (-6, 9.5, 90), (6, 9.5, 270), (-2, 14.5, 90), (5, 14.5, 270)]
-    return level(p, walls, lanes, enemies, (0, -15.5), 0, (0, 15.5),
+    return level(p, walls, lanes, enemies, (0, -15.5), -30, (0, 15.5),
                  [(0, -14.5), (-5, -11), (-5, -8), (-3, -5), (5, -3), (5, 0), (2, 3), (-5, 5.5), (-5, 9), (-2, 12), (0, 14.5)],
                  rocker=True, pace=2)
 
@@ -363,7 +363,7 @@ def level3():
                {"type": "SplineMove", "fields": {"target": "TargetPad", "SpheresCount": 20, "displayPreview": True,
                                                  "sphereTemplate": {"template": "ArcMarker"}}},
                {"type": "MortarWarning", "fields": {"range": 9}}])]
-    return level(p, walls, lanes, enemies, (0, -15.5), 0, (0, 15.5),
+    return level(p, walls, lanes, enemies, (0, -15.5), 40, (0, 15.5),
                  [(0, -14.5), (7, -11.5), (7, -8), (3, -4.5), (-7, -2.5), (-7, 0), (-2, 3), (5, 5.5), (5, 9), (0, 12.5), (0, 14.5)],
                  extra=arc, pace=2)
 
