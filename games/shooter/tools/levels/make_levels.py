@@ -30,11 +30,31 @@ def write(path, value):
         f.write(text + "\n")
 
 
-def mesh(shape, color):
-    return [{"type": "MeshRenderer", "fields": {"shape": shape, "color": color, "texture": ""}}] if WITH_RENDER else []
+# Surfaces: a generated texture (tools/texgen) and how many times it repeats per metre of a face.
+SURFACES = {
+    "wall": ("Textures/wall", 0.5),
+    "floor": ("Textures/floor", 0.25),
+    "concrete": ("Textures/concrete", 0.25),
+    "crate": ("Textures/crate", 0.5),
+    "sand": ("Textures/sand", 0.2),
+    "metal": ("Textures/metal", 0.5),
+}
 
 
-def part(name, pos, scale=None, shape=None, color=None, rot=None, children=None, components=None, tag=None, oid=None):
+def mesh(shape, color, surface=None, shadow=True):
+    if not WITH_RENDER:
+        return []
+    fields = {"shape": shape, "color": color, "texture": ""}
+    if surface:
+        texture, repeats = SURFACES[surface]
+        fields.update({"texture": texture, "textureScale": [repeats, repeats], "tileByMetre": True})
+    if not shadow:
+        fields["castShadows"] = False
+    return [{"type": "MeshRenderer", "fields": fields}]
+
+
+def part(name, pos, scale=None, shape=None, color=None, rot=None, children=None, components=None, tag=None, oid=None,
+         surface=None, shadow=True):
     o = {"name": name}
     if oid:
         o["id"] = oid
@@ -47,7 +67,7 @@ def part(name, pos, scale=None, shape=None, color=None, rot=None, children=None,
         o["scale"] = scale
     comps = list(components or [])
     if shape:
-        comps = mesh(shape, color) + comps
+        comps = mesh(shape, color, surface, shadow) + comps
     if comps:
         o["components"] = comps
     if children:
@@ -167,8 +187,8 @@ def bullet_template(name, color, by_player=False):
         {"type": "Pula", "fields": {"Puff": {"template": "ImpactPuff"}}}
     return part(name, [0, 0, 0], components=[
         {"type": "Collider", "fields": {"shape": "sphere", "radius": 0.5, "isTrigger": True, "body": "moved"}}, pula],
-        children=[part("Tracer", [0, 0, -0.35], [0.035, 0.035, 0.7], "box", color),
-                  part("Head", [0, 0, 0], [0.07, 0.07, 0.07], "sphere", color)])
+        children=[part("Tracer", [0, 0, -0.35], [0.035, 0.035, 0.7], "box", color, shadow=False),
+                  part("Head", [0, 0, 0], [0.07, 0.07, 0.07], "sphere", color, shadow=False)])
 
 
 def player(pos, yaw, palette, with_rocker, pace=1):
@@ -176,17 +196,18 @@ def player(pos, yaw, palette, with_rocker, pace=1):
     camera_components = []
     if WITH_RENDER:
         camera_components.append({"type": "Camera", "fields": {
-            "fieldOfView": 65, "keepWidthBelowAspect": 1.2, "near": 0.05, "far": 120, "clearColor": palette["sky"], "main": True,
-            "fogStart": 18, "fogEnd": 60}})
+            "fieldOfView": 65, "keepWidthBelowAspect": 1.2, "near": 0.05, "far": 120, "clearColor": palette["sky"],
+            "skyColor": palette["zenith"], "main": True, "fogStart": 8, "fogEnd": 55}})
     if with_rocker:
         camera_components.append({"type": "CameraRotator", "fields": {"Speed": 40, "Angle": 3}})
     weapon = part("Weapon", [0.22, 1.28, 0.35], children=[
         part("Model", [0, 0, 0], children=[
-            part("Receiver", [0, 0, 0], [0.1, 0.13, 0.36], "box", accent),
-            part("Barrel", [0, 0.02, 0.3], [0.05, 0.05, 0.32], "box", [0.3, 0.31, 0.33]),
-            part("Grip", [0, -0.11, -0.06], [0.07, 0.14, 0.08], "box", dark),
-            part("Stripe", [0.052, 0.02, 0.02], [0.01, 0.04, 0.3], "box", accent),
-            part("Sight", [0, 0.1, -0.08], [0.04, 0.04, 0.08], "box", accent)]),
+            # The player has no body to shadow, so a gun's shadow alone would float on the floor.
+            part("Receiver", [0, 0, 0], [0.1, 0.13, 0.36], "box", accent, shadow=False),
+            part("Barrel", [0, 0.02, 0.3], [0.05, 0.05, 0.32], "box", [0.3, 0.31, 0.33], surface="metal", shadow=False),
+            part("Grip", [0, -0.11, -0.06], [0.07, 0.14, 0.08], "box", dark, shadow=False),
+            part("Stripe", [0.052, 0.02, 0.02], [0.01, 0.04, 0.3], "box", accent, shadow=False),
+            part("Sight", [0, 0.1, -0.08], [0.04, 0.04, 0.08], "box", accent, shadow=False)]),
         part("Muzzle", [0, 0.02, 0.5], oid="playerMuzzle")],
         components=[{"type": "Animator", "fields": {"controller": "Animators/Gun", "eventTarget": "player"}}])
     on_hit = [{"target": "PlayerCamera", "operation": "Rotate"}] if with_rocker else []
@@ -201,9 +222,9 @@ def player(pos, yaw, palette, with_rocker, pace=1):
             {"type": "PlayerFeedback"}])
 
 
-def box(name, center, size, color, tag=None, solid=True):
+def box(name, center, size, color, tag=None, solid=True, surface=None, shadow=True):
     comps = [{"type": "Collider", "fields": {"shape": "box", "body": "static"}}] if solid else []
-    return part(name, center, size, "box", color, components=comps, tag=tag)
+    return part(name, center, size, "box", color, components=comps, tag=tag, surface=surface, shadow=shadow)
 
 
 def placed(template, name, pos, yaw=None, scale=None, fields=None):
@@ -218,22 +239,22 @@ def placed(template, name, pos, yaw=None, scale=None, fields=None):
     return o
 
 
-def cover(name, center, size, color):
-    """A wall or crate that stops bullets: the Cover template, scaled and coloured here."""
-    mr = mesh("box", color)
+def cover(name, center, size, color, surface=None):
+    """A wall or crate that stops bullets: the Cover template, scaled, coloured and surfaced here."""
+    mr = mesh("box", color, surface)
     return placed("Cover", name, center, scale=size, fields={"MeshRenderer": mr[0]["fields"]} if mr else None)
 
 
-def cross_wall(name, z, door_x, width, color, door=3.0, h=3.0, thick=0.8):
+def cross_wall(name, z, door_x, width, color, surface=None, door=3.0, h=3.0, thick=0.8):
     """A wall across the arena at z with one doorway centred on door_x."""
     left_end, right_end = -width / 2, width / 2
     a0, a1 = left_end, door_x - door / 2
     b0, b1 = door_x + door / 2, right_end
     out = []
     if a1 - a0 > 0.1:
-        out.append(cover(name + "W", [(a0 + a1) / 2, h / 2, z], [a1 - a0, h, thick], color))
+        out.append(cover(name + "W", [(a0 + a1) / 2, h / 2, z], [a1 - a0, h, thick], color, surface))
     if b1 - b0 > 0.1:
-        out.append(cover(name + "E", [(b0 + b1) / 2, h / 2, z], [b1 - b0, h, thick], color))
+        out.append(cover(name + "E", [(b0 + b1) / 2, h / 2, z], [b1 - b0, h, thick], color, surface))
     return out
 
 
@@ -248,11 +269,14 @@ def arena(width, depth, palette):
     """Floor and four walls around x in [-width/2, width/2], z in [-depth/2, depth/2]."""
     w, d, h = width, depth, 3
     wall = palette["wall"]
-    objs = [box("Floor", [0, -0.5, 0], [w + 2, 1, d + 2], palette["floor"]),
-            cover("WallNorth", [0, h / 2, d / 2 + 0.5], [w + 2, h, 1], wall),
-            cover("WallSouth", [0, h / 2, -d / 2 - 0.5], [w + 2, h, 1], wall),
-            cover("WallEast", [w / 2 + 0.5, h / 2, 0], [1, h, d], wall),
-            cover("WallWest", [-w / 2 - 0.5, h / 2, 0], [1, h, d], wall)]
+    fs, ws = palette["floorSurface"], palette["wallSurface"]
+    # The floor receives shadows but casts none (nothing lies under it): drawn into the shadow map
+    # it would cover the whole map, the costliest part of that pass.
+    objs = [box("Floor", [0, -0.5, 0], [w + 2, 1, d + 2], palette["floor"], surface=fs, shadow=False),
+            cover("WallNorth", [0, h / 2, d / 2 + 0.5], [w + 2, h, 1], wall, ws),
+            cover("WallSouth", [0, h / 2, -d / 2 - 0.5], [w + 2, h, 1], wall, ws),
+            cover("WallEast", [w / 2 + 0.5, h / 2, 0], [1, h, d], wall, ws),
+            cover("WallWest", [-w / 2 - 0.5, h / 2, 0], [1, h, d], wall, ws)]
     if WITH_RENDER:
         objs.append(part("Sun", [0, 10, 0], components=[{"type": "DirectionalLight", "fields": {
             "direction": [-0.4, -1, 0.55], "color": [1, 0.96, 0.9], "intensity": 1, "ambient": palette["ambient"]}}]))
@@ -295,7 +319,7 @@ def level(palette, walls_and_cover, lanes, enemies, start, start_yaw, finish_at,
 
 
 def pickup(name, pos, color):
-    return part(name, pos, [0.4, 0.4, 0.4], "box", color, rot=[45, 0, 45],
+    return part(name, pos, [0.4, 0.4, 0.4], "box", color, rot=[45, 0, 45], surface="crate",
                 components=[{"type": "RotatorScript", "fields": {"Speed": 90, "RotateVector": [0, 1, 0]}}])
 
 
@@ -305,13 +329,15 @@ def pickup(name, pos, color):
 # room, wide doorways), level 3 hard (more soldiers, lanes that cross the doorways, a mortar).
 
 def level1():
-    p = {"size": (24, 26), "floor": [0.55, 0.6, 0.5], "wall": [0.42, 0.5, 0.42], "enemy": [0.85, 0.32, 0.18],
+    # A walled yard of sage-green blocks on a pale tiled floor under a clear sky.
+    p = {"size": (24, 26), "floor": [0.78, 0.8, 0.72], "wall": [0.6, 0.7, 0.58], "enemy": [0.85, 0.32, 0.18],
          "enemyDark": [0.45, 0.16, 0.1], "accent": [0.2, 0.6, 0.95], "finish": [0.3, 0.95, 0.45],
-         "sky": [0.62, 0.78, 0.92], "ambient": [0.35, 0.38, 0.4]}
-    c, w = [0.5, 0.58, 0.46], p["wall"]
-    walls = (cross_wall("WallA", -4.5, 6, 24, w, door=3.5) + cross_wall("WallB", 4.5, -6, 24, w, door=3.5) +
-             [cover("CrateA", [-4, 0.6, -10], [1.2, 1.2, 1.2], c), cover("CrateB", [2, 0.6, 0], [2, 1.2, 1], c),
-              cover("CrateC", [5, 0.6, 8.5], [2.5, 1.2, 1], c)])
+         "sky": [0.7, 0.82, 0.92], "zenith": [0.3, 0.52, 0.86], "ambient": [0.42, 0.46, 0.5],
+         "floorSurface": "floor", "wallSurface": "wall"}
+    c, w = [0.66, 0.74, 0.62], p["wall"]
+    walls = (cross_wall("WallA", -4.5, 6, 24, w, "wall", door=3.5) + cross_wall("WallB", 4.5, -6, 24, w, "wall", door=3.5) +
+             [cover("CrateA", [-4, 0.6, -10], [1.2, 1.2, 1.2], c, "concrete"), cover("CrateB", [2, 0.6, 0], [2, 1.2, 1], c, "concrete"),
+              cover("CrateC", [5, 0.6, 8.5], [2.5, 1.2, 1], c, "concrete")])
     lanes = [((-10, -7.5), (10, -7.5)), ((-10, -1.5), (10, -1.5)), ((-10, 2), (10, 2)), ((-10, 7), (10, 7)),
              ((-10, 10.5), (10, 10.5))]
     enemies = [(-8, -7.5, 90),
@@ -323,13 +349,15 @@ def level1():
 
 
 def level2():
-    p = {"size": (20, 34), "floor": [0.5, 0.5, 0.55], "wall": [0.38, 0.4, 0.52], "enemy": [0.9, 0.45, 0.12],
+    # A long yard of blue-grey metal walls on concrete, stacked crates, an overcast dusk.
+    p = {"size": (20, 34), "floor": [0.7, 0.7, 0.74], "wall": [0.52, 0.56, 0.7], "enemy": [0.9, 0.45, 0.12],
          "enemyDark": [0.5, 0.22, 0.08], "accent": [0.25, 0.85, 0.75], "finish": [0.4, 1.0, 0.5],
-         "sky": [0.55, 0.6, 0.72], "ambient": [0.3, 0.3, 0.36]}
-    crate, w = [0.55, 0.45, 0.32], p["wall"]
-    walls = (cross_wall("WallA", -9, -5, 20, w) + cross_wall("WallB", -1, 5, 20, w) + cross_wall("WallC", 7, -5, 20, w))
+         "sky": [0.66, 0.68, 0.76], "zenith": [0.34, 0.38, 0.56], "ambient": [0.36, 0.37, 0.44],
+         "floorSurface": "concrete", "wallSurface": "metal"}
+    crate, w = [0.86, 0.7, 0.5], p["wall"]
+    walls = (cross_wall("WallA", -9, -5, 20, w, "metal") + cross_wall("WallB", -1, 5, 20, w, "metal") + cross_wall("WallC", 7, -5, 20, w, "metal"))
     for i, (x, z) in enumerate([(-6.5, -12), (6.5, -5), (-6.5, 3), (6.5, 11)]):
-        walls.append(cover("Crates%d" % i, [x, 0.75, z], [2.5, 1.5, 1.5], crate))
+        walls.append(cover("Crates%d" % i, [x, 0.75, z], [2.5, 1.5, 1.5], crate, "crate"))
     lanes = [((-8, -12.5), (8, -12.5)), ((-8, -6.5), (8, -6.5)), ((-8, -3), (8, -3)), ((-8, 1.5), (8, 1.5)),
              ((-8, 4.5), (8, 4.5)), ((-8, 9.5), (8, 9.5)), ((-8, 14.5), (8, 14.5))]
     enemies = [(-7, -12.5, 90),
@@ -342,12 +370,14 @@ def level2():
 
 
 def level3():
-    p = {"size": (28, 34), "floor": [0.62, 0.56, 0.46], "wall": [0.55, 0.45, 0.38], "enemy": [0.82, 0.2, 0.22],
+    # A desert fort: sandstone blocks and concrete bunkers on sand under a warm, hazy sky.
+    p = {"size": (28, 34), "floor": [0.9, 0.8, 0.62], "wall": [0.78, 0.62, 0.48], "enemy": [0.82, 0.2, 0.22],
          "enemyDark": [0.42, 0.08, 0.1], "accent": [0.35, 0.55, 1.0], "finish": [0.35, 1.0, 0.6],
-         "sky": [0.85, 0.72, 0.6], "ambient": [0.38, 0.33, 0.3]}
-    c, w = [0.6, 0.5, 0.42], p["wall"]
-    walls = (cross_wall("WallA", -9, 7, 28, w) + cross_wall("WallB", -1, -7, 28, w) + cross_wall("WallC", 7, 5, 28, w) +
-             [cover("BunkerWest", [-8, 0.75, -4.5], [3, 1.5, 2], c), cover("BunkerEast", [8, 0.75, 3], [3, 1.5, 2], c)])
+         "sky": [0.92, 0.8, 0.66], "zenith": [0.45, 0.58, 0.8], "ambient": [0.44, 0.39, 0.35],
+         "floorSurface": "sand", "wallSurface": "wall"}
+    c, w = [0.8, 0.7, 0.58], p["wall"]
+    walls = (cross_wall("WallA", -9, 7, 28, w, "wall") + cross_wall("WallB", -1, -7, 28, w, "wall") + cross_wall("WallC", 7, 5, 28, w, "wall") +
+             [cover("BunkerWest", [-8, 0.75, -4.5], [3, 1.5, 2], c, "concrete"), cover("BunkerEast", [8, 0.75, 3], [3, 1.5, 2], c, "concrete")])
     lanes = [((-12, -12), (12, -12)), ((-12, -6.5), (12, -6.5)), ((-12, -3), (12, -3)), ((-12, 1.5), (12, 1.5)),
              ((-12, 5), (12, 5)), ((-12, 9.5), (12, 9.5)), ((-12, 14), (12, 14))]
     enemies = [(-9, -12, 90), (11, -12, 270),
@@ -359,7 +389,7 @@ def level3():
     arc = [part("TargetPad", [-9, 0.05, -5], [1.2, 0.1, 1.2], "box", [1, 0.85, 0.3], oid="TargetPad", components=[
                {"type": "Patrol", "fields": {"points": [[-9, 0.05, -5], [-5, 0.05, -3]], "speed": 1.0, "pause": 0.5,
                                              "logArrivals": False}}]),
-           part("Mortar", [-12.5, 0.4, -7.5], [0.8, 0.8, 0.8], "cylinder", [0.3, 0.32, 0.3], components=[
+           part("Mortar", [-12.5, 0.4, -7.5], [0.8, 0.8, 0.8], "cylinder", [0.3, 0.32, 0.3], surface="metal", components=[
                {"type": "SplineMove", "fields": {"target": "TargetPad", "SpheresCount": 20, "displayPreview": True,
                                                  "sphereTemplate": {"template": "ArcMarker"}}},
                {"type": "MortarWarning", "fields": {"range": 9}}])]
@@ -375,11 +405,11 @@ def main():
     write("templates/PlayerBullet.json", bullet_template("PlayerBullet", [0.4, 0.85, 1.0], by_player=True))
     # Where a bullet strikes a wall: a small grey puff for a moment.
     write("templates/ImpactPuff.json", part("ImpactPuff", [0, 0, 0], [0.22, 0.22, 0.22], "sphere", [0.75, 0.72, 0.66],
-                                            components=[{"type": "LifetimeDestroyer", "fields": {"LifeTime": 0.12}}]))
+                                            shadow=False, components=[{"type": "LifetimeDestroyer", "fields": {"LifeTime": 0.12}}]))
     # A flash lasts a few frames (the shooter also removes it after a second, whichever is first).
     write("templates/MuzzleFlash.json", part("MuzzleFlash", [0, 0, 0], [0.2, 0.2, 0.2], "sphere", [1.0, 0.85, 0.35],
-                                             components=[{"type": "LifetimeDestroyer", "fields": {"LifeTime": 0.05}}]))
-    write("templates/ArcMarker.json", part("ArcMarker", [0, 0, 0], [0.15, 0.15, 0.15], "sphere", [1.0, 0.95, 0.5]))
+                                             shadow=False, components=[{"type": "LifetimeDestroyer", "fields": {"LifeTime": 0.05}}]))
+    write("templates/ArcMarker.json", part("ArcMarker", [0, 0, 0], [0.15, 0.15, 0.15], "sphere", [1.0, 0.95, 0.5], shadow=False))
     template_palette = {"enemy": [0.85, 0.32, 0.18], "enemyDark": [0.45, 0.16, 0.1]}
     write("templates/Soldier.json", soldier("Soldier", [0, 0, 0], 0, template_palette, player_id=None))
     write("templates/Cover.json", box("Cover", [0, 0, 0], [1, 1, 1], [0.5, 0.5, 0.5], "Loca"))
