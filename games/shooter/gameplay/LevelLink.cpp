@@ -9,6 +9,7 @@ namespace Gameplay {
 
 namespace {
 std::function<void(const std::string&)> soundObserver;
+std::function<void(const std::string&, float, float)> volumeObserver;
 std::optional<NGameMenuState> stateOverride;
 
 NGameMenu* menu(const char* operation) {
@@ -32,10 +33,18 @@ void reportLost() {
 
 void playSound(const std::string& name) {
     if (soundObserver) soundObserver(name);
+    if (volumeObserver) volumeObserver(name, 1, 0);
     if (SoundPlayer::Instance) SoundPlayer::Instance->Play(name, 1);
 }
 
+void playSoundAt(const std::string& name, float volume, float pan) {
+    if (soundObserver) soundObserver(name);
+    if (volumeObserver) volumeObserver(name, volume, pan);
+    if (SoundPlayer::Instance) SoundPlayer::Instance->PlayPlaced(name, volume, pan);
+}
+
 void setSoundObserver(std::function<void(const std::string&)> observer) { soundObserver = std::move(observer); }
+void setVolumeObserver(std::function<void(const std::string&, float, float)> observer) { volumeObserver = std::move(observer); }
 void setLevelStateOverride(std::optional<NGameMenuState> state) { stateOverride = state; }
 
 }  // namespace Gameplay

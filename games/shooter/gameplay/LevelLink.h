@@ -23,9 +23,14 @@ void reportLost();
 
 // A sound effect by name, at volume 1, through the scene's sound player.
 void playSound(const std::string& name);
+// A sound of the world at the volume given (a far enemy's shot is quieter), placed in stereo:
+// pan -1 left of the listener .. 1 right.
+void playSoundAt(const std::string& name, float volume, float pan = 0);
 
-// Tests: watch the sounds that play; none stops watching.
+// Tests: watch the sounds that play (with the volume and pan of playSoundAt, 1 and 0 for the
+// others); none stops watching.
 void setSoundObserver(std::function<void(const std::string&)> observer);
+void setVolumeObserver(std::function<void(const std::string&, float volume, float pan)> observer);
 // Tests: a level state that stands in for the in-game menu's while set.
 void setLevelStateOverride(std::optional<NGameMenuState> state);
 
