@@ -79,9 +79,7 @@ void Prot::Shoot1() {
     if (!Vilet) return;
     const engine::Vec3 p = Vilet->transform().position();
     const engine::Vec3 e = Vilet->transform().eulerAngles();
-    const engine::Quat r = engine::Quat::euler(0, e.y, e.z);
-    if (PulaPr) engine().instantiate(*PulaPr, p, r);
-    if (Eff) engine().destroy(engine().instantiate(*Eff, p, r), 1.0f);
+    Gameplay::fireShot(engine(), PulaPr, Eff, p, engine::Quat::euler(0, e.y, e.z));  // level: no pitch
     const Vec3 heard = Player ? Player->transform().position() : p;
     Gameplay::playSoundAt("EnemyShot", shotVolume(engine::distance(heard, p)), Player ? shotPan(Player->transform(), p) : 0.0f);
 }

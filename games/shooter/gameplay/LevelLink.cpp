@@ -31,6 +31,12 @@ void reportLost() {
     if (NGameMenu* m = menu("OnLost")) m->OnLost();
 }
 
+void fireShot(engine::Engine& engine, const engine::Object* bullet, const engine::Object* flash, engine::Vec3 at,
+              engine::Quat facing) {
+    if (bullet) engine.instantiate(*bullet, at, facing);
+    if (flash) engine.destroy(engine.instantiate(*flash, at, facing), 1.0f);
+}
+
 void playSound(const std::string& name) {
     if (soundObserver) soundObserver(name);
     if (volumeObserver) volumeObserver(name, 1, 0);

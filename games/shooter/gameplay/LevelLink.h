@@ -8,10 +8,16 @@
 //   Gameplay::reportWon();
 
 #include "menus/NMenuState.h"
+#include "platform/core/Math.h"
 
 #include <functional>
 #include <optional>
 #include <string>
+
+namespace engine {
+class Engine;
+class Object;
+}  // namespace engine
 
 namespace Gameplay {
 
@@ -20,6 +26,11 @@ NGameMenuState levelState();
 // OnWon() / OnLost() on the in-game menu.
 void reportWon();
 void reportLost();
+
+// A shot: a copy of the bullet template and of the muzzle-flash template (gone after 1 s) at the
+// muzzle, facing where it faces. Either template may be none. The player and the soldiers fire so.
+void fireShot(engine::Engine& engine, const engine::Object* bullet, const engine::Object* flash, engine::Vec3 at,
+              engine::Quat facing);
 
 // A sound effect by name, at volume 1, through the scene's sound player.
 void playSound(const std::string& name);

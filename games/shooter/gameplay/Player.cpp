@@ -94,10 +94,7 @@ void Player::Shooting() {
     RunRecord::addShot();
     kick_ = std::min(kick_ + kickDegrees, kickDegrees * 2.5f);
     if (!Vilet) return;
-    const engine::Vec3 p = Vilet->transform().position();
-    const engine::Quat r = Vilet->transform().rotation();
-    if (PulaPr) engine().instantiate(*PulaPr, p, r);
-    if (Eff) engine().destroy(engine().instantiate(*Eff, p, r), 1.0f);
+    Gameplay::fireShot(engine(), PulaPr, Eff, Vilet->transform().position(), Vilet->transform().rotation());
 }
 
 void Player::Reload() { Gameplay::playSound("Gun_Ammo"); }
