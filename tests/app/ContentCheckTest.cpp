@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"WrongKindInTheLastLevel",
               [](BrokenContent& c) {
                   const std::size_t line = c.addObject(
-                      "level3", R"({"name": "Sign", "components": [{"type": "UISprite", "fields": {"cornerRadius": "round"}}]})",
+                      "level2", R"({"name": "Sign", "components": [{"type": "UISprite", "fields": {"cornerRadius": "round"}}]})",
                       "\"round\"");
-                  return (c.dir() / "scenes" / "level3.json").string() + ": line " + std::to_string(line) +
+                  return (c.dir() / "scenes" / "level2.json").string() + ": line " + std::to_string(line) +
                          ": object \"Sign\": component \"UISprite\": field \"cornerRadius\": expected number, got string";
               }},
         Fault{"UnknownComponentInTheMenu",
@@ -115,11 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
               [](BrokenContent& c) {
                   const std::size_t line = c.addObject(
                       "level1",
-                      R"({"name": "Gun", "components": [{"type": "Prot", "fields": {"PulaPr": {"template": "NoSuchBullet"}}}]})",
-                      "\"PulaPr\"");
+                      R"({"name": "Placer", "components": [{"type": "TemplatePlacer", "fields": {"prefab": {"template": "NoSuchMenu"}}}]})",
+                      "\"prefab\"");
                   return (c.dir() / "scenes" / "level1.json").string() + ": line " + std::to_string(line) +
-                         ": object \"Gun\": component \"Prot\": field \"PulaPr\": template \"NoSuchBullet\" not found (" +
-                         (c.dir() / "templates" / "NoSuchBullet.json").string() + ")";
+                         ": object \"Placer\": component \"TemplatePlacer\": field \"prefab\": template \"NoSuchMenu\" not found (" +
+                         (c.dir() / "templates" / "NoSuchMenu.json").string() + ")";
               }},
         Fault{"NotJson",
               [](BrokenContent& c) {

@@ -58,8 +58,8 @@ const Value* componentOf(const Value& scene, const std::string& type, std::strin
 }
 
 // What the camera of a shipped scene file promises: the sky (its clear colour) at the top centre
-// of the view and the floor, lit by the scene's light, at the bottom centre, near enough to be
-// clear of the fog.
+// of the view and the floor, lit by the scene's light, in the lower quarter's centre, near enough
+// to be clear of the fog.
 struct Expected {
     Rgb sky;
     Rgb floor;
@@ -128,7 +128,7 @@ TEST_F(WindowedGame, EveryShippedSceneIsDrawnWithItsSkyAndFloorWhereItsCameraPut
         {"menu", "--scene menu --frames 10 --screenshot " + (folder / "menu.png").string(), (folder / "menu.png").string()},
         {"level1", "--scene level1 --frames 10 --screenshot " + (folder / "l1.png").string(), (folder / "l1.png").string()},
         {"level2", "--scene level2 --frames 10 --screenshot " + (folder / "l2.png").string(), (folder / "l2.png").string()},
-        {"level3", "--scene level3 --frames 10 --screenshot " + (folder / "l3.png").string(), (folder / "l3.png").string()},
+        {"credits", "--scene credits --frames 10 --screenshot " + (folder / "credits.png").string(), (folder / "credits.png").string()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
@@ -144,7 +144,8 @@ TEST_F(WindowedGame, EveryShippedSceneIsDrawnWithItsSkyAndFloorWhereItsCameraPut
         EXPECT_GT(colours.size(), 20u) << "a lit scene, or the menu's UI, has many shades";
         if (const auto expected = expectedFrom(c.scene)) {
             EXPECT_TRUE(near(pixel(shot, kWidth / 2, 2), expected->sky)) << "sky at the top";
-            EXPECT_TRUE(near(pixel(shot, kWidth / 2, kHeight - 3), expected->floor)) << "floor at the bottom";
+            // Above the banner strip that a level's in-game menu keeps at the bottom of the screen.
+            EXPECT_TRUE(near(pixel(shot, kWidth / 2, kHeight * 3 / 4), expected->floor)) << "floor at the bottom";
         }
         // The same run without a window says the same.
         std::string headlessArguments = c.arguments;

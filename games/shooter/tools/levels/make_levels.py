@@ -167,7 +167,7 @@ def bullet_template(name, color):
         {"type": "Pula"}])
 
 
-def player(pos, yaw, palette, with_rocker):
+def player(pos, yaw, palette, with_rocker, goal):
     accent, dark = palette["accent"], [0.16, 0.17, 0.2]
     camera_components = []
     if WITH_RENDER:
@@ -192,7 +192,7 @@ def player(pos, yaw, palette, with_rocker):
             {"type": "Collider", "fields": {"shape": "capsule", "radius": 0.35, "height": 1.7, "center": [0, 0.95, 0], "body": "blocked"}},
             {"type": "Player", "fields": {"x": 0, "y": yaw, "Anim": "Weapon", "PulaPr": {"template": "PlayerBullet"},
                                           "Vilet": "playerMuzzle", "Eff": {"template": "MuzzleFlash"}, "Finish": "Finish",
-                                          "OnHit": on_hit}},
+                                          "goal": goal, "OnHit": on_hit}},
             {"type": "PlayerControls"}])
 
 
@@ -246,7 +246,8 @@ def level(palette, walls_and_cover, lanes, enemies, start, start_yaw, finish_at,
     objs = arena(*palette["size"], palette) + walls_and_cover
     for i, (a, b) in enumerate(lanes):
         objs += lane("Lane%d" % i, a, b)
-    objs.append(player([start[0], 0, start[1]], start_yaw, palette, rocker))
+    # The kill goal is every soldier of the level: the finish opens once all are down.
+    objs.append(player([start[0], 0, start[1]], start_yaw, palette, rocker, len(enemies)))
     for i, (x, z, yaw) in enumerate(enemies):
         objs.append(soldier("Prot%d" % (i + 1), [x, 0, z], yaw, palette))
     objs.append(finish([finish_at[0], 0.6, finish_at[1]], palette))
