@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 namespace fs = std::filesystem;
@@ -48,6 +49,39 @@ TEST_F(GameExecutableTest, AHeadlessRunOfTheGamesContentEndsAfterItsFramesAndLog
     const std::string log = readFile(data / "game.log");
     EXPECT_NE(log.find("game: exit status 0"), std::string::npos) << log;
     EXPECT_TRUE(fs::exists(data / "prefs.sqlite"));
+}
+
+// The demo player through the game's levels: each won in the build list's order, game over after
+// the last level though a credits scene follows it, then back to the menu; or the first one lost.
+TEST_F(GameExecutableTest, TheDemoPlayerPlaysTheBuildListsLevelsAndTheCreditsAfterThemAreNoLevel) {
+    struct Case {
+        const char* mode;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"--autoplay", {"StartLevel, parametr: nameLevel=level1", "LevelWin, parametr: nameLevel=level1",
+                        "StartLevel, parametr: nameLevel=level2", "LevelWin, parametr: nameLevel=level2", "GameOver, parametr: mode"}},
+        {"--autoplay=lose", {"StartLevel, parametr: nameLevel=level1", "LevelLose, parametr: nameLevel=level1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fs::remove_all(data);
+        const GameRun run = runGame(std::string("--headless --no-java --quiet --frames 6000 ") + c.mode + " --content " +
+                                    GAME_CONTENT_DIR + " --data " + data.string());
+        EXPECT_EQ(run.status, 0) << run.output;
+        const std::string log = readFile(data / "game.log");
+        std::vector<std::string> events;
+        for (std::size_t at = 0; (at = log.find("VoAnalytics: Event: ", at)) != std::string::npos;) {
+            at += 20;
+            const std::string line = log.substr(at, log.find('\n', at) - at);
+            for (const char* kind : {"StartLevel", "LevelWin", "LevelLose", "GameOver"})
+                if (line.rfind(kind, 0) == 0) events.push_back(line);
+        }
+        ASSERT_EQ(events.size(), c.events.size()) << log;
+        for (std::size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].rfind(c.events[i], 0), 0u) << events[i];
+        EXPECT_EQ(log.find("nameLevel=credits"), std::string::npos) << "the credits are no level";
+        EXPECT_NE(log.find("Autoplay: back in the menu, quitting"), std::string::npos) << log;
+    }
 }
 
 TEST_F(GameExecutableTest, StartUpFailuresGiveOneLineAndAFailureStatus) {
