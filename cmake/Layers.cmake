@@ -5,13 +5,16 @@
 # game_platform_library(kind ...) makes platform_<kind>; game_system_library(folder ...) makes
 # system_<folder>. At configure time check_layer_includes() reads every source file and fails the
 # configuration when a file includes across the rules:
+#   - every folder of src/ has a rank, and a file includes only its own folder and lower ones
+#     (CheckLayers.cmake: the ranks, low to high), so no two folders depend on each other;
 #   - platform code never includes system or app code;
 #   - system code (and a game's gameplay/) never includes a third-party header, only platform interfaces;
 #   - platform headers never include heavy third-party headers (they stay in .cpp files);
 #   - nothing in src/ includes a game's code (games/<name>/gameplay, included as "gameplay/...").
 
-set(GAME_SYSTEM_FOLDERS startup menus config diagnostics audio localization ads analytics services native)
-set(GAME_THIRD_PARTY_INCLUDE_REGEX "#include[ \t]*[<\"](nlohmann/|SDL|pugixml|sqlite3|curl/|jni\\.h|imgui|btBullet|bullet/|glm/|pcre2|CLI/|sndfile|epoxy/|httplib|benchmark/)")
+include(${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
+set(GAME_SYSTEM_FOLDERS ${GAME_SYSTEM_RANKS})
+set(GAME_THIRD_PARTY_INCLUDE_REGEX "#include[ \t]*[<\"](nlohmann/|SDL|pugixml|sqlite3|curl/|jni\\.h|imgui|btBullet|bullet/|glm/|pcre2|CLI/|sndfile|epoxy/|httplib|benchmark/|zip\\.h)")
 
 function(game_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
@@ -56,6 +59,7 @@ function(game_system_library folder)
 endfunction()
 
 function(check_layer_includes)
+  game_check_layer_ranks(${PROJECT_SOURCE_DIR})
   file(GLOB_RECURSE platform_files ${PROJECT_SOURCE_DIR}/src/platform/*.h ${PROJECT_SOURCE_DIR}/src/platform/*.cpp)
   list(JOIN GAME_SYSTEM_FOLDERS "|" system_alt)
   foreach(file IN LISTS platform_files)

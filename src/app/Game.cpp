@@ -22,18 +22,25 @@
 #include "platform/java/StandInPlugin.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
+#include "platform/prefs/FallbackPreferences.h"
 #include "platform/prefs/SqlitePreferences.h"
 #include "platform/random/Random.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Widgets.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace game {
 namespace fs = std::filesystem;
@@ -49,16 +56,26 @@ struct StartupError {
     std::string message;
 };
 
+// A folder that is full (no room, or the files may grow no further) still starts the game: the
+// preferences then stay in memory and the log on the terminal. One that may not be written does not.
+bool isFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
 void prepareDataDir(const std::string& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) throw StartupError{"cannot create the data folder " + dir + ": " + ec.message()};
-    const fs::path probe = fs::path(dir) / ".write-test";
-    {
-        std::ofstream out(probe);
-        if (!(out << "ok")) throw StartupError{"cannot write in the data folder " + dir};
+    const std::string probe = (fs::path(dir) / ".write-test").string();
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (isFull(errno)) return;
+        throw StartupError{"cannot write in the data folder " + dir + ": " + std::strerror(errno)};
     }
-    fs::remove(probe, ec);
+    const bool written = ::write(fd, "ok", 2) == 2;
+    const int writeError = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    if (!written && !isFull(writeError))
+        throw StartupError{"cannot write in the data folder " + dir + ": " + std::strerror(writeError)};
 }
 
 void checkContentDir(const std::string& dir) {
@@ -109,11 +126,18 @@ void installBackends(const GameOptions& o, const GameDefinition& game) {
     engine::setResources(resources);
     // The menu's effects and music, opened on a loader thread while the rest of the boot runs.
     engine::preloadClips(game.preloadedClipFolders);
+    // Storage that fails (a full disk) leaves the settings in memory for the run; the settings say
+    // so where the player sees it (PrefsHelper). A path that cannot be a database stops the start.
+    std::shared_ptr<engine::Preferences> storage;
+    std::string storageFailure;
     try {
-        engine::setPrefs(std::make_shared<engine::SqlitePreferences>(fs::path(o.dataDir) / "prefs.sqlite"));
+        storage = std::make_shared<engine::SqlitePreferences>(fs::path(o.dataDir) / "prefs.sqlite");
+    } catch (const engine::PreferencesStorageError& e) {
+        storageFailure = e.what();
     } catch (const engine::Exception& e) {
         throw StartupError{std::string("cannot open the preferences: ") + e.what()};
     }
+    engine::setPrefs(std::make_shared<engine::FallbackPreferences>(std::move(storage), std::move(storageFailure)));
     engine::setInput(std::make_shared<engine::Input>());
     engine::setHttp(engine::makeCurlHttpClient());
     engine::setJava(makeJava(o));
@@ -151,6 +175,8 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
         return 0;
     }
     engine::log::setTerminal(!o.quiet);
+    // A file that may grow no further (a size limit) fails its write instead of ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         checkContentDir(o.contentDir);
         prepareDataDir(o.dataDir);
@@ -196,6 +222,18 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
             std::cerr << "--scene: no scene \"" << *o.scene << "\" in the build list\n";
             return 2;
         }
+        // The scene asked for is read before the boot, as its load would read it: a broken one
+        // ends the run with status 1, so that the script that asked can tell.
+        if (o.scene) {
+            const auto& scenes = engine.buildList();
+            const auto asked = std::find_if(scenes.begin(), scenes.end(), [&](const auto& s) { return s.name == *o.scene; });
+            try {
+                engine.readScene(asked->index);
+            } catch (const std::exception& e) {
+                engine::log::error("Scene '" + *o.scene + "' failed to load: " + e.what());
+                return 1;
+            }
+        }
         engine.loadFirstScene();
         if (o.scene) startAfterBoot(engine, *o.scene);
     } catch (const std::exception& e) {
@@ -211,19 +249,27 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
         return 1;
     }
 
+    engine::Device& device = engine::device();
+    // The run's last frame: the one after which the loop below stops.
+    const auto lastFrame = [&] {
+        return interrupted || device.quitRequested() || (o.frames && engine.time().frameCount >= *o.frames) ||
+               (o.seconds && engine.time().realtimeSinceStartup + 1e-9 >= *o.seconds);
+    };
+    // The app's half of every frame after the engine's (Engine.h, THE FRAME).
+    engine.addFrameHook(engine::FramePhase::Sound, [&] { audio->afterFrame(engine.time().unscaledDeltaTime); });
+    engine.addFrameHook(engine::FramePhase::Present, [&] { presentation->present(engine, lastFrame()); });
+    if (o.countEvery)
+        engine.addFrameHook(engine::FramePhase::Report, [&] {
+            if (engine.time().frameCount % *o.countEvery == 0) engine::log::info(countReport(engine));
+        });
+
     presentation->present(engine, false);  // the first scene as loaded, before its first frame
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     const auto frameBudget = std::chrono::microseconds(16667);
-    engine::Device& device = engine::device();
     while (!device.quitRequested()) {
         const auto frameStart = std::chrono::steady_clock::now();
         engine.runFrame();
-        audio->afterFrame(engine.time().unscaledDeltaTime);
-        const bool lastFrame = interrupted || device.quitRequested() || (o.frames && engine.time().frameCount >= *o.frames) ||
-                               (o.seconds && engine.time().realtimeSinceStartup + 1e-9 >= *o.seconds);
-        presentation->present(engine, lastFrame);
-        if (o.countEvery && engine.time().frameCount % *o.countEvery == 0) engine::log::info(countReport(engine));
         if (interrupted) {
             engine::log::info("game: interrupted");
             break;
