@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -81,5 +82,25 @@ INSTANTIATE_TEST_SUITE_P(
                       GoalCase{"OneSoldierTooFew", 1, "10", true}, GoalCase{"DefaultGoalOfNineMet", 1, nullptr, false},
                       GoalCase{"DefaultGoalOfNineMissed", 2, nullptr, true}),
     [](const ::testing::TestParamInfo<GoalCase>& p) { return std::string(p.param.name); });
+
+// The shooter's own fields keep their limits in the check too: a count past its limit is refused.
+TEST(ShooterContentCheck, ACountPastItsLimitNamesTheFileLineAndField) {
+    engine::test::TempFolder folder{"count-limit"};
+    const fs::path content = folder.path() / "content";
+    fs::copy(GAME_CONTENT_DIR, content, fs::copy_options::recursive);
+    const fs::path file = content / "scenes" / "level1.json";
+    json::Value level = json::parse(readFile(file));
+    level.find("objects")->push(json::parse(R"({"name": "Arc", "components": [{"type": "SplineMove", "fields": {"SpheresCount": 2147483647}}]})"));
+    const std::string text = json::write(level, 2);
+    std::ofstream(file) << text;
+    const std::size_t at = text.rfind("2147483647");
+    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+    const auto run = runGame("--check-content --content " + content.string());
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, "content check: " + file.string() + ": line " + std::to_string(line) +
+                              ": object \"Arc\": component \"SplineMove\": field \"SpheresCount\": 2147483647 is more than the limit "
+                              "of 10000\n");
+}
 
 }  // namespace
