@@ -157,6 +157,9 @@ public:
         if (!def.isObject()) return;
         const engine::json::Value* name = def.find("name");
         const std::string label = (parent.empty() ? "" : parent + "/") + (name && name->isString() ? name->asString() : "?");
+        // A copy of a template placed by the scene file itself ({"template": "Soldier", ...}).
+        if (const engine::json::Value* placedTemplate = def.find("template"); placedTemplate && placedTemplate->isString())
+            placeTemplate(placedTemplate->asString(), depth);
         if (const engine::json::Value* components = def.find("components"); components && components->isArray()) {
             for (const auto& component : components->items()) {
                 const engine::json::Value* type = component.find("type");
@@ -176,8 +179,12 @@ private:
         const engine::json::Value* fields = placer.find("fields");
         const engine::json::Value* prefab = fields && fields->isObject() ? fields->find("prefab") : nullptr;
         const engine::json::Value* name = prefab && prefab->isObject() ? prefab->find("template") : nullptr;
-        if (!name || !name->isString() || depth > 8) return;  // templates placing themselves stop here
-        const std::string file = (templates_ / (name->asString() + ".json")).string();
+        if (name && name->isString()) placeTemplate(name->asString(), depth);
+    }
+
+    void placeTemplate(const std::string& name, int depth) {
+        if (depth > 8) return;  // templates placing themselves stop here
+        const std::string file = (templates_ / (name + ".json")).string();
         auto it = read_.find(file);
         if (it == read_.end()) {
             try {

@@ -39,7 +39,8 @@ void Player::onFrame() {
     if (Gameplay::levelState() != NGameMenuState::Normal) return;
     const float dt = engine::time().deltaTime;
 
-    protsText_ = shortestDecimal(prot) + "/" + std::to_string(goal);
+    // The counter stops at its goal: kills past it (a level may hold more soldiers) add nothing to it.
+    protsText_ = shortestDecimal(std::min(prot, static_cast<float>(goal))) + "/" + std::to_string(goal);
     if (Prots) Prots->text = protsText_;
     rotateView();
     kick_ *= std::exp(-10 * dt);

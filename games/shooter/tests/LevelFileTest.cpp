@@ -111,7 +111,9 @@ TEST_F(LevelFileTest, ShippedLevelsLoadWithNineEnemiesOrMoreAndEverythingTheyNee
 
 // Each level's counter reads against its own goal, so killing every soldier never shows more kills
 // than the goal ("10/9"), and the finish opens once the goal is met.
-TEST_F(LevelFileTest, EverySoldierDownMeetsTheLevelsGoalExactly) {
+// The level's goal opens its finish and the counter never reads past it, however many of the
+// level's soldiers go down (levels 2 and 3 hold more than nine).
+TEST_F(LevelFileTest, TheGoalOpensTheFinishAndTheCounterNeverPassesIt) {
     for (const char* name : {"level1", "level2", "level3"}) {
         SCOPED_TRACE(name);
         engine::Engine e({.contentDir = GAME_CONTENT_DIR});
@@ -121,14 +123,19 @@ TEST_F(LevelFileTest, EverySoldierDownMeetsTheLevelsGoalExactly) {
         ASSERT_NO_THROW(e.loadFirstScene());
         e.runFrame();
         Player* player = e.find("player")->getComponent<Player>();
-        const std::size_t soldiers = e.findAllWithTag("Prot").size();
-        player->prot = static_cast<float>(soldiers) - 1;
+        const int soldiers = static_cast<int>(e.findAllWithTag("Prot").size());
+        ASSERT_GE(soldiers, player->goal);
+        const std::string full = std::to_string(player->goal) + "/" + std::to_string(player->goal);
+        player->prot = static_cast<float>(player->goal) - 1;
         e.runFrame();
-        EXPECT_FALSE(player->Finish->activeSelf()) << "one soldier still stands";
+        EXPECT_FALSE(player->Finish->activeSelf()) << "one kill short of the goal";
+        player->prot = static_cast<float>(player->goal);
+        e.runFrame();
+        EXPECT_EQ(player->protsText(), full);
+        EXPECT_TRUE(player->Finish->activeSelf());
         player->prot = static_cast<float>(soldiers);
         e.runFrame();
-        EXPECT_EQ(player->protsText(), std::to_string(soldiers) + "/" + std::to_string(soldiers));
-        EXPECT_TRUE(player->Finish->activeSelf());
+        EXPECT_EQ(player->protsText(), full) << "every soldier down";
     }
 }
 

@@ -191,6 +191,9 @@ def bullet_template(name, color, by_player=False):
                   part("Head", [0, 0, 0], [0.07, 0.07, 0.07], "sphere", color, shadow=False)])
 
 
+KILL_GOAL = 9  # the kills that open a level's finish
+
+
 def player(pos, yaw, palette, with_rocker, goal, pace=1):
     accent, dark = palette["accent"], [0.16, 0.17, 0.2]
     camera_components = []
@@ -306,8 +309,9 @@ def level(palette, walls_and_cover, lanes, enemies, start, start_yaw, finish_at,
     objs = arena(*palette["size"], palette) + walls_and_cover
     for i, (a, b) in enumerate(lanes):
         objs += lane("Lane%d" % i, a, b)
-    # The kill goal is every soldier of the level: the finish opens once all are down.
-    objs.append(player([start[0], 0, start[1]], start_yaw, palette, rocker, len(enemies), pace))
+    # The kill goal: the finish opens at nine kills; the soldiers past nine (later levels hold more)
+    # are the level's pressure, not its price. The counter never reads past its goal.
+    objs.append(player([start[0], 0, start[1]], start_yaw, palette, rocker, min(len(enemies), KILL_GOAL), pace))
     for i, (x, z, yaw) in enumerate(enemies):
         objs.append(placed("Soldier", "Prot%d" % (i + 1), [x, 0, z], yaw))
     objs.append(finish([finish_at[0], 0.6, finish_at[1]], palette))
