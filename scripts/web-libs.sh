@@ -17,7 +17,7 @@ WEB_CFLAGS="-O2 -pthread"
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 # The libraries, in build order (SDL2 first: SDL2_ttf, SDL2_image and ImGui's backend use it).
-WEB_LIBS=(sdl2 freetype sdl2_ttf sdl2_image bullet pcre2 sqlite pugixml imgui)
+WEB_LIBS=(sdl2 freetype sdl2_ttf sdl2_image bullet pcre2 sqlite pugixml imgui stb)
 
 web_note() { printf '[web-libs] %s\n' "$*" >&2; }
 
@@ -130,6 +130,13 @@ web_build_imgui() {  # the core and its SDL2 and OpenGL ES 3 backends
   rm -rf "$WEB_PREFIX/include/imgui"; mkdir -p "$WEB_PREFIX/include/imgui/backends"
   cp "$SRCDIR"/*.h "$SRCDIR"/misc/cpp/imgui_stdlib.h "$WEB_PREFIX/include/imgui/"
   cp "$SRCDIR"/backends/imgui_impl_sdl.h "$SRCDIR"/backends/imgui_impl_opengl3*.h "$WEB_PREFIX/include/imgui/backends/"
+}
+
+web_build_stb() {  # the image reader and writer and the font rasteriser, from Debian's libstb-dev headers
+  mkdir -p "$WEB_CACHE/stb"
+  printf '#define STB_IMAGE_IMPLEMENTATION\n#include <stb/stb_image.h>\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb/stb_image_write.h>\n#define STB_TRUETYPE_IMPLEMENTATION\n#include <stb/stb_truetype.h>\n' >"$WEB_CACHE/stb/stb.c"
+  mkdir -p "$WEB_CACHE/stb/include"; ln -sfn /usr/include/stb "$WEB_CACHE/stb/include/stb"
+  echo "$WEB_CACHE/stb/stb.c" | web_compile_archive libstb -I"$WEB_CACHE/stb/include"
 }
 
 # What a library's stamp holds: its recipe, the shared flags and the compiler.

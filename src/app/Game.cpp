@@ -27,6 +27,13 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/Widgets.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/java/WebPluginBridge.h"
+#include "platform/prefs/BrowserPreferences.h"
+
+#include <emscripten/emscripten.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -92,6 +99,15 @@ std::shared_ptr<engine::JavaBridge> makeJava(const GameOptions& o) {
     if (o.interstitialFails) plugin.interstitial = engine::StandInPluginSettings::Interstitial::Fails;
     plugin.refuseListenerArgument = o.refuseListenerArgument;
     plugin.scriptFile = o.pluginScript;
+#ifdef __EMSCRIPTEN__
+    // The browser has no JVM: the page's JavaScript plug-in answers the same calls.
+    try {
+        return engine::makeWebPluginBridge(plugin);
+    } catch (const engine::Exception& e) {
+        engine::log::warning(std::string("the page's plug-in is not available, running without it: ") + e.what());
+        return std::make_shared<engine::NoJavaBridge>();
+    }
+#else
     engine::JvmSettings settings;
     settings.properties = engine::standInPluginProperties(plugin);
     try {
@@ -100,6 +116,7 @@ std::shared_ptr<engine::JavaBridge> makeJava(const GameOptions& o) {
         engine::log::warning(std::string("Java is not available, running without the plug-in: ") + e.what());
         return std::make_shared<engine::NoJavaBridge>();
     }
+#endif
 }
 
 void installBackends(const GameOptions& o) {
@@ -110,12 +127,20 @@ void installBackends(const GameOptions& o) {
     // The menu's effects and music, opened on a loader thread while the rest of the boot runs.
     engine::preloadClips({"Sounds", "Music", "Music/Menu", "Music/Game"});
     try {
+#ifdef __EMSCRIPTEN__
+        engine::setPrefs(std::make_shared<engine::BrowserPreferences>(fs::path(o.dataDir) / "prefs.sqlite"));
+#else
         engine::setPrefs(std::make_shared<engine::SqlitePreferences>(fs::path(o.dataDir) / "prefs.sqlite"));
+#endif
     } catch (const engine::Exception& e) {
         throw StartupError{std::string("cannot open the preferences: ") + e.what()};
     }
     engine::setInput(std::make_shared<engine::Input>());
+#ifdef __EMSCRIPTEN__
+    engine::setHttp(engine::makeFetchHttpClient());
+#else
     engine::setHttp(engine::makeCurlHttpClient());
+#endif
     engine::setJava(makeJava(o));
     if (o.seed) engine::random().seed(*o.seed);
     engine::log::info("game: random seed " + std::to_string(engine::random().currentSeed()));
@@ -228,7 +253,14 @@ int runGame(const GameOptions& o) {
         }
         if (o.frames && engine.time().frameCount >= *o.frames) break;
         if (o.seconds && engine.time().realtimeSinceStartup + 1e-9 >= *o.seconds) break;
+#ifdef __EMSCRIPTEN__
+        // The browser draws, plays and delivers input only while the game waits: each frame gives
+        // it the rest of the frame's budget (at least a turn), and the loop goes on after it.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(frameStart + frameBudget - std::chrono::steady_clock::now());
+        emscripten_sleep(!o.headless && !o.fixedStep && left.count() > 0 ? static_cast<unsigned>(left.count()) : 0);
+#else
         if (!o.headless && !o.fixedStep) std::this_thread::sleep_until(frameStart + frameBudget);
+#endif
     }
     const int status = device.quitRequested() ? device.exitStatus() : 0;
     finishOverlay(o);
