@@ -105,14 +105,17 @@ web_build_pcre2() {
     -DPCRE2_BUILD_TESTS=OFF -DPCRE2_SUPPORT_JIT=OFF -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF -DPCRE2_BUILD_PCRE2_32=OFF
 }
 
-web_build_sqlite() {  # the amalgamation is generated on the host (tclsh), then compiled for the browser
+# The amalgamation is generated on the host (tclsh), then compiled for the browser. Without WAL
+# (no shared memory between processes there) and without fsync: in the browser a file is in memory
+# until the page copies its folder to IndexedDB, and emscripten's fsync would suspend the game.
+web_build_sqlite() {
   web_source sqlite3 || return 1
   if [[ ! -f "$SRCDIR/bld/sqlite3.c" ]]; then
     mkdir -p "$SRCDIR/bld"
     (cd "$SRCDIR/bld" && ../configure --disable-tcl >/dev/null && make sqlite3.c >/dev/null 2>&1) \
       || { web_note "generating sqlite3.c failed (it needs tclsh and a host C compiler)"; return 1; }
   fi
-  echo "$SRCDIR/bld/sqlite3.c" | web_compile_archive libsqlite3 -DSQLITE_OMIT_WAL -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=1 || return 1
+  echo "$SRCDIR/bld/sqlite3.c" | web_compile_archive libsqlite3 -DSQLITE_NO_SYNC -DSQLITE_OMIT_WAL -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=1 || return 1
   cp "$SRCDIR/bld/sqlite3.h" "$WEB_PREFIX/include/"
 }
 

@@ -118,8 +118,14 @@ var fpsShell = (function () {
       setStatus('');
       console.log('page: started in ' + Math.round(performance.now() - started) + ' ms');
     },
-    onAbort: function (what) { fail('The game stopped: ' + what); },
-    quit: function (status) { console.log('page: the game ended with status ' + status); }
+    onAbort: function (what) { fail('The game stopped: ' + what); console.error(new Error('abort').stack); },
+    quit: function (status, thrown) {
+      if (thrown && thrown !== 'unwind' && !(thrown && thrown.name === 'ExitStatus')) {
+        console.error('page: the game failed: ' + (thrown && thrown.stack ? thrown.stack : thrown));
+        fail('The game stopped: ' + thrown);
+      }
+      console.log('page: the game ended with status ' + status);
+    }
   };
   return {syncStorage: syncStorage, commandLine: commandLine};
 })();

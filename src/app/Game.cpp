@@ -30,8 +30,7 @@
 #ifdef __EMSCRIPTEN__
 #include "platform/java/WebPluginBridge.h"
 #include "platform/prefs/BrowserPreferences.h"
-
-#include <emscripten/emscripten.h>
+#include "platform/window/BrowserFrame.h"
 #endif
 
 #include <atomic>
@@ -257,7 +256,7 @@ int runGame(const GameOptions& o) {
         // The browser draws, plays and delivers input only while the game waits: each frame gives
         // it the rest of the frame's budget (at least a turn), and the loop goes on after it.
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(frameStart + frameBudget - std::chrono::steady_clock::now());
-        emscripten_sleep(!o.headless && !o.fixedStep && left.count() > 0 ? static_cast<unsigned>(left.count()) : 0);
+        engine_browser_yield(!o.headless && !o.fixedStep && left.count() > 0 ? static_cast<unsigned>(left.count()) : 0);
 #else
         if (!o.headless && !o.fixedStep) std::this_thread::sleep_until(frameStart + frameBudget);
 #endif

@@ -47,6 +47,9 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioDevice> openSdlAudioDevice(Mixer& mixer) {
+#ifdef __EMSCRIPTEN__
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");  // the game's loop yields to the browser, SDL never does
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log::warning(std::string("Audio: no audio device, the game runs silent: ") + SDL_GetError());
         return nullptr;

@@ -54,6 +54,11 @@ std::optional<KeyCode> keyFromSdl(int sdlKeycode) {
 }
 
 std::shared_ptr<SdlWindow> SdlWindow::openInModule(const WindowSettings& settings) {
+#ifdef __EMSCRIPTEN__
+    // The game's loop gives the browser its turn once a frame; SDL must not yield on its own
+    // (in SDL_GL_SwapWindow and SDL_Delay), from calls the loop makes through virtual functions.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
     SDL_GL_ResetAttributes();
 #ifdef __EMSCRIPTEN__
@@ -87,8 +92,10 @@ std::shared_ptr<SdlWindow> SdlWindow::openInModule(const WindowSettings& setting
     if (!w->window_) throw GlContextError(std::string("cannot open an OpenGL window: ") + SDL_GetError());
     w->context_ = SDL_GL_CreateContext(sdl(w->window_));
     if (!w->context_) throw GlContextError(std::string("cannot make an OpenGL 3.3 core context: ") + SDL_GetError());
+#ifndef __EMSCRIPTEN__
     if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0)
         throw GlContextError("the OpenGL context is version " + w->glVersion() + ", 3.3 core is needed");
+#endif
     SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
     return w;
 }
