@@ -118,13 +118,13 @@ var fpsShell = (function () {
       setStatus('');
       console.log('page: started in ' + Math.round(performance.now() - started) + ' ms');
     },
-    onAbort: function (what) { fail('The game stopped: ' + what); console.error(new Error('abort').stack); },
+    onAbort: function (what) { fail('The game stopped: ' + what); },
+    // The game logs its own end ("game: exit status N"); what reaches here unasked is a failure.
     quit: function (status, thrown) {
-      if (thrown && thrown !== 'unwind' && !(thrown && thrown.name === 'ExitStatus')) {
-        console.error('page: the game failed: ' + (thrown && thrown.stack ? thrown.stack : thrown));
+      if (thrown && thrown !== 'unwind' && thrown.name !== 'ExitStatus') {
+        console.error('page: the game failed: ' + (thrown.stack ? thrown.stack : thrown));
         fail('The game stopped: ' + thrown);
       }
-      console.log('page: the game ended with status ' + status);
     }
   };
   return {syncStorage: syncStorage, commandLine: commandLine};
