@@ -426,8 +426,7 @@ void Engine::sweepRemovals() {
                 markForRemoval(*child);
             }
         }
-        if (physics_)
-            for (Object* o : gone) physics_->forget(*o);
+        for (Object* o : gone) physics_->forget(*o);
 
         // Out of the lists: each removed entry leaves a gap, so the cost is that of what goes.
         std::unordered_set<const Component*> deadComps(comps.begin(), comps.end());
@@ -902,6 +901,10 @@ void Engine::deliverPhysicsEvent(Object& self, Object& other, bool trigger) {
     }
 }
 
+void Engine::setPhysics(std::shared_ptr<PhysicsWorld> physics) {
+    physics_ = physics ? std::move(physics) : std::make_shared<NullPhysicsWorld>();
+}
+
 void Engine::runPhysicsSteps() {
     physicsAccumulator_ += time_.deltaTime;
     float frameDelta = time_.deltaTime;
@@ -910,14 +913,12 @@ void Engine::runPhysicsSteps() {
         physicsAccumulator_ -= time_.fixedDeltaTime;
         time_.deltaTime = time_.fixedDeltaTime;
         runSteps(PhysicsSteps, &Component::onPhysicsStep);
-        if (physics_) {
-            events.clear();
-            physics_->step(time_.fixedDeltaTime, events);
-            for (const auto& e : events) {
-                bool trigger = e.kind == PhysicsWorld::Event::Kind::TriggerEntered;
-                deliverPhysicsEvent(*e.a, *e.b, trigger);
-                deliverPhysicsEvent(*e.b, *e.a, trigger);
-            }
+        events.clear();
+        physics_->step(time_.fixedDeltaTime, events);
+        for (const auto& e : events) {
+            bool trigger = e.kind == PhysicsWorld::Event::Kind::TriggerEntered;
+            deliverPhysicsEvent(*e.a, *e.b, trigger);
+            deliverPhysicsEvent(*e.b, *e.a, trigger);
         }
     }
     time_.deltaTime = frameDelta;

@@ -112,6 +112,13 @@ public:
     virtual void forget(Object& object) = 0;  // the object is about to be removed
 };
 
+// The world of an engine that was given none: nothing touches, nothing is reported.
+class NullPhysicsWorld final : public PhysicsWorld {
+public:
+    void step(float, std::vector<Event>&) override {}
+    void forget(Object&) override {}
+};
+
 struct EngineOptions {
     std::string contentDir;          // holds scenes.json, scenes/, templates/
     double frameStep = 1.0 / 60.0;   // real seconds per frame when the clock is fixed (headless)
@@ -199,8 +206,9 @@ public:
     void addFrameStartHook(std::function<void()> hook);
     // The debug overlay: called around the overlay phase (the GUI backend begins and ends its frame).
     void setOverlayHooks(std::function<void()> begin, std::function<void()> end);
-    void setPhysics(std::shared_ptr<PhysicsWorld> physics) { physics_ = std::move(physics); }
-    PhysicsWorld* physics() const { return physics_.get(); }
+    // The physics world; a null world until one is set (none also puts the null world back).
+    void setPhysics(std::shared_ptr<PhysicsWorld> physics);
+    PhysicsWorld& physics() const { return *physics_; }
 
     // Application-wide notices, delivered to every component that listens.
     void notifyApplicationPause(bool paused);
@@ -325,7 +333,7 @@ private:
 
     std::vector<std::function<void()>> frameStartHooks_;
     std::function<void()> overlayBegin_, overlayEnd_;
-    std::shared_ptr<PhysicsWorld> physics_;
+    std::shared_ptr<PhysicsWorld> physics_ = std::make_shared<NullPhysicsWorld>();
     std::vector<PhysicsWorld::Event> physicsEvents_;  // a step's events, kept for the capacity
     Collision collision_;  // what deliverPhysicsEvent hands to the hooks
     bool shutDown_ = false;
