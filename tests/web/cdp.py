@@ -121,6 +121,7 @@ class Page:
         self.answered = threading.Condition()
         self.events = queue.Queue()
         self.console = []  # the page's console lines, in order
+        self.console_times = []  # when each was logged: ms since the epoch, the page's clock
         self.console_changed = threading.Condition()
         self.listeners = []
         self.reader = threading.Thread(target=self._read_loop, daemon=True)
@@ -140,12 +141,14 @@ class Page:
                     params = message["params"]
                     text = " ".join(str(a.get("value", a.get("description", ""))) for a in params.get("args", []))
                     with self.console_changed:
+                        self.console_times.append(params.get("timestamp", 0.0))
                         self.console.append(text)
                         self.console_changed.notify_all()
                 elif method == "Runtime.exceptionThrown":
                     details = message["params"]["exceptionDetails"]
                     text = "uncaught: " + details.get("exception", {}).get("description", details.get("text", ""))
                     with self.console_changed:
+                        self.console_times.append(message["params"].get("timestamp", 0.0))
                         self.console.append(text)
                         self.console_changed.notify_all()
                 self.events.put(message)
