@@ -76,8 +76,8 @@ def wide_rows(rows, width, height, colour, share=0.3):
     return found
 
 
-def button_centre(rows, width, height, colour):
-    found = wide_rows(rows, width, height, colour)
+def button_centre(rows, width, height, colour, share=0.3):
+    found = wide_rows(rows, width, height, colour, share)
     if not found:
         return None
     ys = [y for y, _, _ in found]
@@ -110,6 +110,21 @@ class Menu(unittest.TestCase):
             self.assertTrue(any("--screen 360x780 --orientation Portrait" in t for t in page.console), page.console[:3])
             self.assertTrue(any("window: 360x780" in t for t in page.console))
 
+    def test_turning_the_phone_turns_the_game(self):
+        with Browser() as browser:
+            page = open_page(browser)
+            wait_for_menu(page)
+            start = len(page.console)
+            page.call("Emulation.setDeviceMetricsOverride", **dict(PHONE, width=780, height=360,
+                      screenOrientation={"type": "landscapePrimary", "angle": 90}))
+            page.wait_console(lambda t: "HandleOrientationChangeEvent" in t, timeout=30, start=start)
+            time.sleep(1)
+            width, height, rows = screenshot(page, "web-menu-turned")
+            self.assertEqual((width, height), (780, 360))
+            play = button_centre(rows, width, height, ORANGE, 0.15)
+            self.assertIsNotNone(play, "no Play button after the turn")
+            self.assertLess(abs(play[0] - width / 2), 20, "the menu is not laid out again across the wide screen")
+
     def test_a_tap_on_play_starts_level1(self):
         with Browser() as browser:
             page = open_page(browser)
@@ -119,6 +134,10 @@ class Menu(unittest.TestCase):
             self.assertIsNotNone(play)
             start = len(page.console)
             page.tap(*play)
+            # The game's sound plays through Web Audio (headless Chromium does not hold it back
+            # until a touch, as a phone's browser does, so only the running context is checked).
+            audio = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
+            self.assertEqual(page.evaluate(audio), "running")
             line, _ = page.wait_console(lambda t: "StartScene" in t and "sceneName=level1" in t, timeout=60, start=start)
             self.assertIn("sceneID=2", line)
             clicks = [c for c in plugin_calls(page.console[start:]) if c["method"] == "generateButtonClickEvent"]
