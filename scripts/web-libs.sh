@@ -11,7 +11,7 @@
 WEB_CACHE=${FPSGAME_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/fpsgame-web}
 WEB_PREFIX=$WEB_CACHE/prefix
 WEB_SRC=$WEB_CACHE/src
-WEB_JOBS=${WEB_JOBS:-4}
+WEB_JOBS=${WEB_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}  # at most 4, fewer on a smaller machine
 WEB_CFLAGS="-O2 -pthread"
 # emcc's JavaScript optimiser needs the acorn module: Debian's node-acorn.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

@@ -109,6 +109,10 @@ class Menu(unittest.TestCase):
             # The game sees the phone's screen: its size and orientation.
             self.assertTrue(any("--screen 360x780 --orientation Portrait" in t for t in page.console), page.console[:3])
             self.assertTrue(any("window: 360x780" in t for t in page.console))
+            # Everything the menu loads loads: its sounds and music (decoded by stb_vorbis), fonts,
+            # images, the preferences.
+            self.assertEqual([t for t in page.console if t.startswith(("[error]", "[warning]"))], [])
+            self.assertTrue(any("Audio: playing through" in t for t in page.console))
 
     def test_turning_the_phone_turns_the_game(self):
         with Browser() as browser:
