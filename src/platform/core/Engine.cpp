@@ -818,11 +818,20 @@ void Engine::runTimers() {
 
 // --- The frame ---
 
-void Engine::addFrameStartHook(std::function<void()> hook) { frameStartHooks_.push_back(std::move(hook)); }
+void Engine::addFrameHook(FramePhase phase, std::function<void()> hook) {
+    frameHooks_[static_cast<int>(phase)].push_back(std::move(hook));
+}
 
-void Engine::setOverlayHooks(std::function<void()> begin, std::function<void()> end) {
-    overlayBegin_ = std::move(begin);
-    overlayEnd_ = std::move(end);
+// The application's hooks of one phase, each guarded like a component's step, so that the frame
+// (removals, a scene switch) always goes on.
+void Engine::runFrameHooks(FramePhase phase) {
+    for (auto& hook : frameHooks_[static_cast<int>(phase)]) {
+        try {
+            hook();
+        } catch (...) {
+            log::exception(std::current_exception());
+        }
+    }
 }
 
 void Engine::advanceClock() {
@@ -952,19 +961,9 @@ void Engine::runSteps(ComponentList k, void (Component::*hook)()) {
 }
 
 void Engine::runOverlay() {
-    // The GUI backend's hooks are guarded like the components', so that the end of the frame
-    // (removals, a scene switch) always happens.
-    auto platformHook = [](const std::function<void()>& hook) {
-        if (!hook) return;
-        try {
-            hook();
-        } catch (...) {
-            log::exception(std::current_exception());
-        }
-    };
-    platformHook(overlayBegin_);
+    runFrameHooks(FramePhase::OverlayBegin);
     runSteps(OverlaySteps, &Component::onOverlay);
-    platformHook(overlayEnd_);
+    runFrameHooks(FramePhase::OverlayEnd);
 }
 
 void Engine::endFrame() {
@@ -979,13 +978,9 @@ void Engine::endFrame() {
 void Engine::runFrame() {
     if (shutDown_) return;
     advanceClock();
-    for (auto& hook : frameStartHooks_) {
-        try {
-            hook();
-        } catch (...) {
-            log::exception(std::current_exception());
-        }
-    }
+    runFrameHooks(FramePhase::Input);
+    runFrameHooks(FramePhase::Players);
+    runFrameHooks(FramePhase::Notices);
     runStartSteps();
     runPhysicsSteps();
     runFrameSteps();
@@ -993,6 +988,9 @@ void Engine::runFrame() {
     runTimers();
     runOverlay();
     endFrame();
+    runFrameHooks(FramePhase::Sound);
+    runFrameHooks(FramePhase::Present);
+    runFrameHooks(FramePhase::Report);
 }
 
 void Engine::notifyApplicationPause(bool paused) {
