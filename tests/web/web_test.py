@@ -151,6 +151,26 @@ class Menu(unittest.TestCase):
             self.assertIsNone(button_centre(rows, width, height, ORANGE), "the menu is still drawn")
 
 
+class DesktopBrowser(unittest.TestCase):
+    def test_the_mouse_is_a_finger(self):
+        with Browser() as browser:
+            page = browser.page()
+            page.call("Runtime.enable")
+            page.call("Page.enable")
+            page.call("Emulation.setDeviceMetricsOverride", width=800, height=500, deviceScaleFactor=1, mobile=False)
+            page.call("Page.navigate", url=BASE + "index.html")
+            wait_for_menu(page)
+            width, height, rows = screenshot(page, "web-desktop-menu")
+            play = button_centre(rows, width, height, ORANGE, 0.22)
+            self.assertIsNotNone(play)
+            self.assertLess(abs(play[0] - 400) + abs(play[1] - 175), 10, play)
+            start = len(page.console)
+            for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+                page.call("Input.dispatchMouseEvent", type=kind, x=play[0], y=play[1], button="left", clickCount=1)
+                time.sleep(0.1)
+            page.wait_console(lambda t: "sceneName=level1" in t, timeout=60, start=start)
+
+
 class Autoplay(unittest.TestCase):
     def test_autoplay_wins_every_level_and_logs_game_over(self):
         small = dict(PHONE, width=240, height=520)  # fewer pixels: the run takes minutes in software
