@@ -20,6 +20,7 @@
 #include "platform/java/EmbeddedJvm.h"
 #include "platform/java/JniJavaBridge.h"
 #include "platform/java/StandInPlugin.h"
+#include "native/NativePlugin.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/prefs/FallbackPreferences.h"
@@ -90,7 +91,7 @@ void checkContentDir(const std::string& dir) {
         throw StartupError{"content folder " + dir + " has no scenes.json (the build list)"};
 }
 
-// The device as the command line describes it (parseCommandLine has checked every name).
+// The device as the command line describes it (parseCommandLine has read every name into its value).
 std::shared_ptr<engine::Device> makeDevice(const GameOptions& o) {
     auto device = std::make_shared<engine::Device>();
     if (o.language)
@@ -98,9 +99,9 @@ std::shared_ptr<engine::Device> makeDevice(const GameOptions& o) {
     else
         device->useSystemLocale();
     if (o.screenWidth) device->setScreenSize(*o.screenWidth, *o.screenHeight);
-    if (o.platform) device->setPlatform(engine::parsePlatform(*o.platform).value());
-    if (o.orientation) device->setOrientation(engine::parseOrientation(*o.orientation).value());
-    if (o.date) device->setFixedTime(engine::DateTime::parse(*o.date).value());
+    if (o.platform) device->setPlatform(*o.platform);
+    if (o.orientation) device->setOrientation(*o.orientation);
+    if (o.date) device->setFixedTime(*o.date);
     if (o.offline) device->setInternetReachability(engine::NetworkReachability::NotReachable);
     return device;
 }
@@ -126,6 +127,9 @@ std::shared_ptr<engine::JavaBridge> makeJava(const GameOptions& o) {
 #else
     engine::JvmSettings settings;
     settings.properties = engine::standInPluginProperties(plugin);
+    // Looked up here, on the main thread: the kit calls them from worker threads too.
+    settings.pluginClasses = {engine::javaPlayer::kClassName, NativePlugin::AD_CLASS, NativePlugin::ANALYTICS_CLASS,
+                              NativePlugin::LIFECYCLE_CLASS};
     try {
         return engine::startEmbeddedJvm(settings);
     } catch (const engine::Exception& e) {
@@ -233,11 +237,11 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
     } httpShutdown;
     const std::unique_ptr<Presentation> presentation = Presentation::open(o, game.windowTitle);
     engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless && !o.fixedStep});
-    if (script) script->setWidgetLocator(engine::locateWidget);
+    if (script) script->setWidgetLocator(withOverlayButtons(engine::locateWidget));
     engine.setPhysics(physics::makeCollisionWorld());
     addPlatformHooks(engine, script ? &*script : nullptr, [&presentation] { presentation->pumpEvents(); });
     if (o.autoplay)
-        installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win, *o.autoplay == "again",
+        installAutoplay(engine, o.autoplay->mode, o.autoplay->again,
                         game.makeBotStrategy ? game.makeBotStrategy() : nullptr);
     installOverlay(engine, o, *presentation);
     try {
@@ -272,6 +276,12 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
         engine::log::error(e.what());
         return 1;
     }
+    // A run that wanted a window and has none says what it has in one line; otherwise the sound
+    // device has a line of its own.
+    if (const std::string line = presentation->noWindowLine(audio->sound()); !line.empty())
+        engine::log::warning(line);
+    else
+        audio->logDevice();
 
     engine::Device& device = engine::device();
     // The run's last frame: the one after which the loop below stops.
@@ -310,6 +320,7 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
 #endif
     }
     const int status = device.quitRequested() ? device.exitStatus() : 0;
+    presentation->report();
     finishOverlay(o);
     engine.shutdown();
     engine::log::info("game: exit status " + std::to_string(status));

@@ -14,9 +14,12 @@
 #include "platform/ui/Widgets.h"
 #include "platform/window/SdlWindow.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace game {
 
@@ -25,11 +28,18 @@ namespace fs = std::filesystem;
 struct Presentation::Parts {
     GameOptions options;
     std::shared_ptr<engine::SdlWindow> window;
-    std::unique_ptr<engine::GlRenderer> renderer;
+    std::unique_ptr<engine::Renderer> renderer = std::make_unique<engine::NullRenderer>();  // the GL one with a window
     std::shared_ptr<engine::GlCanvas> canvas;
     engine::DrawListBuilder builder;
     engine::DrawList list;
     bool screenshotFailed = false;
+    std::string noWindow;  // why a run that wanted a window has none
+    std::string hint;      // what to do about it
+    // Frame times: from the frame's start (its events) to the frame shown, in milliseconds.
+    std::chrono::steady_clock::time_point frameStart;
+    bool frameStarted = false;
+    std::vector<float> frameMs;
+    int canvasDrawCalls = 0;
 };
 
 namespace {
@@ -59,13 +69,28 @@ void writeScreenshot(Presentation::Parts& p, const std::string& file) {
     }
 }
 
+// The desktop key table, for every run: keys from a window, from an input script or from the
+// demo player press the same on-screen widgets. A table that cannot be read is one error, and the
+// keys are then only keys.
+void bindDesktopKeys(const GameOptions& o) {
+    engine::pressWidgetsWithTouches(engine::locateWidget);
+    const std::string keys = (fs::path(o.contentDir) / "desktop_keys.json").string();
+    if (!fs::exists(keys)) return;
+    try {
+        engine::bindKeysToWidgets(engine::input(), engine::DesktopKeyMap::load(keys));
+    } catch (const engine::Exception& e) {
+        engine::log::error(e.what());
+    }
+}
+
 }  // namespace
 
 Presentation::Presentation(const GameOptions& options) : parts_(std::make_unique<Parts>()) { parts_->options = options; }
 
 Presentation::~Presentation() {
-    if (!parts_->window) return;
+    engine::bindKeysToWidgets(engine::input(), {});
     engine::setWidgetPressHandler({});
+    if (!parts_->window) return;
     // GL objects go while their context still exists.
     engine::setCanvas(nullptr);
     parts_->canvas.reset();
@@ -76,6 +101,7 @@ Presentation::~Presentation() {
 
 std::unique_ptr<Presentation> Presentation::open(const GameOptions& o, const std::string& windowTitle) {
     std::unique_ptr<Presentation> p(new Presentation(o));
+    bindDesktopKeys(o);
     const auto headless = [&o](const std::string& why) {
         if (o.screenshot || o.screenshotEvery)
             engine::log::warning(why.empty() ? "screenshot: a headless run draws nothing; no screenshot is written"
@@ -86,7 +112,8 @@ std::unique_ptr<Presentation> Presentation::open(const GameOptions& o, const std
         return p;
     }
     if (!hasDisplay()) {
-        engine::log::warning("no display (DISPLAY and WAYLAND_DISPLAY are unset): running headless; use xvfb-run for a window");
+        p->parts_->noWindow = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+        p->parts_->hint = "use xvfb-run for a window";
         headless("no window");
         return p;
     }
@@ -95,27 +122,18 @@ std::unique_ptr<Presentation> Presentation::open(const GameOptions& o, const std
         auto window = engine::SdlWindow::open({.title = windowTitle, .width = device.screenWidth(), .height = device.screenHeight()});
         auto renderer = engine::makeGlRenderer();
         auto canvas = engine::makeGlCanvas(renderer->textures());
-        const std::string keys = (fs::path(o.contentDir) / "desktop_keys.json").string();
-        if (fs::exists(keys)) {
-            try {
-                window->setKeyMap(engine::DesktopKeyMap::load(keys));
-            } catch (const engine::Exception& e) {
-                engine::log::error(e.what());
-            }
-        }
         engine::log::info("window: " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
-                          ", OpenGL " + window->glVersion());
+                          ", OpenGL " + window->glVersion() + "; " + renderer->describe());
         p->parts_->window = window;
         p->parts_->renderer = std::move(renderer);
         p->parts_->canvas = canvas;
         engine::setWindow(window);
         engine::setCanvas(canvas);
-        engine::pressWidgetsWithTouches(engine::locateWidget);
     } catch (const engine::GlContextError& e) {
-        engine::log::warning(std::string("window: no OpenGL 3.3 (") + e.what() + "): running headless");
+        p->parts_->noWindow = std::string("window: no OpenGL 3.3 (") + e.what() + ")";
         headless("no window");
     } catch (const std::exception& e) {
-        engine::log::warning(std::string("window: ") + e.what() + ": running headless");
+        p->parts_->noWindow = std::string("window: ") + e.what();
         headless("no window");
     }
     return p;
@@ -123,8 +141,37 @@ std::unique_ptr<Presentation> Presentation::open(const GameOptions& o, const std
 
 bool Presentation::windowed() const { return parts_->window != nullptr; }
 
+std::string Presentation::noWindowLine(const std::string& sound) const {
+    const Parts& p = *parts_;
+    if (p.noWindow.empty()) return "";
+    return p.noWindow + ": running headless: no window, " + sound + (p.hint.empty() ? "" : "; " + p.hint);
+}
+
 void Presentation::pumpEvents() {
-    if (parts_->window) parts_->window->pumpEvents(engine::input(), engine::device());
+    if (!parts_->window) return;
+    parts_->frameStart = std::chrono::steady_clock::now();
+    parts_->frameStarted = true;
+    parts_->window->pumpEvents(engine::input(), engine::device());
+}
+
+void Presentation::report() const {
+    const Parts& p = *parts_;
+    // The first 60 frames (a second at pace) load the scene, compile the shaders and read the
+    // textures: the frames after them are the ones a player sees.
+    constexpr std::size_t kWarmUp = 60;
+    if (!p.window || p.frameMs.size() <= kWarmUp) return;
+    std::vector<float> ms(p.frameMs.begin() + kWarmUp, p.frameMs.end());
+    std::sort(ms.begin(), ms.end());
+    char times[160];
+    std::snprintf(times, sizeof times, "frame time median %.1f ms, worst %.1f ms", static_cast<double>(ms[ms.size() / 2]),
+                  static_cast<double>(ms.back()));
+    const engine::RenderPassCounts& c = p.renderer->passCounts();
+    engine::log::info("window: " + std::to_string(ms.size()) + " frames after the first 60, " + times +
+                      "; draw calls of the last frame " +
+                      std::to_string(c.total() + p.canvasDrawCalls) + " (shadow map " + std::to_string(c.shadow) + ", scene " +
+                      std::to_string(c.scene) + ", sky " + std::to_string(c.sky) + ", anti-aliasing " + std::to_string(c.post) +
+                      ", 2D " + std::to_string(p.canvasDrawCalls) +
+                      ")");
 }
 
 void Presentation::present(engine::Engine& engine, bool lastFrame) {
@@ -134,6 +181,7 @@ void Presentation::present(engine::Engine& engine, bool lastFrame) {
     p.builder.build(engine, width, height, p.list);
     p.renderer->drawScene(p.list, p.builder);
     p.canvas->draw(width, height);
+    p.canvasDrawCalls = p.canvas->drawCalls();
     p.window->runAfterDrawHooks();
     const auto frame = engine.time().frameCount;
     if (p.options.screenshotEvery && frame % *p.options.screenshotEvery == 0) {
@@ -143,6 +191,10 @@ void Presentation::present(engine::Engine& engine, bool lastFrame) {
     }
     if (lastFrame && p.options.screenshot) writeScreenshot(p, *p.options.screenshot);
     p.window->swapBuffers();
+    if (p.frameStarted) {
+        p.frameMs.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - p.frameStart).count());
+        p.frameStarted = false;
+    }
 }
 
 }  // namespace game

@@ -142,6 +142,7 @@ void NGameMenu::DisableAllControls(bool flag) {
     for (engine::Object* o : {menuButton, restartButton, playBackButton, winLabel, nextLevelButton, lossLabel, loadingIndicator,
                               controlWidget, notifyWidget, buttonBGSprite})
         setShown(o, !flag);
+    setShown(pauseDim, false);
 }
 
 void NGameMenu::ShowNormal() {
@@ -154,6 +155,7 @@ void NGameMenu::ShowNormal() {
 void NGameMenu::ShowPause() {
     DisableAllControls(true);
     for (engine::Object* o : {menuButton, restartButton, playBackButton, notifyWidget, buttonBGSprite}) setShown(o, true);
+    setShown(pauseDim, true);
 }
 
 void NGameMenu::ShowWin() {
@@ -372,6 +374,7 @@ void registerNGameMenu(engine::Registry& r) {
         .field("controlWidget", &NGameMenu::controlWidget)
         .field("notifyWidget", &NGameMenu::notifyWidget)
         .field("buttonBGSprite", &NGameMenu::buttonBGSprite)
+        .field("pauseDim", &NGameMenu::pauseDim)
         .field("TemplateRoot", &NGameMenu::TemplateRoot)
         .field("TemplateWidget", &NGameMenu::TemplateWidget)
         .field("UserWidget", &NGameMenu::UserWidget)

@@ -91,7 +91,7 @@ void registerSplineMove(engine::Registry& r) {
         .field("startPos", &SplineMove::startPos)
         .field("target", &SplineMove::target)
         .field("targetPos", &SplineMove::targetPos)
-        .field("SpheresCount", &SplineMove::SpheresCount)
+        .field("SpheresCount", &SplineMove::SpheresCount, engine::Limit{10000})
         .field("sphereTemplate", &SplineMove::sphereTemplate)
         .field("displayPreview", &SplineMove::displayPreview)
         .operation("ShowPreview", &SplineMove::ShowPreview)

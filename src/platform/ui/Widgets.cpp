@@ -172,6 +172,7 @@ void UIRoot::handleTouches() {
         const Vec2 p = toUnits(t.position);
         if (t.phase == TouchPhase::Began) {
             if (it != captures_.end()) captures_.erase(it);
+            if (in.touchTaken(t.fingerId)) continue;  // the debug overlay's, over the UI
             UIWidget* hit = hitTest(p);
             if (!hit) continue;
             for (const auto& c : hit->object().components()) {
@@ -270,7 +271,8 @@ void UILabel::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels, 
     Color tint = color;
     if (code) tint = {code->r * color.r, code->g * color.g, code->b * color.b, code->a * color.a};
     const Rect px = toPixels(rect());
-    TextStyle style{.font = font, .size = static_cast<float>(fontSize) * s, .color = tint, .align = alignment, .wrap = wrap};
+    TextStyle style{.font = font, .size = static_cast<float>(fontSize) * s, .color = tint, .align = alignment, .wrap = wrap,
+                    .outline = outline * s};
     if (shrinkToFit) {
         const Vec2 box{px.w, px.h};
         const bool same = fit_ && fit_->text == shown && fit_->style.size == style.size && fit_->style.font == style.font &&
@@ -483,7 +485,7 @@ bool fontResourceExists(std::string_view path) {
 }
 
 void registerUiComponents(Registry& r) {
-    r.add<UIRoot>("UIRoot").field("manualHeight", &UIRoot::manualHeight).field("shorterSide", &UIRoot::shorterSide);
+    r.add<UIRoot>("UIRoot").field("manualHeight", &UIRoot::manualHeight, engine::Limit{100000}).field("shorterSide", &UIRoot::shorterSide);
     {
         auto b = r.add<UIWidget>("UIWidget");
         UIWidget::addFields(b);
@@ -491,7 +493,7 @@ void registerUiComponents(Registry& r) {
     {
         auto b = r.add<UIText>("UIText");
         UIWidget::addFields(b);
-        b.field("text", &UIText::text).field("fontSize", &UIText::fontSize).field("alignment", &UIText::alignment);
+        b.field("text", &UIText::text).field("fontSize", &UIText::fontSize, engine::Limit{1000}).field("alignment", &UIText::alignment);
     }
     {
         auto b = r.add<UILabel>("UILabel");
@@ -504,7 +506,7 @@ void registerUiComponents(Registry& r) {
             .field("cornerRadius", &UISprite::cornerRadius)
             .field("aspectRatioSource", &UISprite::aspectRatioSource)
             .field("aspectRatio", &UISprite::aspectRatio)
-            .field("spinnerDots", &UISprite::spinnerDots);
+            .field("spinnerDots", &UISprite::spinnerDots, engine::Limit{1000});
     }
     {
         auto b = r.add<UITexture>("UITexture");

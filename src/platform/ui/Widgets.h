@@ -30,6 +30,8 @@
 // take touches, and only those that are interactive (a UIButton, UISlider or UICheckBox on the same
 // object) or marked `blocksTouches` (a panel covering what lies below). A touch goes to the topmost
 // such widget under it: the highest depth, and among equal depths the one later in the hierarchy.
+// A touch the debug overlay took (Input::takeTouch: it began on an overlay button or window) goes
+// to no widget.
 // A button calls its press bindings when a touch begins on it, its release bindings when that touch
 // ends, and its click bindings when it ends over the same button. A slider follows the touch that
 // began on it; a check box toggles on a click. Bindings call operations by name through the
@@ -216,6 +218,9 @@ public:
     // fits: one line within the width, wrapped lines within the height. Translations differ in
     // length, so a label sized for one language keeps every other inside its panel.
     bool shrinkToFit = true;
+    // A dark rim around the glyphs, in the root's units (0: none): text that sits over the scene
+    // keeps its contrast against a bright sky or a dark wall.
+    float outline = 0;
 
     // The text as it is shown: colour codes removed; `firstColor` gets the first code's colour.
     static std::string visibleText(std::string_view text, std::optional<Color>* firstColor = nullptr);
@@ -345,10 +350,11 @@ void UILabel::addFields(TypeBuilder<C>& b) {
     UIWidget::addFields(b);
     b.field("text", static_cast<std::string C::*>(&UILabel::text))
         .field("font", static_cast<std::string C::*>(&UILabel::font))
-        .field("fontSize", static_cast<int C::*>(&UILabel::fontSize))
+        .field("fontSize", static_cast<int C::*>(&UILabel::fontSize), engine::Limit{1000})
         .field("alignment", static_cast<TextAlign C::*>(&UILabel::alignment))
         .field("wrap", static_cast<bool C::*>(&UILabel::wrap))
-        .field("shrinkToFit", static_cast<bool C::*>(&UILabel::shrinkToFit));
+        .field("shrinkToFit", static_cast<bool C::*>(&UILabel::shrinkToFit))
+        .field("outline", static_cast<float C::*>(&UILabel::outline));
 }
 
 }  // namespace engine
