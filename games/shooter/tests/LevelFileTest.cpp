@@ -117,7 +117,7 @@ TEST_F(LevelFileTest, TheGoalOpensTheFinishAndTheCounterNeverPassesIt) {
     for (const char* name : {"level1", "level2", "level3"}) {
         SCOPED_TRACE(name);
         engine::Engine e({.contentDir = GAME_CONTENT_DIR});
-        e.setPhysics(physics::makeCollisionWorld());
+        e.setPhysics(engine::physics::makeCollisionWorld());
         e.loadBuildList();
         e.setBuildList({*std::find_if(e.buildList().begin(), e.buildList().end(), [&](auto& s) { return s.name == name; })});
         ASSERT_NO_THROW(e.loadFirstScene());
