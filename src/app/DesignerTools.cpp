@@ -160,6 +160,12 @@ Value sceneSchema() {
     objectProps.set("position", numberArray(3));
     objectProps.set("rotation", numberArray(3));
     objectProps.set("scale", numberArray(3));
+    // A placed template: {"template": "Soldier", "name": ..., "fields": {"Prot": {...}}}.
+    objectProps.set("template", typeOnly("string"));
+    Value placedFields = Value::object();
+    placedFields.set("type", "object");
+    placedFields.set("description", "fields of the placed template's root components, by component type");
+    objectProps.set("fields", placedFields);
     Value compList = Value::object();
     compList.set("type", "array");
     Value compRef = Value::object();

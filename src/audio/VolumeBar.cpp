@@ -87,7 +87,24 @@ void MusicVolumeBar::onDestroyed() {
     subscribed = false;
 }
 
+void LookSensitivityBar::onStart() {
+    bar = object().getComponent<engine::UISlider>();
+    if (!bar) return;
+    if (bar->foreground) {
+        bar->foreground->setEnabled(true);
+        bar->refresh();
+    }
+    bar->setValue(UserSettings::LookSensitivity());
+}
+void LookSensitivityBar::onFrame() {
+    if (bar) bar->refresh();
+}
+void LookSensitivityBar::OnValueChange() {
+    if (bar) UserSettings::SetLookSensitivity(bar->value);
+}
+
 void registerVolumeBarComponents(engine::Registry& r) {
+    r.add<LookSensitivityBar>("LookSensitivityBar").operation("OnValueChange", &LookSensitivityBar::OnValueChange);
     r.add<SoundVolumeBar>("SoundVolumeBar")
         .field("prevValue", &SoundVolumeBar::prevValue)
         .operation("OnValueChange", &SoundVolumeBar::OnValueChange)

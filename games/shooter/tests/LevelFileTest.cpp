@@ -36,6 +36,14 @@ Value* findObject(Value& objects, const std::string& name) {
     return nullptr;
 }
 
+// The fields a placed template's copy sets on its root's component of that type.
+Value* placedFields(Value& placement, const std::string& type) {
+    if (!placement.find("fields")) placement.set("fields", Value::object());
+    Value& all = *placement.find("fields");
+    if (!all.find(type)) all.set(type, Value::object());
+    return all.find(type);
+}
+
 Value* findComponent(Value& object, const std::string& type) {
     for (Value& c : object.find("components")->items())
         if (c.find("type")->asString() == type) return &c;
@@ -46,7 +54,8 @@ class LevelFileTest : public GameplayWorld {
 protected:
     // A content folder with the shipped templates and controllers and one level, "level", made
     // from level1.json by `edit`; returns what loading it throws ("" when it loads).
-    std::string load(const std::function<void(Value& objects)>& edit, const std::string& extraController = "") {
+    std::string load(const std::function<void(Value& objects)>& edit, const std::string& extraController = "",
+                     const std::function<void(Value& soldier)>& editSoldier = {}) {
         engine::test::TempFolder dir;
         const fs::path content(GAME_CONTENT_DIR);
         fs::create_directories(dir / "scenes");
@@ -54,6 +63,11 @@ protected:
         fs::create_directories(dir / "Resources/Animators");
         fs::copy(content / "Resources/Animators", dir / "Resources/Animators");
         if (!extraController.empty()) std::ofstream(dir / "Resources/Animators/Broken.json") << extraController;
+        if (editSoldier) {
+            Value soldier = engine::json::parse(readFile(content / "templates/Soldier.json"));
+            editSoldier(soldier);
+            std::ofstream(dir / "templates/Soldier.json", std::ios::trunc) << engine::json::write(soldier, 1);
+        }
         Value level = engine::json::parse(readFile(content / "scenes/level1.json"));
         edit(*level.find("objects"));
         std::ofstream(dir / "scenes/level.json") << engine::json::write(level, 1);
@@ -130,13 +144,13 @@ TEST_F(LevelFileTest, ShippedLevelsWalkAndFireByTheirButtonsNotByKeysAlone) {
     EXPECT_LT(engine::distance(p.transform().position(), start), 1e-4f) << "W alone walks nobody";
     EXPECT_EQ(count("GUN"), 0) << "Space alone fires nothing";
 
-    // Through the table: a second of W walks one unit forward, Space fires once.
+    // Through the table: a second of W walks the level's pace forward, Space fires once.
     pressKey(engine::KeyCode::W, true);
     EXPECT_TRUE(p.forw);
     frames(59);
     pressKey(engine::KeyCode::W, false);
     EXPECT_FALSE(p.forw);
-    EXPECT_NEAR(engine::distance(p.transform().position(), start), 1.0f, 0.05f);
+    EXPECT_NEAR(engine::distance(p.transform().position(), start), p.pace, 0.05f * p.pace);
     pressKey(engine::KeyCode::Space, true);
     pressKey(engine::KeyCode::Space, false);
     frames(60);
@@ -214,8 +228,7 @@ TEST_F(LevelFileTest, PlayerWithoutColliderNamesTheObjectAndField) {
 
 TEST_F(LevelFileTest, EnemyWithoutMuzzleNamesTheObjectAndField) {
     const std::string error = load([](Value& objects) {
-        Value* enemy = findObject(objects, "Prot4");
-        findComponent(*enemy, "Prot")->find("fields")->set("Vilet", nullptr);
+        placedFields(*findObject(objects, "Prot4"), "Prot")->set("Vilet", nullptr);
     });
     EXPECT_THAT(error, ::testing::AllOf(::testing::HasSubstr("level.json"), ::testing::HasSubstr("object \"Prot4\""),
                                         ::testing::HasSubstr("field \"Vilet\""), ::testing::HasSubstr("no muzzle")));
@@ -223,7 +236,7 @@ TEST_F(LevelFileTest, EnemyWithoutMuzzleNamesTheObjectAndField) {
 
 TEST_F(LevelFileTest, MuzzleNamingAMissingObjectNamesTheField) {
     const std::string error = load([](Value& objects) {
-        findComponent(*findObject(objects, "Prot2"), "Prot")->find("fields")->set("Vilet", "NoSuchMuzzle");
+        placedFields(*findObject(objects, "Prot2"), "Prot")->set("Vilet", "NoSuchMuzzle");
     });
     EXPECT_THAT(error, ::testing::AllOf(::testing::HasSubstr("object \"Prot2\""), ::testing::HasSubstr("field \"Vilet\""),
                                         ::testing::HasSubstr("NoSuchMuzzle")));
@@ -232,7 +245,7 @@ TEST_F(LevelFileTest, MuzzleNamingAMissingObjectNamesTheField) {
 TEST_F(LevelFileTest, ControllerNamingAMissingStateNamesTheControllerAndTheEnemy) {
     const std::string error = load(
         [](Value& objects) {
-            findComponent(*findObject(objects, "Prot7"), "Animator")->find("fields")->set("controller", "Animators/Broken");
+            placedFields(*findObject(objects, "Prot7"), "Animator")->set("controller", "Animators/Broken");
         },
         R"({"clips": {"Walk": {"length": 1, "loop": true}}, "states": [{"name": "Walk", "clip": "Walk"}],
             "transitions": [{"from": "Walk", "to": "Shoot", "atEnd": true}]})");
@@ -244,18 +257,19 @@ TEST_F(LevelFileTest, ControllerNamingAMissingStateNamesTheControllerAndTheEnemy
 TEST_F(LevelFileTest, ControllerNamingAMissingClipNamesIt) {
     const std::string error = load(
         [](Value& objects) {
-            findComponent(*findObject(objects, "Prot1"), "Animator")->find("fields")->set("controller", "Animators/Broken");
+            placedFields(*findObject(objects, "Prot1"), "Animator")->set("controller", "Animators/Broken");
         },
         R"({"clips": {"Walk": {"length": 1}}, "states": [{"name": "Walk", "clip": "Run"}]})");
     EXPECT_THAT(error, ::testing::AllOf(::testing::HasSubstr("object \"Prot1\""), ::testing::HasSubstr("no clip named \"Run\"")));
 }
 
 TEST_F(LevelFileTest, ControllerPosingAPartTheModelLacksNamesThePart) {
-    const std::string error = load([](Value& objects) {
-        Value* body = findObject(objects, "Prot3")->find("children");
+    // The soldiers are copies of the Soldier template: its model loses a leg, and every copy with it.
+    const std::string error = load([](Value&) {}, "", [](Value& soldier) {
+        Value* body = soldier.find("children");
         body->items()[0].find("children")->items().erase(body->items()[0].find("children")->items().begin());  // LegL
     });
-    EXPECT_THAT(error, ::testing::AllOf(::testing::HasSubstr("object \"Prot3\""), ::testing::HasSubstr("field \"controller\""),
+    EXPECT_THAT(error, ::testing::AllOf(::testing::HasSubstr("object \"Prot1\""), ::testing::HasSubstr("field \"controller\""),
                                         ::testing::HasSubstr("\"Body/LegL\"")));
 }
 

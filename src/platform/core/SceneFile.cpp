@@ -81,6 +81,11 @@ void SceneFileLoader::fail(const std::string& where, const std::string& what, co
     throw SceneError(file_ + ": " + lineOf(at) + where + (where.empty() ? "" : ": ") + what);
 }
 
+void SceneFileLoader::failIn(const std::string& file, const std::string& where, const std::string& what, const json::Value* at) const {
+    if (file == file_) fail(where, what, at);
+    throw SceneError(file_ + ": " + where + (where.empty() ? "" : ": ") + "in " + file + ": " + lineOf(at) + what);
+}
+
 json::Value SceneFileLoader::read() { return parseFile(file_); }
 
 void SceneFileLoader::loadScene() {
@@ -91,7 +96,7 @@ void SceneFileLoader::loadScene() {
     const json::Value* objects = root_.find("objects");
     if (!objects) return;  // an empty scene
     if (!objects->isArray()) fail("", "\"objects\" must be a list", objects);
-    for (const auto& def : objects->items()) createObjects(def, nullptr, "");
+    for (const auto& def : objects->items()) createObjects(def, nullptr, "", "", nullptr, &file_, 0);
     addComponents();
     setFields();
     runChecks();
@@ -100,7 +105,7 @@ void SceneFileLoader::loadScene() {
 
 Object& SceneFileLoader::loadTemplate(const std::string& name, std::map<std::string, Object*, std::less<>>& registry) {
     root_ = read();
-    createObjects(root_, nullptr, "");
+    createObjects(root_, nullptr, "", "", nullptr, &file_, 0);
     // Registered before fields are read, so a template may refer to itself.
     registry[name] = defs_.front().object;
     addComponents();
@@ -110,49 +115,99 @@ Object& SceneFileLoader::loadTemplate(const std::string& name, std::map<std::str
     return *defs_.front().object;
 }
 
-void SceneFileLoader::createObjects(const json::Value& def, Object* parent, const std::string& parentLabel) {
+const json::Value& SceneFileLoader::templateJson(const std::string& name, const json::Value* at, const std::string& where) {
+    if (auto it = templates_.find(name); it != templates_.end()) return it->second.second;
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.front() == '.')
+        fail(where + ": field \"template\"", "not a template name: " + inQuotes(name), at);
+    std::filesystem::path file = std::filesystem::path(engine_.options().contentDir) / "templates" / (name + ".json");
+    if (!std::filesystem::exists(file)) fail(where + ": field \"template\"", "template " + inQuotes(name) + " not found (" + file.string() + ")", at);
+    auto& slot = templates_[name];
+    slot.first = file.string();
+    slot.second = parseFile(slot.first);
+    return slot.second;
+}
+
+void SceneFileLoader::createObjects(const json::Value& def, Object* parent, const std::string& parentLabel, const std::string& scope,
+                                    const json::Value* placement, const std::string* file, int depth) {
     std::string where = parentLabel.empty() ? "object " + std::to_string(defs_.size()) : "a child of " + inQuotes(parentLabel);
-    if (!def.isObject()) fail(where, "expected an object definition, got " + std::string(json::kindName(def.kind())), &def);
+    if (!def.isObject()) failIn(*file, where, "expected an object definition, got " + std::string(json::kindName(def.kind())), &def);
     if (defs_.size() >= kMaxObjectsPerFile)
-        fail(where, "more objects than the limit of " + std::to_string(kMaxObjectsPerFile) + " in one file", &def);
-    const json::Value* name = def.find("name");
-    if (!name || !name->isString() || name->asString().empty()) fail(where, "missing \"name\"", name ? name : &def);
+        failIn(*file, where, "more objects than the limit of " + std::to_string(kMaxObjectsPerFile) + " in one file", &def);
+
+    if (const json::Value* t = def.find("template")) {
+        // A placed template: its own tree, built in a scope of its own, with these keys over its root's.
+        static const char* placedKeys[] = {"template", "name", "id", "tag", "active", "position", "rotation", "scale", "fields"};
+        if (const json::Value* n = def.find("name"); n && n->isString()) where = "object " + inQuotes(parentLabel.empty() ? n->asString() : parentLabel + "/" + n->asString());
+        for (const auto& [key, value] : def.members()) {
+            bool ok = false;
+            for (const char* k : placedKeys) ok = ok || key == k;
+            if (!ok) failIn(*file, where, "unknown key " + inQuotes(key) + " for a placed template", &value);
+        }
+        if (!t->isString()) failIn(*file, where + ": field \"template\"", "expected a template name", t);
+        if (depth >= 8) failIn(*file, where + ": field \"template\"", "templates placed inside each other more than 8 deep", t);
+        if (const json::Value* f = def.find("fields"); f && !f->isObject())
+            failIn(*file, where + ": field \"fields\"", "expected {\"ComponentType\": {fields}}", f);
+        const json::Value& tree = templateJson(t->asString(), t, where);
+        const std::string& templateFile = templates_.find(t->asString())->second.first;
+        if (tree.find("template")) failIn(templateFile, where, "a template's root cannot itself be a placed template", &tree);
+        createObjects(tree, parent, parentLabel, scope + "/" + std::to_string(placements_++), &def, &templateFile, depth + 1);
+        return;
+    }
+
+    // The name and the object's own keys: the placement's where it gives them, else the definition's.
+    auto key = [&](const char* k) -> const json::Value* {
+        if (placement)
+            if (const json::Value* v = placement->find(k)) return v;
+        return def.find(k);
+    };
+    auto fileOf = [&](const char* k) -> const std::string& { return placement && placement->find(k) ? file_ : *file; };
+    const json::Value* name = key("name");
+    if (!name || !name->isString() || name->asString().empty()) failIn(fileOf("name"), where, "missing \"name\"", name ? name : &def);
     std::string label = parentLabel.empty() ? name->asString() : parentLabel + "/" + name->asString();
     where = "object " + inQuotes(label);
 
     static const char* known[] = {"name", "id", "tag", "active", "position", "rotation", "scale", "components", "children"};
-    for (const auto& [key, value] : def.members()) {
+    for (const auto& [k, value] : def.members()) {
         bool ok = false;
-        for (const char* k : known) ok = ok || key == k;
-        if (!ok) fail(where, "unknown key " + inQuotes(key), &value);
+        for (const char* kn : known) ok = ok || k == kn;
+        if (!ok) failIn(*file, where, "unknown key " + inQuotes(k), &value);
     }
 
     Object& o = engine_.createObject(name->asString());
     if (parent) o.setParent(parent, false);
-    defs_.push_back({&def, &o, label});
+    defs_.push_back({&def, &o, label, scope, placement, file});
 
-    std::string id = name->asString();
-    if (const json::Value* v = def.find("id")) {
-        if (!v->isString() || v->asString().empty()) fail(where, "field \"id\": expected text", v);
-        id = v->asString();
+    auto idOf = [&](const json::Value* v, const std::string& fallback, const std::string& f) {
+        if (!v) return fallback;
+        if (!v->isString() || v->asString().empty()) failIn(f, where, "field \"id\": expected text", v);
+        return v->asString();
+    };
+    if (placement) {
+        // Inside its copy the root answers to the template's own id; outside, to the placement's.
+        const std::string outer = scope.substr(0, scope.rfind('/'));
+        const json::Value* ownName = def.find("name");
+        const std::string own = idOf(def.find("id"), ownName && ownName->isString() ? ownName->asString() : name->asString(), *file);
+        ids_[scope + "|" + own].push_back(&o);
+        ids_[outer + "|" + idOf(placement->find("id"), name->asString(), file_)].push_back(&o);
+    } else {
+        ids_[scope + "|" + idOf(def.find("id"), name->asString(), *file)].push_back(&o);
     }
-    ids_[id].push_back(&o);
 
     NullResolver none;
     try {
-        if (const json::Value* v = def.find("tag")) {
+        if (const json::Value* v = key("tag")) {
             if (!v->isString()) throw FieldError("expected text");
             o.setTag(v->asString());
         }
     } catch (const FieldError& e) {
-        fail(where + ": field \"tag\"", e.what(), def.find("tag"));
+        failIn(fileOf("tag"), where + ": field \"tag\"", e.what(), key("tag"));
     }
-    auto readField = [&](const char* key, auto& target) {
-        if (const json::Value* v = def.find(key)) {
+    auto readField = [&](const char* k, auto& target) {
+        if (const json::Value* v = key(k)) {
             try {
                 FieldTraits<std::decay_t<decltype(target)>>::read(*v, target, none);
             } catch (const FieldError& e) {
-                fail(where + ": field " + inQuotes(key), e.what(), v);
+                failIn(fileOf(k), where + ": field " + inQuotes(k), e.what(), v);
             }
         }
     };
@@ -164,8 +219,8 @@ void SceneFileLoader::createObjects(const json::Value& def, Object* parent, cons
     readField("scale", o.transform().localScale);
 
     if (const json::Value* children = def.find("children")) {
-        if (!children->isArray()) fail(where + ": field \"children\"", "expected a list", children);
-        for (const auto& child : children->items()) createObjects(child, &o, label);
+        if (!children->isArray()) failIn(*file, where + ": field \"children\"", "expected a list", children);
+        for (const auto& child : children->items()) createObjects(child, &o, label, scope, nullptr, file, depth);
     }
 }
 
@@ -173,27 +228,28 @@ void SceneFileLoader::addComponents() {
     components_.resize(defs_.size());
     for (std::size_t i = 0; i < defs_.size(); ++i) {
         const Def& d = defs_[i];
+        const std::string& file = *d.file;
         const json::Value* list = d.json->find("components");
         if (!list) continue;
         std::string where = "object " + inQuotes(d.label);
-        if (!list->isArray()) fail(where + ": field \"components\"", "expected a list", list);
+        if (!list->isArray()) failIn(file, where + ": field \"components\"", "expected a list", list);
         if (list->size() > kMaxListItems)
-            fail(where + ": field \"components\"", std::to_string(list->size()) + " items: more than the limit of " + std::to_string(kMaxListItems), list);
+            failIn(file, where + ": field \"components\"", std::to_string(list->size()) + " items: more than the limit of " + std::to_string(kMaxListItems), list);
         for (std::size_t k = 0; k < list->size(); ++k) {
             const json::Value& c = list->items()[k];
             std::string cwhere = where + ": component " + std::to_string(k);
-            if (!c.isObject()) fail(cwhere, "expected {\"type\": name, \"fields\": {...}}", &c);
+            if (!c.isObject()) failIn(file, cwhere, "expected {\"type\": name, \"fields\": {...}}", &c);
             const json::Value* type = c.find("type");
-            if (!type || !type->isString()) fail(cwhere, "missing \"type\"", type ? type : &c);
+            if (!type || !type->isString()) failIn(file, cwhere, "missing \"type\"", type ? type : &c);
             cwhere = where + ": component " + inQuotes(type->asString());
             for (const auto& [key, value] : c.members())
-                if (key != "type" && key != "fields" && key != "enabled") fail(cwhere, "unknown key " + inQuotes(key), &value);
+                if (key != "type" && key != "fields" && key != "enabled") failIn(file, cwhere, "unknown key " + inQuotes(key), &value);
             const ComponentType* t = registry().find(type->asString());
-            if (!t || !t->create) fail(where, "unknown component type " + inQuotes(type->asString()), type);
+            if (!t || !t->create) failIn(file, where, "unknown component type " + inQuotes(type->asString()), type);
             Component* made = d.object->attach(t->create(), *t);
             if (const json::Value* en = c.find("enabled")) {
                 if (!en->isBool())
-                    fail(cwhere + ": field \"enabled\"", "expected bool, got " + std::string(json::kindName(en->kind())), en);
+                    failIn(file, cwhere + ": field \"enabled\"", "expected bool, got " + std::string(json::kindName(en->kind())), en);
                 made->setEnabled(en->asBool());
             }
             components_[i].push_back(made);
@@ -201,33 +257,46 @@ void SceneFileLoader::addComponents() {
     }
 }
 
-void SceneFileLoader::setFields() {
-    for (std::size_t i = 0; i < defs_.size(); ++i) {
-        const json::Value* list = defs_[i].json->find("components");
-        if (!list) continue;
-        for (std::size_t k = 0; k < list->size(); ++k) {
-            const json::Value* fields = list->items()[k].find("fields");
-            if (!fields) continue;
-            Component* c = components_[i][k];
-            std::string where = "object " + inQuotes(defs_[i].label) + ": component " + inQuotes(c->type().name);
-            if (!fields->isObject()) fail(where + ": field \"fields\"", "expected an object", fields);
-            for (const auto& [key, value] : fields->members()) {
-                const FieldInfo* f = c->type().field(key);
-                if (!f) {
-                    std::string knownFields;
-                    for (const auto& x : c->type().fields) knownFields += (knownFields.empty() ? "" : ", ") + x.name;
-                    fail(where + ": field " + inQuotes(key),
-                         "unknown field" + (knownFields.empty() ? std::string(" (this type has none)") : " (known: " + knownFields + ")"),
-                         &value);
-                }
-                try {
-                    f->read(*c, value, *this);
-                } catch (const FieldError& e) {
-                    fail(where + ": field " + inQuotes(key), e.what(), &value);
-                }
-            }
+void SceneFileLoader::setFieldsOf(Component& c, const json::Value& fields, const std::string& where, const std::string& file) {
+    if (!fields.isObject()) failIn(file, where + ": field \"fields\"", "expected an object", &fields);
+    for (const auto& [key, value] : fields.members()) {
+        const FieldInfo* f = c.type().field(key);
+        if (!f) {
+            std::string knownFields;
+            for (const auto& x : c.type().fields) knownFields += (knownFields.empty() ? "" : ", ") + x.name;
+            failIn(file, where + ": field " + inQuotes(key),
+                   "unknown field" + (knownFields.empty() ? std::string(" (this type has none)") : " (known: " + knownFields + ")"), &value);
+        }
+        try {
+            f->read(c, value, *this);
+        } catch (const FieldError& e) {
+            failIn(file, where + ": field " + inQuotes(key), e.what(), &value);
         }
     }
+}
+
+void SceneFileLoader::setFields() {
+    for (std::size_t i = 0; i < defs_.size(); ++i) {
+        const Def& d = defs_[i];
+        const std::string where = "object " + inQuotes(d.label);
+        scope_ = d.scope;
+        if (const json::Value* list = d.json->find("components"))
+            for (std::size_t k = 0; k < list->size(); ++k)
+                if (const json::Value* fields = list->items()[k].find("fields"))
+                    setFieldsOf(*components_[i][k], *fields, where + ": component " + inQuotes(components_[i][k]->type().name), *d.file);
+        const json::Value* overrides = d.placement ? d.placement->find("fields") : nullptr;
+        if (!overrides) continue;
+        // What the placement sets is read where the placement is written.
+        scope_ = d.scope.substr(0, d.scope.rfind('/'));
+        for (const auto& [type, fields] : overrides->members()) {
+            Component* target = nullptr;
+            for (Component* c : components_[i])
+                if (!target && c->type().name == type) target = c;
+            if (!target) fail(where + ": field \"fields\"", "the template's root has no component " + inQuotes(type), &fields);
+            setFieldsOf(*target, fields, where + ": component " + inQuotes(type), file_);
+        }
+    }
+    scope_.clear();
 }
 
 void SceneFileLoader::runChecks() {
@@ -239,12 +308,17 @@ void SceneFileLoader::runChecks() {
             try {
                 c->type().check(*c);
             } catch (const CheckError& e) {
-                // At the field when the file sets it, else at the component.
+                // At the field when the file sets it (the placement's value first), else at the component.
                 const json::Value& def = defs_[i].json->find("components")->items()[k];
-                const json::Value* fields = def.find("fields");
-                const json::Value* at = fields ? fields->find(e.field) : nullptr;
-                fail("object " + inQuotes(defs_[i].label) + ": component " + inQuotes(c->type().name) + ": field " + inQuotes(e.field),
-                     e.what(), at ? at : &def);
+                const json::Value* at = nullptr;
+                const std::string* file = defs_[i].file;
+                if (const json::Value* placed = defs_[i].placement ? defs_[i].placement->find("fields") : nullptr)
+                    if (const json::Value* mine = placed->find(c->type().name))
+                        if ((at = mine->isObject() ? mine->find(e.field) : nullptr)) file = &file_;
+                if (!at)
+                    if (const json::Value* fields = def.find("fields")) at = fields->find(e.field);
+                failIn(*file, "object " + inQuotes(defs_[i].label) + ": component " + inQuotes(c->type().name) + ": field " + inQuotes(e.field),
+                       e.what(), at ? at : &def);
             }
         }
     }
@@ -326,10 +400,18 @@ void SceneFileLoader::checkPlacements() {
 }
 
 Object& SceneFileLoader::object(std::string_view id) {
-    auto it = ids_.find(id);
-    if (it == ids_.end()) throw FieldError("no object with id " + inQuotes(id) + " in this file");
-    if (it->second.size() > 1) throw FieldError("several objects have the id " + inQuotes(id) + "; give them distinct \"id\"s");
-    return *it->second.front();
+    // The innermost placed template that has the id, then the ones around it, then the file.
+    std::string scope = scope_;
+    for (;;) {
+        auto it = ids_.find(scope + "|" + std::string(id));
+        if (it != ids_.end()) {
+            if (it->second.size() > 1) throw FieldError("several objects have the id " + inQuotes(id) + "; give them distinct \"id\"s");
+            return *it->second.front();
+        }
+        if (scope.empty()) break;
+        scope.erase(scope.rfind('/'));
+    }
+    throw FieldError("no object with id " + inQuotes(id) + " in this file");
 }
 
 Object& SceneFileLoader::templateObject(std::string_view name) { return engine_.templateObject(name); }

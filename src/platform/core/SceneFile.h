@@ -17,7 +17,16 @@
 //   }
 //
 // Field values: see Reflection.h. Object references name an object of the same file by id, or a
-// template: {"template": "Bullet"}. Any fault stops the load with one SceneError naming the file,
+// template: {"template": "Bullet"}.
+//
+// A placed template, so that a level reads as a layout rather than nine copies of a model:
+//   {"template": "Soldier", "name": "Prot3", "position": [4, 0, 8], "rotation": [0, 270, 0],
+//    "fields": {"Prot": {"Player": "player"}}}
+// builds content/templates/Soldier.json as if it were written here, with the keys given replacing
+// the template root's own (name, id, tag, active, position, rotation, scale). "fields" sets fields
+// of the root's components by type, after the template's own values; its references name objects
+// of this file. References inside the template name the template's own objects first (each placed
+// copy has its own muzzle), then this file's. "components" and "children" cannot be given here. Any fault stops the load with one SceneError naming the file,
 // the line, the object and the field:
 //   content/scenes/level1.json: line 12: object "Player": component "Player": field "speed": expected float, got string
 // nothing of a failed scene is kept. So is a placement cycle (a template placer whose copy places
@@ -60,9 +69,16 @@ private:
         const json::Value* json;
         Object* object;
         std::string label;  // "Player/Gun", for messages
+        std::string scope;  // "" for this file's objects, "/3" inside the fourth placed template, ...
+        const json::Value* placement = nullptr;  // the root of a placed template: what placed it
+        const std::string* file = nullptr;       // the file `json` comes from
     };
     json::Value read();
-    void createObjects(const json::Value& def, Object* parent, const std::string& parentLabel);
+    void createObjects(const json::Value& def, Object* parent, const std::string& parentLabel, const std::string& scope,
+                       const json::Value* placement, const std::string* file, int depth);
+    const json::Value& templateJson(const std::string& name, const json::Value* at, const std::string& where);
+    void setFieldsOf(Component& c, const json::Value& fields, const std::string& where, const std::string& file);
+    [[noreturn]] void failIn(const std::string& file, const std::string& where, const std::string& what, const json::Value* at) const;
     void addComponents();
     void setFields();
     void runChecks();
@@ -79,6 +95,9 @@ private:
     std::vector<Def> defs_;
     std::map<std::string, std::vector<Object*>, std::less<>> ids_;
     std::vector<std::vector<Component*>> components_;  // per def, in file order
+    std::map<std::string, std::pair<std::string, json::Value>, std::less<>> templates_;  // placed: name -> (file, JSON)
+    std::string scope_;  // where references are being resolved
+    int placements_ = 0;
 };
 
 }  // namespace engine

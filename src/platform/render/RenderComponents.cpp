@@ -19,6 +19,7 @@ void registerRenderComponents(Registry& r) {
         .field("castShadows", &MeshRenderer::castShadows);
     r.add<Camera>("Camera")
         .field("fieldOfView", &Camera::fieldOfView)
+        .field("keepWidthBelowAspect", &Camera::keepWidthBelowAspect)
         .field("near", &Camera::nearPlane)
         .field("far", &Camera::farPlane)
         .field("clearColor", &Camera::clearColor)

@@ -319,6 +319,92 @@ TEST_F(SceneFiles, AnErrorInsideATemplateNamesTheTemplateFile) {
     EXPECT_EQ(engine->activeSceneName(), "first");
 }
 
+// A level places one model many times: each copy is its own tree, its references point into its
+// own copy, and the placement's keys and fields win over the template's.
+TEST_F(SceneFiles, PlacedTemplatesBuildOneCopyEachWithTheirOwnReferencesAndOverrides) {
+    write("templates/Guard.json", R"({
+        "name": "Guard", "tag": "Enemy", "position": [9, 9, 9], "scale": [2, 2, 2],
+        "components": [{"type": "Spawner", "fields": {"count": 3, "speed": 1, "target": "GuardTip", "partner": "Guard"}}],
+        "children": [{"name": "Tip", "id": "GuardTip", "position": [0, 0, 1]}]})");
+    ASSERT_EQ(loadSecond(R"({"objects": [
+        {"template": "Guard", "name": "G1", "position": [1, 0, 0]},
+        {"template": "Guard", "name": "G2", "id": "second", "position": [5, 0, 0], "rotation": [0, 90, 0], "tag": "Boss",
+         "fields": {"Spawner": {"speed": 4, "prefab": {"template": "Bullet"}, "waypoints": ["G1", "Door"]}}},
+        {"name": "Door", "components": [{"type": "Spawner", "fields": {"target": "second"}}]}]})"),
+              "");
+    Object* g1 = engine->find("G1");
+    Object* g2 = engine->find("G2");
+    ASSERT_NE(g1, nullptr);
+    ASSERT_NE(g2, nullptr);
+    auto* s1 = g1->getComponent<Spawner>();
+    auto* s2 = g2->getComponent<Spawner>();
+    ASSERT_NE(s1, nullptr);
+    ASSERT_NE(s2, nullptr);
+
+    struct Case {
+        const char* what;
+        Object* guard;
+        Spawner* s;
+        Vec3 position;
+        const char* tag;
+        float speed;
+    };
+    for (const Case& c : {Case{"plain placement", g1, s1, {1, 0, 0}, "Enemy", 1}, Case{"with overrides", g2, s2, {5, 0, 0}, "Boss", 4}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.guard->transform().position(), c.position);        // the placement's position, not the template's
+        EXPECT_EQ(c.guard->transform().localScale, (Vec3{2, 2, 2}));  // the template's scale, not given by the placement
+        EXPECT_EQ(c.guard->tag(), c.tag);
+        EXPECT_EQ(c.s->count, 3);
+        EXPECT_FLOAT_EQ(c.s->speed, c.speed);
+        // The copy's own child and root, not the other copy's.
+        ASSERT_NE(c.s->target, nullptr);
+        EXPECT_EQ(c.s->target, c.guard->findChild("Tip"));
+        EXPECT_EQ(c.s->partner, c.s);
+    }
+    EXPECT_NEAR(g2->transform().forward().x, 1, 1e-5);
+    EXPECT_NE(s2->prefab, nullptr);
+    // The placement's own references name objects of the scene file, by the placement's name or id.
+    ASSERT_EQ(s2->waypoints.size(), 2u);
+    EXPECT_EQ(s2->waypoints[0], g1);
+    EXPECT_EQ(s2->waypoints[1], engine->find("Door"));
+    EXPECT_EQ(engine->find("Door")->getComponent<Spawner>()->target, g2);
+}
+
+TEST_F(SceneFiles, FaultyPlacementsStopTheLoadNamingThePlacementAndTheFault) {
+    write("templates/Guard.json", R"({"name": "Guard", "components": [{"type": "Spawner"}], "children": [{"name": "Tip"}]})");
+    write("templates/BadGuard.json", R"({"name": "BadGuard", "components": [{"type": "Spawner", "fields": {"count": "x"}}]})");
+    write("templates/Loop.json", R"({"template": "Loop", "name": "L"})");
+    struct Case {
+        const char* what;
+        const char* objects;
+        std::vector<std::string> mustContain;
+    };
+    const Case cases[] = {
+        {"missing template", R"({"template": "Ghost", "name": "X"})", {"object \"X\"", "template \"Ghost\" not found"}},
+        {"a path for a name", R"({"template": "../scenes/first", "name": "X"})", {"not a template name"}},
+        {"template not text", R"({"template": 3, "name": "X"})", {"field \"template\"", "expected a template name"}},
+        {"components on a placement", R"({"template": "Guard", "name": "X", "components": []})", {"unknown key \"components\""}},
+        {"unknown component in fields", R"({"template": "Guard", "name": "X", "fields": {"Prot": {"speed": 1}}})",
+         {"object \"X\"", "no component \"Prot\""}},
+        {"unknown field in fields", R"({"template": "Guard", "name": "X", "fields": {"Spawner": {"sped": 1}}})",
+         {"component \"Spawner\"", "field \"sped\"", "unknown field"}},
+        {"wrong kind in fields", R"({"template": "Guard", "name": "X",
+           "fields": {"Spawner": {"count": "many"}}})", {"line 3", "field \"count\"", "expected integer"}},
+        {"reference to a missing object", R"({"template": "Guard", "name": "X", "fields": {"Spawner": {"target": "Nobody"}}})",
+         {"field \"target\"", "no object with id \"Nobody\""}},
+        {"fault inside the template", R"({"template": "BadGuard", "name": "X"})", {"BadGuard.json", "field \"count\""}},
+        {"template placing itself", R"({"template": "Loop", "name": "X"})", {"Loop.json", "cannot itself be a placed template"}},
+    };
+    for (const Case& c : cases) {
+        const std::string error = loadSecond(std::string("{\"objects\": [\n") + c.objects + "]}");
+        ASSERT_NE(error, "") << c.what;
+        EXPECT_THAT(error, ::testing::HasSubstr("second.json")) << c.what;
+        for (const auto& part : c.mustContain) EXPECT_THAT(error, ::testing::HasSubstr(part)) << c.what;
+        EXPECT_EQ(engine->activeSceneName(), "first") << c.what;
+        EXPECT_EQ(engine->find("X"), nullptr) << c.what;
+    }
+}
+
 // A placer whose copy places its own source again would copy without end once the scene starts:
 // the file is refused with the chain, and the scene that was running stays.
 TEST_F(SceneFiles, APlacementCycleIsRefusedNamingTheChain) {
