@@ -56,6 +56,7 @@ public:
         }
         route_.clear();
         waypoint_ = 0;
+        back_ = 0;
         skipped_.clear();
         current_ = nullptr;
         aimFrames_ = 0;
@@ -122,18 +123,22 @@ private:
             goal = route_[waypoint_];
             if (engine::distance(flat(at), flat(goal)) < 0.5f) {
                 ++waypoint_;
+                back_ = waypoint_;
                 return;
             }
         } else if (finish) {
             goal = finish->transform().position();
         } else if (Prot* nearest = nearestEnemy(c, at, false)) {
             goal = nearest->transform().position();
-            // Through the rooms by the route: first to the route's point nearest the enemy.
-            const Vec3* via = nullptr;
-            for (const Vec3& w : route_)
-                if (!via || engine::distance(flat(w), flat(goal)) < engine::distance(flat(*via), flat(goal))) via = &w;
-            if (via && !visible(p, *nearest) && engine::distance(flat(at), flat(*via)) > 0.7f) goal = *via;
-            else if (engine::distance(at, goal) < 9 && visible(p, *nearest)) {
+            if (!visible(p, *nearest) && back_ > 0) {
+                // Back through the rooms the way it came, a route point at a time (the doors are on
+                // it), until the enemy is in sight; then straight at it.
+                goal = route_[back_ - 1];
+                if (engine::distance(flat(at), flat(goal)) < 0.5f) {
+                    --back_;
+                    return;
+                }
+            } else if (engine::distance(at, goal) < 9 && visible(p, *nearest)) {
                 c.hold(kForward, false);
                 turnTo(c, p, yawTowards(at, goal));
                 return;
@@ -296,6 +301,7 @@ private:
     Vec3 lastAt_;
     std::vector<Vec3> route_;
     std::size_t waypoint_ = 0;
+    std::size_t back_ = 0;  // hunting back along the route: the point after the next one to reach
 };
 
 }  // namespace

@@ -39,7 +39,8 @@ void Player::onFrame() {
     if (Gameplay::levelState() != NGameMenuState::Normal) return;
     const float dt = engine::time().deltaTime;
 
-    protsText_ = shortestDecimal(prot) + "/9";
+    // The counter stops at its goal: kills past it (a level may hold more soldiers) add nothing to it.
+    protsText_ = shortestDecimal(std::min(prot, static_cast<float>(goal))) + "/" + std::to_string(goal);
     if (Prots) Prots->text = protsText_;
     rotateView();
     kick_ *= std::exp(-10 * dt);
@@ -62,7 +63,7 @@ void Player::onFrame() {
         Gameplay::playSound("Lose");
         Gameplay::reportLost();
     }
-    if (prot >= 9 && Finish) Finish->setActive(true);
+    if (prot >= static_cast<float>(goal) && Finish) Finish->setActive(true);
 }
 
 void Player::rotateView() {
@@ -143,6 +144,7 @@ void registerPlayer(engine::Registry& r) {
         .field("Finish", &Player::Finish)
         .field("Prots", &Player::Prots)
         .field("prot", &Player::prot)
+        .field("goal", &Player::goal)
         .field("OnHit", &Player::OnHit)
         .field("pace", &Player::pace)
         .field("lookSpeed", &Player::lookSpeed)

@@ -2,7 +2,8 @@
 // The first-person player of a level: walks forward and back while the on-screen buttons are
 // held, turns the view by swipes (pitch clamped to ±40 degrees, yaw to ±720), fires through its
 // weapon's animation (whose clip calls Shooting and Reload), carries the health bar that enemy
-// bullets lower, counts kills on a label "n/9", shows the finish after nine kills, and reports the
+// bullets lower, counts kills on a label "n/goal" ("3/9"), shows the finish once the kills reach
+// the level's goal (the field goal, 9 unless the level says otherwise), and reports the
 // win (touching the finish) and the loss (health used up) to the in-game menu. Its object is
 // named "player" (bullets find it by that name) and tagged "Player"; it needs a Collider.
 //
@@ -38,9 +39,11 @@ public:
     engine::Object* Vilet = nullptr;      // the muzzle
     engine::UISlider* XP = nullptr;       // the health bar
     engine::Object* Eff = nullptr;        // the muzzle-flash template
-    engine::Object* Finish = nullptr;     // hidden until nine kills
+    engine::Object* Finish = nullptr;     // hidden until the goal is met
     engine::UILabel* Prots = nullptr;     // the kill counter label
     float prot = 0;                       // enemies killed so far (each counts once)
+    static constexpr int kDefaultGoal = 9;
+    int goal = kDefaultGoal;              // kills that open the finish; --check-content wants as many enemies
     std::vector<engine::OperationBinding> OnHit;  // called after each Damage (a camera rock, a flash)
     float pace = 1;                       // walking speed, units per second
     float lookSpeed = 0;                  // degrees per point of finger movement; 0: the settings'

@@ -109,6 +109,45 @@ TEST_F(LevelFileTest, ShippedLevelsLoadWithNineEnemiesOrMoreAndEverythingTheyNee
     }
 }
 
+// Each level's counter reads against its own goal, so killing every soldier never shows more kills
+// than the goal ("10/9"), and the finish opens once the goal is met.
+// The level's goal opens its finish and the counter never reads past it, however many of the
+// level's soldiers go down (levels 2 and 3 hold more than nine).
+TEST_F(LevelFileTest, TheGoalOpensTheFinishAndTheCounterNeverPassesIt) {
+    for (const char* name : {"level1", "level2", "level3"}) {
+        SCOPED_TRACE(name);
+        engine::Engine e({.contentDir = GAME_CONTENT_DIR});
+        e.setPhysics(physics::makeCollisionWorld());
+        e.loadBuildList();
+        e.setBuildList({*std::find_if(e.buildList().begin(), e.buildList().end(), [&](auto& s) { return s.name == name; })});
+        ASSERT_NO_THROW(e.loadFirstScene());
+        e.runFrame();
+        Player* player = e.find("player")->getComponent<Player>();
+        const int soldiers = static_cast<int>(e.findAllWithTag("Prot").size());
+        ASSERT_GE(soldiers, player->goal);
+        const std::string full = std::to_string(player->goal) + "/" + std::to_string(player->goal);
+        player->prot = static_cast<float>(player->goal) - 1;
+        e.runFrame();
+        EXPECT_FALSE(player->Finish->activeSelf()) << "one kill short of the goal";
+        player->prot = static_cast<float>(player->goal);
+        e.runFrame();
+        EXPECT_EQ(player->protsText(), full);
+        EXPECT_TRUE(player->Finish->activeSelf());
+        player->prot = static_cast<float>(soldiers);
+        e.runFrame();
+        EXPECT_EQ(player->protsText(), full) << "every soldier down";
+    }
+}
+
+TEST(ShooterDesktopKeys, TheShippedTableBindsTheMovementAndFireKeys) {
+    using engine::KeyCode;
+    const auto map = engine::DesktopKeyMap::load(std::string(GAME_CONTENT_DIR) + "/desktop_keys.json");
+    for (KeyCode key : {KeyCode::W, KeyCode::UpArrow, KeyCode::S, KeyCode::DownArrow, KeyCode::Space})
+        EXPECT_NE(map.widgetFor(key), nullptr) << engine::keyName(key);
+    EXPECT_EQ(*map.widgetFor(KeyCode::W), *map.widgetFor(KeyCode::UpArrow));
+    EXPECT_EQ(*map.widgetFor(KeyCode::S), *map.widgetFor(KeyCode::DownArrow));
+}
+
 // On a desktop a key reaches the level only as a key; the desktop key table turns W and Space into
 // fingers on the menu's Forward and Fire buttons, as the window does, and only those walk and fire.
 TEST_F(LevelFileTest, ShippedLevelsWalkAndFireByTheirButtonsNotByKeysAlone) {

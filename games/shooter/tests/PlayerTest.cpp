@@ -280,6 +280,27 @@ TEST_F(PlayerTest, EightKillsKeepTheFinishHiddenAndTheNinthShowsIt) {
     EXPECT_EQ(p.protsText(), "9/9");
 }
 
+// The level's goal sets both the counter's "/n" and the kills that open the finish.
+class PlayerGoal : public GameplayWorld, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlayerGoal, TheFinishOpensAtTheLevelsGoalAndTheCounterReadsAgainstIt) {
+    const int goal = GetParam();
+    Player& p = makePlayer();
+    p.goal = goal;
+    frames(1);
+    EXPECT_EQ(p.protsText(), "0/" + std::to_string(goal));
+    p.prot = static_cast<float>(goal - 1);
+    frames(1);
+    EXPECT_FALSE(finish->activeSelf());
+    EXPECT_EQ(p.protsText(), std::to_string(goal - 1) + "/" + std::to_string(goal));
+    p.prot = static_cast<float>(goal);
+    frames(1);
+    EXPECT_TRUE(finish->activeSelf());
+    EXPECT_EQ(p.protsText(), std::to_string(goal) + "/" + std::to_string(goal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Goals, PlayerGoal, ::testing::Values(1, 3, 9, 11));
+
 TEST_F(PlayerTest, CounterShowsOnTheMenusLabelAndTheFinishWinsTheLevel) {
     NGameMenu& menu = placeMenu();
     Player& p = makePlayer();

@@ -464,7 +464,10 @@ void Engine::sweepRemovals() {
 
 // --- Scenes (the set, SceneSet.cpp, keeps them) and templates ---
 
-void Engine::loadBuildList() { setBuildList(readBuildList(options_.contentDir)); }
+void Engine::loadBuildList() {
+    BuildList list = readBuildList(options_.contentDir);
+    setBuildList(std::move(list.scenes), std::move(list.levels), list.rules);
+}
 
 Object& Engine::templateObject(std::string_view name) {
     if (auto it = templateByName_.find(name); it != templateByName_.end()) return *it->second;

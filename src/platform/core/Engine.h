@@ -160,11 +160,28 @@ public:
     std::vector<T*> findComponents() const;
 
     // --- Scenes ---
-    void setBuildList(std::vector<SceneInfo> scenes) { scenes_.setBuildList(std::move(scenes)); }
+    // Without levels the list keeps the plain order: each scene leads to the scene after it, the
+    // last one is the last level, and scenes from index 2 on (after the boot scene and the menu)
+    // count as levels; the main menu's Play then keeps its own offset (NMenu::NextLevel).
+    void setBuildList(std::vector<SceneInfo> scenes, std::vector<LevelInfo> levels = {}, LevelRules rules = {}) {
+        scenes_.setBuildList(std::move(scenes), std::move(levels), rules);
+    }
     // Reads the build list from <contentDir>/scenes.json; throws engine::Exception naming the file.
     void loadBuildList();
     const std::vector<SceneInfo>& buildList() const { return scenes_.buildList(); }
     int sceneCount() const { return scenes_.sceneCount(); }
+    // --- The levels of the build list ---
+    const LevelRules& levelRules() const { return scenes_.levelRules(); }
+    const std::vector<LevelInfo>& levels() const { return scenes_.levels(); }  // empty: the plain order
+    int levelCount() const { return scenes_.levelCount(); }
+    // Scene <index>'s place in the level order (1 for the first level), 0 when it is not a level.
+    int levelNumber(int index) const { return scenes_.levelNumber(index); }
+    // The first level (what the main menu's Play starts), or none in the plain order.
+    const SceneInfo* firstLevel() const { return scenes_.firstLevel(); }
+    // The scene that a win of scene <index> leads to, or none (the last level, or not a level).
+    const SceneInfo* nextOf(int index) const { return scenes_.nextOf(index); }
+    // Scene <index> is the last level of the order: winning it ends the game.
+    bool isLastLevel(int index) const { return scenes_.isLastLevel(index); }
     // Scenes built by code instead of a file (tests, generated levels): builder makes the objects.
     void setSceneBuilder(std::string sceneName, std::function<void(Engine&)> builder) {
         scenes_.setSceneBuilder(std::move(sceneName), std::move(builder));

@@ -53,13 +53,14 @@ public:
 
 }  // namespace
 
-std::vector<SceneInfo> readBuildList(const std::string& contentDir) {
+BuildList readBuildList(const std::string& contentDir) {
     std::filesystem::path file = std::filesystem::path(contentDir) / "scenes.json";
     if (!std::filesystem::exists(file)) throw SceneError(file.string() + ": the build list is missing");
     json::Value root = parseFile(file.string());
     const json::Value* scenes = root.find("scenes");
     if (!scenes || !scenes->isArray()) throw SceneError(file.string() + ": " + lineOf(scenes) + "expected {\"scenes\": [names]}");
-    std::vector<SceneInfo> out;
+    BuildList list;
+    std::vector<SceneInfo>& out = list.scenes;
     for (std::size_t i = 0; i < scenes->size(); ++i) {
         const json::Value& item = scenes->items()[i];
         const std::string where = file.string() + ": " + lineOf(&item) + "scene " + std::to_string(i) + ": ";
@@ -72,7 +73,51 @@ std::vector<SceneInfo> readBuildList(const std::string& contentDir) {
             throw SceneError(where + sceneFile.string() + " does not exist");
         out.push_back({static_cast<int>(i), name, sceneFile.string()});
     }
-    return out;
+
+    auto listed = [&](const std::string& name) -> const SceneInfo* {
+        for (const auto& s : out)
+            if (s.name == name) return &s;
+        return nullptr;
+    };
+    for (const char* key : {"lockedLevels", "autoUnlock"}) {
+        const json::Value* flag = root.find(key);
+        if (!flag) continue;
+        if (!flag->isBool())
+            throw SceneError(file.string() + ": " + lineOf(flag) + "field " + inQuotes(key) + ": expected true or false");
+        (std::string_view(key) == "lockedLevels" ? list.rules.lockedLevels : list.rules.autoUnlock) = flag->asBool();
+    }
+    const json::Value* levels = root.find("levels");
+    if (!levels) return list;  // the plain order (Engine::setBuildList)
+    if (!levels->isArray() || levels->size() == 0)
+        throw SceneError(file.string() + ": " + lineOf(levels) + "field \"levels\": expected a list of scene names");
+    // Each level: "name", or {"scene": "name", "next": "name"} where next is any scene of the list.
+    std::vector<bool> nextGiven;
+    for (std::size_t i = 0; i < levels->size(); ++i) {
+        const json::Value& item = levels->items()[i];
+        const std::string where = file.string() + ": " + lineOf(&item) + "level " + std::to_string(i + 1) + ": ";
+        const json::Value* sceneName = &item;
+        const json::Value* next = nullptr;
+        if (item.isObject()) {
+            for (const auto& [key, value] : item.members())
+                if (key != "scene" && key != "next") throw SceneError(where + "unknown field " + inQuotes(key) + " (scene, next)");
+            sceneName = item.find("scene");
+            next = item.find("next");
+        }
+        if (!sceneName || !sceneName->isString() || sceneName->asString().empty())
+            throw SceneError(where + "expected a scene name, or {\"scene\": name, \"next\": name}");
+        const SceneInfo* scene = listed(sceneName->asString());
+        if (!scene) throw SceneError(where + inQuotes(sceneName->asString()) + " is not in \"scenes\"");
+        if (scene->index == 0) throw SceneError(where + inQuotes(scene->name) + " is the boot scene, not a level");
+        for (const LevelInfo& l : list.levels)
+            if (l.scene == scene->name) throw SceneError(where + inQuotes(scene->name) + " is listed twice");
+        if (next && (!next->isString() || !listed(next->asString()) || listed(next->asString())->index == 0))
+            throw SceneError(where + "field \"next\": expected the name of a scene in \"scenes\" after the boot scene");
+        list.levels.push_back({scene->name, next ? next->asString() : std::string()});
+        nextGiven.push_back(next != nullptr);
+    }
+    for (std::size_t i = 0; i + 1 < list.levels.size(); ++i)
+        if (!nextGiven[i]) list.levels[i].next = list.levels[i + 1].scene;
+    return list;
 }
 
 SceneFileLoader::SceneFileLoader(Engine& engine, std::string file) : engine_(engine), file_(std::move(file)) {}

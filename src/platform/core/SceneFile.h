@@ -1,18 +1,23 @@
 #pragma once
 // Scene files and templates: JSON that a level designer writes to build a scene without C++.
 //
-// content/scenes.json, the build list:      {"scenes": ["SceneCustomCode", "menu", "level1"]}
-//   each name is read from content/scenes/<name>.json
+// content/scenes.json, the build list:      {"scenes": ["SceneCustomCode", "menu", "forest"]}
+//   each name is read from content/scenes/<name>.json; its place in the list is its build index
+//   (0 the boot scene, 1 the menu). Optional level data:
+//     "levels": ["forest", {"scene": "caves", "next": "credits"}],   the levels, in play order
+//     "lockedLevels": false, "autoUnlock": false                      how they unlock (menus/NMenu.h)
+//   a level's win leads to its "next" (any scene of the list; default: the following level, none
+//   after the last). Without "levels", every scene from index 2 on is a level, in list order.
 // content/scenes/<name>.json, a scene:      {"objects": [ <object>, ... ]}
 // content/templates/<Name>.json, a template: <object>   (copied with Engine::instantiate)
 //
 // <object>:
 //   {
-//     "name": "Player",                  required
-//     "id": "player",                    optional; references use it (default: the name)
-//     "tag": "Player", "active": true,
+//     "name": "Hero",                    required
+//     "id": "hero",                      optional; references use it (default: the name)
+//     "tag": "Hero", "active": true,
 //     "position": [0, 1, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],   (rotation: degrees)
-//     "components": [ {"type": "Player", "enabled": true, "fields": {"speed": 4, "camera": "cam"}} ],
+//     "components": [ {"type": "Walker", "enabled": true, "fields": {"speed": 4, "camera": "cam"}} ],
 //     "children": [ <object>, ... ]
 //   }
 //
@@ -28,10 +33,10 @@
 // of this file. References inside the template name the template's own objects first (each placed
 // copy has its own muzzle), then this file's. "components" and "children" cannot be given here. Any fault stops the load with one SceneError naming the file,
 // the line, the object and the field:
-//   content/scenes/level1.json: line 12: object "Player": component "Player": field "speed": expected float, got string
+//   content/scenes/forest.json: line 12: object "Hero": component "Walker": field "speed": expected float, got string
 // nothing of a failed scene is kept. So is a placement cycle (a template placer whose copy places
 // its own source again, directly or through other placers):
-//   content/scenes/level1.json: line 40: object "Loop": component "TemplatePlacer": field "prefab":
+//   content/scenes/forest.json: line 40: object "Loop": component "TemplatePlacer": field "prefab":
 //   placement cycle: "Loop" places "Loop", then "Loop" places "Loop" again, without end
 
 #include "platform/core/Reflection.h"
@@ -46,13 +51,14 @@ namespace engine {
 class Engine;
 class Object;
 struct SceneInfo;
+struct BuildList;
 
 struct SceneError : Exception {
     using Exception::Exception;
 };
 
 // Reads <contentDir>/scenes.json. Throws SceneError.
-std::vector<SceneInfo> readBuildList(const std::string& contentDir);
+BuildList readBuildList(const std::string& contentDir);
 
 // Builds the objects of one file through the engine (used by Engine; not called directly).
 class SceneFileLoader : public ReferenceResolver {

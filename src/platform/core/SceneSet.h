@@ -44,6 +44,27 @@ struct SceneInfo {
     std::string file;  // empty for scenes built by code
 };
 
+// The build list's level data: one level, in play order, and the scene a win of it leads to
+// (empty: none).
+struct LevelInfo {
+    std::string scene;
+    std::string next;
+};
+
+// How the build list's levels are unlocked: they start locked until unlocked, and winning one
+// unlocks its next scene.
+struct LevelRules {
+    bool lockedLevels = false;
+    bool autoUnlock = false;
+};
+
+// A build list as read from content/scenes.json (SceneFile.h).
+struct BuildList {
+    std::vector<SceneInfo> scenes;
+    std::vector<LevelInfo> levels;
+    LevelRules rules;
+};
+
 // A scene loading in the background; done once the switch has happened.
 class SceneLoad : public AsyncOperation {
 public:
@@ -72,9 +93,16 @@ public:
     SceneSet(const SceneSet&) = delete;
     SceneSet& operator=(const SceneSet&) = delete;
 
-    void setBuildList(std::vector<SceneInfo> scenes);
+    void setBuildList(std::vector<SceneInfo> scenes, std::vector<LevelInfo> levels, LevelRules rules);
     const std::vector<SceneInfo>& buildList() const { return buildList_; }
     int sceneCount() const { return static_cast<int>(buildList_.size()); }
+    const LevelRules& levelRules() const { return levelRules_; }
+    const std::vector<LevelInfo>& levels() const { return levels_; }
+    int levelCount() const;
+    int levelNumber(int index) const;
+    const SceneInfo* firstLevel() const;
+    const SceneInfo* nextOf(int index) const;
+    bool isLastLevel(int index) const;
     void setSceneBuilder(std::string sceneName, std::function<void(Engine&)> builder);
     bool canLoadScene(int index) const { return index >= 0 && index < sceneCount(); }
     bool canLoadScene(std::string_view name) const { return sceneInfo(name) != nullptr; }
@@ -111,6 +139,8 @@ private:
 
     Engine& engine_;
     std::vector<SceneInfo> buildList_;
+    std::vector<LevelInfo> levels_;
+    LevelRules levelRules_;
     std::map<std::string, std::function<void(Engine&)>, std::less<>> builders_;
     Scene active_;
     Scene persistent_;

@@ -90,7 +90,7 @@ struct EnumNames<TextAlign> {
         {"Left", TextAlign::Left}, {"Center", TextAlign::Center}, {"Right", TextAlign::Right}};
 };
 
-// A call of an operation on an object found by name when it fires: {"object": "player", "operation": "OnForward"}.
+// A call of an operation on an object found by name when it fires: {"object": "Door", "operation": "Open"}.
 struct MessageBinding {
     std::string object;
     std::string operation;

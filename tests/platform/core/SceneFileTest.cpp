@@ -488,4 +488,92 @@ TEST_F(SceneFiles, BadBuildListsNameTheFileAndTheEntry) {
     }
 }
 
+// The build list's level data: which scenes are levels, in which order, what a win of each leads
+// to, and how they unlock; without it every scene from index 2 on is a level in list order.
+TEST_F(SceneFiles, BuildListsSayWhichScenesAreLevelsAndWhereEachLeads) {
+    for (const char* name : {"menu", "a", "b", "credits"}) write(std::string("scenes/") + name + ".json", R"({"objects": []})");
+    struct Case {
+        const char* text;
+        std::vector<std::pair<std::string, std::string>> levels;  // scene, next
+        bool locked, autoUnlock;
+    };
+    const Case cases[] = {
+        {R"({"scenes": ["first", "menu", "a", "b", "credits"], "levels": ["a", "b"]})", {{"a", "b"}, {"b", ""}}, false, false},
+        {R"({"scenes": ["first", "menu", "a", "b", "credits"], "levels": ["b", {"scene": "a", "next": "credits"}]})",
+         {{"b", "a"}, {"a", "credits"}}, false, false},
+        {R"({"scenes": ["first", "menu", "a"], "levels": ["a"], "lockedLevels": true, "autoUnlock": true})", {{"a", ""}}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        write("scenes.json", c.text);
+        Engine e({.contentDir = dir.string()});
+        e.loadBuildList();
+        ASSERT_EQ(e.levels().size(), c.levels.size());
+        for (std::size_t i = 0; i < c.levels.size(); ++i) {
+            EXPECT_EQ(e.levels()[i].scene, c.levels[i].first);
+            EXPECT_EQ(e.levels()[i].next, c.levels[i].second);
+            const int index = static_cast<int>(std::find_if(e.buildList().begin(), e.buildList().end(),
+                                                            [&](const SceneInfo& s) { return s.name == c.levels[i].first; }) -
+                                               e.buildList().begin());
+            EXPECT_EQ(e.levelNumber(index), static_cast<int>(i) + 1);
+            EXPECT_EQ(e.isLastLevel(index), i + 1 == c.levels.size());
+        }
+        EXPECT_EQ(e.firstLevel()->name, c.levels.front().first);
+        EXPECT_EQ(e.levelNumber(0), 0) << "the boot scene is never a level";
+        EXPECT_EQ(e.levelNumber(1), 0) << "nor the menu";
+        EXPECT_EQ(e.levelRules().lockedLevels, c.locked);
+        EXPECT_EQ(e.levelRules().autoUnlock, c.autoUnlock);
+    }
+    // Without level data the plain order holds: each scene leads to the one after it, the last one
+    // ends the game, and Play keeps its own offset (no first level).
+    {
+        write("scenes.json", R"({"scenes": ["first", "menu", "a", "b"]})");
+        Engine plain({.contentDir = dir.string()});
+        plain.loadBuildList();
+        EXPECT_TRUE(plain.levels().empty());
+        EXPECT_EQ(plain.firstLevel(), nullptr);
+        EXPECT_EQ(plain.nextOf(1)->name, "a");
+        EXPECT_EQ(plain.nextOf(2)->name, "b");
+        EXPECT_EQ(plain.nextOf(3), nullptr);
+        EXPECT_EQ(plain.levelNumber(2), 1);
+        EXPECT_FALSE(plain.isLastLevel(2));
+        EXPECT_TRUE(plain.isLastLevel(3));
+    }
+    // Credits after the levels are not a level, and lead nowhere.
+    write("scenes.json", R"({"scenes": ["first", "menu", "a", "b", "credits"], "levels": ["a", "b"]})");
+    Engine e({.contentDir = dir.string()});
+    e.loadBuildList();
+    EXPECT_EQ(e.levelNumber(4), 0);
+    EXPECT_EQ(e.nextOf(3), nullptr) << "b is the last level";
+    EXPECT_EQ(e.nextOf(4), nullptr);
+    EXPECT_EQ(e.nextOf(2)->name, "b");
+}
+
+TEST_F(SceneFiles, BadLevelDataNamesTheFileAndTheEntry) {
+    for (const char* name : {"menu", "a"}) write(std::string("scenes/") + name + ".json", R"({"objects": []})");
+    struct Case {
+        const char* levels;
+        const char* part;
+    };
+    for (const Case& c : {Case{R"("levels": "a")", "field \"levels\""}, Case{R"("levels": [])", "field \"levels\""},
+                          Case{R"("levels": ["nowhere"])", "level 1: \"nowhere\" is not in \"scenes\""},
+                          Case{R"("levels": ["first"])", "the boot scene"}, Case{R"("levels": ["a", "a"])", "level 2: \"a\" is listed twice"},
+                          Case{R"("levels": [{"scene": "a", "next": "credits"}])", "field \"next\""},
+                          Case{R"("levels": [{"scene": "a", "next": "first"}])", "field \"next\""},
+                          Case{R"("levels": [{"scene": "a", "then": "menu"}])", "unknown field \"then\""},
+                          Case{R"("levels": [{"next": "menu"}])", "level 1: expected a scene name"},
+                          Case{R"("levels": ["a"], "lockedLevels": 1)", "field \"lockedLevels\": expected true or false"},
+                          Case{R"("autoUnlock": "yes")", "field \"autoUnlock\""}}) {
+        const std::string text = std::string(R"({"scenes": ["first", "menu", "a"], )") + c.levels + "}";
+        write("scenes.json", text);
+        try {
+            readBuildList(dir.string());
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const SceneError& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("scenes.json"));
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(c.part));
+        }
+    }
+}
+
 }  // namespace

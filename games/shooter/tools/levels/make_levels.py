@@ -191,7 +191,10 @@ def bullet_template(name, color, by_player=False):
                   part("Head", [0, 0, 0], [0.07, 0.07, 0.07], "sphere", color, shadow=False)])
 
 
-def player(pos, yaw, palette, with_rocker, pace=1):
+KILL_GOAL = 9  # the kills that open a level's finish
+
+
+def player(pos, yaw, palette, with_rocker, goal, pace=1):
     accent, dark = palette["accent"], [0.16, 0.17, 0.2]
     camera_components = []
     if WITH_RENDER:
@@ -217,7 +220,7 @@ def player(pos, yaw, palette, with_rocker, pace=1):
             {"type": "Collider", "fields": {"shape": "capsule", "radius": 0.35, "height": 1.7, "center": [0, 0.95, 0], "body": "blocked"}},
             {"type": "Player", "fields": {"x": 0, "y": yaw, "Anim": "Weapon", "PulaPr": {"template": "PlayerBullet"},
                                           "Vilet": "playerMuzzle", "Eff": {"template": "MuzzleFlash"}, "Finish": "Finish",
-                                          "OnHit": on_hit, "pace": pace}},
+                                          "goal": goal, "OnHit": on_hit, "pace": pace}},
             {"type": "PlayerControls"},
             {"type": "PlayerFeedback"}])
 
@@ -306,7 +309,9 @@ def level(palette, walls_and_cover, lanes, enemies, start, start_yaw, finish_at,
     objs = arena(*palette["size"], palette) + walls_and_cover
     for i, (a, b) in enumerate(lanes):
         objs += lane("Lane%d" % i, a, b)
-    objs.append(player([start[0], 0, start[1]], start_yaw, palette, rocker, pace))
+    # The kill goal: the finish opens at nine kills; the soldiers past nine (later levels hold more)
+    # are the level's pressure, not its price. The counter never reads past its goal.
+    objs.append(player([start[0], 0, start[1]], start_yaw, palette, rocker, min(len(enemies), KILL_GOAL), pace))
     for i, (x, z, yaw) in enumerate(enemies):
         objs.append(placed("Soldier", "Prot%d" % (i + 1), [x, 0, z], yaw))
     objs.append(finish([finish_at[0], 0.6, finish_at[1]], palette))
