@@ -29,6 +29,12 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/Widgets.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/java/WebPluginBridge.h"
+#include "platform/prefs/BrowserPreferences.h"
+#include "platform/window/BrowserFrame.h"
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -110,6 +116,15 @@ std::shared_ptr<engine::JavaBridge> makeJava(const GameOptions& o) {
     if (o.interstitialFails) plugin.interstitial = engine::StandInPluginSettings::Interstitial::Fails;
     plugin.refuseListenerArgument = o.refuseListenerArgument;
     plugin.scriptFile = o.pluginScript;
+#ifdef __EMSCRIPTEN__
+    // The browser has no JVM: the page's JavaScript plug-in answers the same calls.
+    try {
+        return engine::makeWebPluginBridge(plugin);
+    } catch (const engine::Exception& e) {
+        engine::log::warning(std::string("the page's plug-in is not available, running without it: ") + e.what());
+        return std::make_shared<engine::NoJavaBridge>();
+    }
+#else
     engine::JvmSettings settings;
     settings.properties = engine::standInPluginProperties(plugin);
     // Looked up here, on the main thread: the kit calls them from worker threads too.
@@ -121,6 +136,7 @@ std::shared_ptr<engine::JavaBridge> makeJava(const GameOptions& o) {
         engine::log::warning(std::string("Java is not available, running without the plug-in: ") + e.what());
         return std::make_shared<engine::NoJavaBridge>();
     }
+#endif
 }
 
 void installBackends(const GameOptions& o, const GameDefinition& game) {
@@ -135,7 +151,11 @@ void installBackends(const GameOptions& o, const GameDefinition& game) {
     std::shared_ptr<engine::Preferences> storage;
     std::string storageFailure;
     try {
+#ifdef __EMSCRIPTEN__
+        storage = std::make_shared<engine::BrowserPreferences>(fs::path(o.dataDir) / "prefs.sqlite");
+#else
         storage = std::make_shared<engine::SqlitePreferences>(fs::path(o.dataDir) / "prefs.sqlite");
+#endif
     } catch (const engine::PreferencesStorageError& e) {
         storageFailure = e.what();
     } catch (const engine::Exception& e) {
@@ -143,7 +163,11 @@ void installBackends(const GameOptions& o, const GameDefinition& game) {
     }
     engine::setPrefs(std::make_shared<engine::FallbackPreferences>(std::move(storage), std::move(storageFailure)));
     engine::setInput(std::make_shared<engine::Input>());
+#ifdef __EMSCRIPTEN__
+    engine::setHttp(engine::makeFetchHttpClient());
+#else
     engine::setHttp(engine::makeCurlHttpClient());
+#endif
     engine::setJava(makeJava(o));
     if (o.seed) engine::random().seed(*o.seed);
     engine::log::info("game: random seed " + std::to_string(engine::random().currentSeed()));
@@ -286,7 +310,14 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
         }
         if (o.frames && engine.time().frameCount >= *o.frames) break;
         if (o.seconds && engine.time().realtimeSinceStartup + 1e-9 >= *o.seconds) break;
+#ifdef __EMSCRIPTEN__
+        // The browser draws, plays and delivers input only while the game waits: each frame gives
+        // it the rest of the frame's budget (at least a turn), and the loop goes on after it.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(frameStart + frameBudget - std::chrono::steady_clock::now());
+        engine_browser_yield(!o.headless && !o.fixedStep && left.count() > 0 ? static_cast<unsigned>(left.count()) : 0);
+#else
         if (!o.headless && !o.fixedStep) std::this_thread::sleep_until(frameStart + frameBudget);
+#endif
     }
     const int status = device.quitRequested() ? device.exitStatus() : 0;
     presentation->report();
@@ -298,7 +329,9 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
 }
 
 int runGameMain(int argc, char** argv, const GameDefinition& game) {
-    GameOptions options;
+    // Static, so that this entry has nothing to clean up and calls runGame directly: the browser
+    // build's loop suspends the stack from main down to it, which a clean-up here would hide.
+    static GameOptions options;
     if (auto status = parseCommandLine(argc, argv, options, game)) return *status;
     return runGame(options, game);
 }

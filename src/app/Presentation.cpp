@@ -45,6 +45,9 @@ struct Presentation::Parts {
 namespace {
 
 bool hasDisplay() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     const auto set = [](const char* name) {
         const char* v = std::getenv(name);
         return v && *v;

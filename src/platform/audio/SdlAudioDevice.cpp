@@ -70,7 +70,11 @@ void silenceAlsa() {
 }  // namespace
 
 std::unique_ptr<AudioDevice> openSdlAudioDevice(Mixer& mixer, std::string& problem) {
-    silenceAlsa();
+#ifdef __EMSCRIPTEN__
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");  // the game's loop yields to the browser, SDL never does
+#else
+    silenceAlsa();  // the browser has no ALSA
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         problem = SDL_GetError();
         return nullptr;

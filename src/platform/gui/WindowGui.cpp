@@ -1,6 +1,7 @@
 #include "platform/gui/WindowGui.h"
 
 #include "platform/log/Log.h"
+#include "platform/render/GlRenderer.h"
 #include "platform/window/SdlWindow.h"
 
 #include <SDL.h>
@@ -18,7 +19,7 @@ std::shared_ptr<WindowGuiBackend> WindowGuiBackend::attachInModule(Gui& gui, Win
     gui.makeCurrent();
     if (!ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(sdl->nativeWindow()), sdl->glContext()))
         throw Exception("the GUI cannot use the window's events");
-    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    if (!ImGui_ImplOpenGL3_Init(kGlslEs ? "#version 300 es" : "#version 330 core")) {
         ImGui_ImplSDL2_Shutdown();
         throw Exception("the GUI cannot draw with the window's OpenGL");
     }

@@ -156,6 +156,9 @@ std::string formUrlEncode(const std::vector<FormField>& fields);
 // request; when it cannot be, that request and every later one fail with HttpFailure (kind Other)
 // naming the missing library, after one error line in the log.
 std::shared_ptr<HttpClient> makeCurlHttpClient();
+// The browser build's client, on the browser's fetch (FetchHttpClient.cpp): blocking requests run
+// on threads other than the browser's main thread, as getAsync's workers do.
+std::shared_ptr<HttpClient> makeFetchHttpClient();
 
 // The installed client; a libcurl client until setHttp() installs another. The reference stays
 // valid until the next setHttp(): install clients at start-up, not while requests run.

@@ -58,7 +58,7 @@ struct InputScript::Swipe {
 namespace {
 
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 constexpr std::array<std::string_view, 17> kActions{"key",         "keyDown",  "keyUp",  "touch",    "swipe",
                                                     "acceleration", "orientation", "screen", "language", "internet",
@@ -86,25 +86,25 @@ public:
     }
 
     double number(const json::Value& value, std::string_view field) const {
-        if (!value.isNumber() || !std::isfinite(value.asNumber())) fail(quoted(field) + " must be a number");
+        if (!value.isNumber() || !std::isfinite(value.asNumber())) fail(inQuotes(field) + " must be a number");
         return value.asNumber();
     }
 
     int wholeNumber(const json::Value& value, std::string_view field) const {
         if (!value.isInteger() || value.asInteger() < std::numeric_limits<int>::min() ||
             value.asInteger() > std::numeric_limits<int>::max()) {
-            fail(quoted(field) + " must be a whole number");
+            fail(inQuotes(field) + " must be a whole number");
         }
         return static_cast<int>(value.asInteger());
     }
 
     std::vector<double> numbers(const json::Value& value, std::string_view field, std::size_t count,
                                 std::string_view shape) const {
-        if (!value.isArray() || value.size() != count) fail(quoted(field) + " must be " + std::string(shape));
+        if (!value.isArray() || value.size() != count) fail(inQuotes(field) + " must be " + std::string(shape));
         std::vector<double> out;
         for (const json::Value& item : value.items()) {
             if (!item.isNumber() || !std::isfinite(item.asNumber())) {
-                fail(quoted(field) + " must be " + std::string(shape) + " of numbers");
+                fail(inQuotes(field) + " must be " + std::string(shape) + " of numbers");
             }
             out.push_back(item.asNumber());
         }
@@ -117,23 +117,23 @@ public:
     }
 
     const std::string& text(const json::Value& value, std::string_view field) const {
-        if (!value.isString()) fail(quoted(field) + " must be a text");
+        if (!value.isString()) fail(inQuotes(field) + " must be a text");
         return value.asString();
     }
 
     KeyCode key(const json::Value& value, std::string_view field) const {
         if (value.isString()) {
             if (auto code = parseKeyName(value.asString())) return *code;
-            fail(quoted(field) + ": unknown key name " + quoted(value.asString()) + "; valid names: " + keyNameList());
+            fail(inQuotes(field) + ": unknown key name " + inQuotes(value.asString()) + "; valid names: " + keyNameList());
         }
         if (value.isInteger()) {
             if (value.asInteger() >= std::numeric_limits<int>::min() &&
                 value.asInteger() <= std::numeric_limits<int>::max()) {
                 if (auto code = keyFromNumber(static_cast<int>(value.asInteger()))) return *code;
             }
-            fail(quoted(field) + ": unknown key number " + std::to_string(value.asInteger()));
+            fail(inQuotes(field) + ": unknown key number " + std::to_string(value.asInteger()));
         }
-        fail(quoted(field) + " must be a key name or number");
+        fail(inQuotes(field) + " must be a key name or number");
     }
 
     InputScript::Event::TouchAction touch(const json::Value& value) const {
@@ -151,7 +151,7 @@ public:
             } else if (name == "y") {
                 y = number(member, "touch.y");
             } else {
-                fail("touch: unknown field " + quoted(name));
+                fail("touch: unknown field " + inQuotes(name));
             }
         }
         if (!phase) fail("touch: needs \"phase\" (began, moved, ended or canceled)");
@@ -182,7 +182,7 @@ public:
                 if (action.duration < 0) fail("\"swipe.duration\" must be 0 or more seconds");
                 hasDuration = true;
             } else {
-                fail("swipe: unknown field " + quoted(name));
+                fail("swipe: unknown field " + inQuotes(name));
             }
         }
         if (!hasFrom) fail("swipe: needs \"from\"");
@@ -207,7 +207,7 @@ public:
                 action.duration = number(member, "drag.duration");
                 if (action.duration < 0) fail("\"drag.duration\" must be 0 or more seconds");
             } else {
-                fail("drag: unknown field " + quoted(name));
+                fail("drag: unknown field " + inQuotes(name));
             }
         }
         if (action.widget.empty()) fail("drag: needs \"widget\"");
@@ -230,7 +230,7 @@ public:
         if (name == "orientation") {
             const std::string& text = this->text(value, name);
             if (auto orientation = parseOrientation(text)) return E::Orientation{*orientation};
-            fail(quoted(name) + ": unknown orientation " + quoted(text) +
+            fail(inQuotes(name) + ": unknown orientation " + inQuotes(text) +
                  " (Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation, Unknown)");
         }
         if (name == "screen") {
@@ -248,7 +248,7 @@ public:
             for (std::string_view language : languageNames()) {
                 if (text::equalsIgnoringCase(language, text)) return E::Language{std::string(language)};
             }
-            fail(quoted(name) + ": unknown language " + quoted(text));
+            fail(inQuotes(name) + ": unknown language " + inQuotes(text));
         }
         if (name == "internet") {
             if (value.isBool()) {
@@ -264,7 +264,7 @@ public:
         if (name == "date") {
             const std::string& text = this->text(value, name);
             if (auto moment = DateTime::parse(text)) return E::Date{*moment};
-            fail("\"date\" " + quoted(text) + " is not a date and time such as \"2026-03-01T10:00:00\"");
+            fail("\"date\" " + inQuotes(text) + " is not a date and time such as \"2026-03-01T10:00:00\"");
         }
         if (name == "pause") {
             if (!value.isBool()) fail("\"pause\" must be true or false");
@@ -297,11 +297,11 @@ public:
             } else if (name == "comment") {
                 // for the reader of the script
             } else if (isAction(name)) {
-                if (actionName) fail("has two actions, " + quoted(*actionName) + " and " + quoted(name));
+                if (actionName) fail("has two actions, " + inQuotes(*actionName) + " and " + inQuotes(name));
                 actionName = name;
                 action = this->action(name, member);
             } else {
-                fail("unknown field " + quoted(name));
+                fail("unknown field " + inQuotes(name));
             }
         }
         if (time && event.frame) fail("has both \"time\" and \"frame\"; give one");
@@ -317,7 +317,7 @@ private:
         for (TouchPhase phase : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Canceled}) {
             if (text::equalsIgnoringCase(touchPhaseName(phase), name)) return phase;
         }
-        fail("\"touch.phase\": unknown phase " + quoted(name) + " (began, moved, ended or canceled)");
+        fail("\"touch.phase\": unknown phase " + inQuotes(name) + " (began, moved, ended or canceled)");
     }
 
     const std::string& fileName_;
@@ -437,7 +437,7 @@ void InputScript::apply(int frame, double realTime, Input& input, Device& device
                     endNextFrame_.push_back(TAP_TOUCH_ID);
                 } else if constexpr (std::is_same_v<A, Event::Drag>) {
                     const WidgetPlace place = locate(event, "drag", action.widget);
-                    if (!place.slider) fail(event, "\"drag\": " + quoted(action.widget) + " is not a slider");
+                    if (!place.slider) fail(event, "\"drag\": " + inQuotes(action.widget) + " is not a slider");
                     const Vec2 from = along(place.valueStart, place.valueEnd, place.value);
                     const Vec2 to = along(place.valueStart, place.valueEnd, action.to);
                     input.touchBegin(DRAG_TOUCH_ID, from);
@@ -461,9 +461,9 @@ void InputScript::fail(const Event& event, const std::string& what) const {
 }
 
 WidgetPlace InputScript::locate(const Event& event, const char* action, const std::string& widget) const {
-    if (!locator_) fail(event, quoted(action) + ": no UI to find the widget " + quoted(widget) + " in");
+    if (!locator_) fail(event, inQuotes(action) + ": no UI to find the widget " + inQuotes(widget) + " in");
     WidgetPlace place = locator_(widget);
-    if (!place.problem.empty()) fail(event, quoted(action) + ": " + place.problem);
+    if (!place.problem.empty()) fail(event, inQuotes(action) + ": " + place.problem);
     return place;
 }
 

@@ -128,6 +128,12 @@ std::unique_ptr<GlRenderer> makeGlRenderer();
 
 // Compiles and links a program from the two shader bodies; throws engine::Exception with the
 // compiler's log.
-unsigned buildProgram(const char* vertexBody, const char* fragmentBody, bool es = false);
+// Whether the context speaks GLSL ES 3.00 (WebGL 2 in the browser build) rather than 3.30 core.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kGlslEs = true;
+#else
+inline constexpr bool kGlslEs = false;
+#endif
+unsigned buildProgram(const char* vertexBody, const char* fragmentBody, bool es = kGlslEs);
 
 }  // namespace engine

@@ -6,6 +6,10 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -49,23 +53,48 @@ std::optional<KeyCode> keyFromSdl(int sdlKeycode) {
 }
 
 std::shared_ptr<SdlWindow> SdlWindow::openInModule(const WindowSettings& settings) {
+#ifdef __EMSCRIPTEN__
+    // The game's loop gives the browser its turn once a frame; SDL must not yield on its own
+    // (in SDL_GL_SwapWindow and SDL_Delay), from calls the loop makes through virtual functions.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
     SDL_GL_ResetAttributes();
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
     std::shared_ptr<SdlWindow> w(new SdlWindow());
-    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (settings.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
-    w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
-                                  settings.height, flags);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (settings.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+    int width = settings.width, height = settings.height;
+#ifdef __EMSCRIPTEN__
+    // The page's canvas fills the browser's view; the window takes its size, in the screen's own
+    // pixels as a phone's is, and follows it when the view changes (a turn of the phone).
+    flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    double cssWidth = 0, cssHeight = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) == EMSCRIPTEN_RESULT_SUCCESS && cssWidth > 0 &&
+        cssHeight > 0) {
+        width = static_cast<int>(cssWidth + 0.5);
+        height = static_cast<int>(cssHeight + 0.5);
+    }
+#endif
+    w->window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!w->window_) throw GlContextError(std::string("cannot open an OpenGL window: ") + SDL_GetError());
     w->context_ = SDL_GL_CreateContext(sdl(w->window_));
     if (!w->context_) throw GlContextError(std::string("cannot make an OpenGL 3.3 core context: ") + SDL_GetError());
+#ifndef __EMSCRIPTEN__
     if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0)
         throw GlContextError("the OpenGL context is version " + w->glVersion() + ", 3.3 core is needed");
+#endif
     SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
     return w;
 }
