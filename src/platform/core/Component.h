@@ -85,6 +85,8 @@ protected:
 private:
     friend class Engine;
     friend class Object;
+    friend class Scheduler;
+    friend class SceneSet;
 
     Object* object_ = nullptr;
     const ComponentType* type_ = nullptr;

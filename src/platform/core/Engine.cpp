@@ -32,31 +32,6 @@ void eraseValue(std::vector<T>& v, const T& value) {
     v.erase(std::remove(v.begin(), v.end(), value), v.end());
 }
 }  // namespace
-
-struct Engine::RoutineRecord {
-    RoutineId id = 0;
-    Component* owner = nullptr;
-    Routine::Handle handle;
-    bool finished = false;
-    bool cancelled = false;
-    bool running = false;
-};
-
-struct Engine::TimerRecord {
-    TimerId id = 0;
-    Component* owner = nullptr;
-    double due = 0;
-    float interval = -1;  // negative: call once
-    std::function<void()> fn;
-    bool cancelled = false;
-};
-
-struct Engine::StagedScene {
-    SceneInfo info;
-    std::vector<std::unique_ptr<Object>> objects;  // creation order: parents before children
-};
-
-
 std::vector<Object*> Scene::rootObjects() const {
     std::vector<Object*> out;
     if (!engine_) return out;
@@ -75,9 +50,6 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     liveEngines().push_back(this);
     current_ = this;
     clockStart_ = nowNanos();
-    active_.engine_ = this;
-    persistent_.engine_ = this;
-    persistent_.name_ = "DontDestroyOnLoad";
 }
 
 Engine::~Engine() {
@@ -86,9 +58,7 @@ Engine::~Engine() {
     } catch (...) {
         log::exception(std::current_exception());
     }
-    for (auto& r : routines_)
-        if (r->handle) r->handle.destroy();
-    routines_.clear();
+    scheduler_.clearRoutines();
     templates_.clear();
     eraseValue(liveEngines(), this);
     current_ = liveEngines().empty() ? nullptr : liveEngines().back();
@@ -148,10 +118,10 @@ Object& Engine::newObject(std::string name) {
         templates_.push_back(std::move(o));
     } else if (staging_) {
         raw->staged_ = true;
-        raw->scene_ = &active_;
+        raw->scene_ = &scenes_.active();
         staging_->objects.push_back(std::move(o));
     } else {
-        raw->scene_ = &active_;
+        raw->scene_ = &scenes_.active();
         addLive(std::move(o));
     }
     return *raw;
@@ -372,7 +342,7 @@ void Engine::keepAcrossLoads(Object& object) {
     while (!stack.empty()) {
         Object* x = stack.back();
         stack.pop_back();
-        x->scene_ = &persistent_;
+        x->scene_ = &scenes_.persistent();
         stack.insert(stack.end(), x->children_.begin(), x->children_.end());
     }
 }
@@ -430,15 +400,13 @@ void Engine::sweepRemovals() {
 
         // Hooks first, while everything still exists; they may remove more (next round).
         for (Component* c : comps) {
-            stopRoutines(*c);
-            cancelTimers(*c);
+            scheduler_.forget(*c);
             disableComponent(*c);
             if (c->created_) {
                 c->created_ = false;
                 callHook(*c, &Component::onDestroyed);
             }
-            stopRoutines(*c);
-            cancelTimers(*c);
+            scheduler_.forget(*c);
             c->lifetime_.reset();  // callback lists skip it from now on
         }
         // An object the hooks put under a dying one goes with it, in the next round; it is cut
@@ -491,107 +459,14 @@ void Engine::sweepRemovals() {
         closeGaps();
         hierarchyChanged();
     }
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineRecord>& r) {
-        if ((r->finished || r->cancelled) && !r->running) {
-            if (r->handle) r->handle.destroy();
-            return true;
-        }
-        return false;
-    });
+    scheduler_.dropEnded();
 }
 
-// --- Scenes ---
-
-void Engine::setBuildList(std::vector<SceneInfo> scenes, std::vector<LevelInfo> levels, LevelRules rules) {
-    for (std::size_t i = 0; i < scenes.size(); ++i) scenes[i].index = static_cast<int>(i);
-    buildList_ = std::move(scenes);
-    levels_ = std::move(levels);
-    levelRules_ = rules;
-}
-
-int Engine::levelCount() const {
-    return levels_.empty() ? std::max(0, sceneCount() - 2) : static_cast<int>(levels_.size());
-}
-
-int Engine::levelNumber(int index) const {
-    if (!canLoadScene(index)) return 0;
-    if (levels_.empty()) return index >= 2 ? index - 1 : 0;
-    const std::string& name = buildList_[static_cast<std::size_t>(index)].name;
-    for (std::size_t i = 0; i < levels_.size(); ++i)
-        if (levels_[i].scene == name) return static_cast<int>(i) + 1;
-    return 0;
-}
-
-const SceneInfo* Engine::firstLevel() const { return levels_.empty() ? nullptr : sceneInfo(levels_.front().scene); }
-
-const SceneInfo* Engine::nextOf(int index) const {
-    // The plain order: the scene after this one (after none, scene 0, for a menu outside any scene).
-    if (levels_.empty()) return canLoadScene(index + 1) ? &buildList_[static_cast<std::size_t>(index + 1)] : nullptr;
-    const int level = levelNumber(index);
-    if (level == 0) return nullptr;
-    const std::string& next = levels_[static_cast<std::size_t>(level - 1)].next;
-    return next.empty() ? nullptr : sceneInfo(next);
-}
-
-bool Engine::isLastLevel(int index) const {
-    if (levels_.empty()) return canLoadScene(index) && index + 1 == sceneCount();
-    const int level = levelNumber(index);
-    return level > 0 && level == levelCount();
-}
+// --- Scenes (the set, SceneSet.cpp, keeps them) and templates ---
 
 void Engine::loadBuildList() {
     BuildList list = readBuildList(options_.contentDir);
     setBuildList(std::move(list.scenes), std::move(list.levels), list.rules);
-}
-
-void Engine::setSceneBuilder(std::string sceneName, std::function<void(Engine&)> builder) {
-    sceneBuilders_[std::move(sceneName)] = std::move(builder);
-}
-
-const SceneInfo* Engine::sceneInfo(std::string_view name) const {
-    for (const auto& s : buildList_)
-        if (s.name == name) return &s;
-    return nullptr;
-}
-
-bool Engine::canLoadScene(int index) const { return index >= 0 && index < sceneCount(); }
-bool Engine::canLoadScene(std::string_view name) const { return sceneInfo(name) != nullptr; }
-
-void Engine::loadScene(int index) {
-    if (!canLoadScene(index)) {
-        log::error("Scene with build index " + std::to_string(index) + " couldn't be loaded: it is not in the build list");
-        return;
-    }
-    requestedScene_ = index;
-}
-
-void Engine::loadScene(std::string_view name) {
-    const SceneInfo* info = sceneInfo(name);
-    if (!info) {
-        log::error("Scene '" + std::string(name) + "' couldn't be loaded: it is not in the build list");
-        return;
-    }
-    requestedScene_ = info->index;
-}
-
-std::shared_ptr<SceneLoad> Engine::loadSceneAsync(int index) {
-    auto load = std::make_shared<SceneLoad>();
-    load->index_ = index;
-    if (!canLoadScene(index)) {
-        log::error("Scene with build index " + std::to_string(index) + " couldn't be loaded: it is not in the build list");
-        load->failed_ = true;
-        load->done_ = true;
-        return load;
-    }
-    if (asyncLoad_) asyncLoad_->failed_ = asyncLoad_->done_ = true;  // superseded
-    asyncLoad_ = load;
-    asyncStaged_.reset();
-    return load;
-}
-
-std::shared_ptr<SceneLoad> Engine::loadSceneAsync(std::string_view name) {
-    const SceneInfo* info = sceneInfo(name);
-    return loadSceneAsync(info ? info->index : -1);
 }
 
 Object& Engine::templateObject(std::string_view name) {
@@ -615,249 +490,9 @@ Object& Engine::templateObject(std::string_view name) {
     }
 }
 
-std::unique_ptr<Engine::StagedScene> Engine::stageScene(int index) {
-    auto staged = std::make_unique<StagedScene>();
-    staged->info = buildList_.at(static_cast<std::size_t>(index));
-    StagedScene* previous = staging_;
-    staging_ = staged.get();
-    try {
-        if (auto it = sceneBuilders_.find(staged->info.name); it != sceneBuilders_.end()) {
-            it->second(*this);
-        } else if (!staged->info.file.empty()) {
-            SceneFileLoader(*this, staged->info.file).loadScene();
-        }
-    } catch (...) {
-        staging_ = previous;
-        throw;
-    }
-    staging_ = previous;
-    return staged;
-}
+// --- Removals with a delay, due in the routine phase ---
 
-void Engine::commitScene(std::unique_ptr<StagedScene> staged) {
-    active_.buildIndex_ = staged->info.index;
-    active_.name_ = staged->info.name;
-    sceneLoadTime_ = time_.time;
-    sceneClockStarts_ = true;
-    hierarchyChanged();
-    std::vector<Component*> comps;
-    for (auto& o : staged->objects) {
-        o->staged_ = false;
-        o->scene_ = o->parent_ ? o->parent_->scene_ : &active_;
-        for (auto& c : o->components_) comps.push_back(c.get());
-        addLive(std::move(o));
-    }
-    for (Component* c : comps) registerComponent(*c);
-    for (Component* c : comps)
-        if (!c->destroyed_) createComponent(*c);
-}
-
-void Engine::loadFirstScene() {
-    if (buildList_.empty()) throw Exception("the build list has no scenes");
-    commitScene(stageScene(0));
-}
-
-void Engine::readScene(int index) {
-    if (!canLoadScene(index)) throw Exception("no scene with build index " + std::to_string(index));
-    stageScene(index);  // read, then dropped: nothing of it was ever live
-}
-
-void Engine::performSceneSwitch() {
-    std::unique_ptr<StagedScene> staged;
-    std::shared_ptr<SceneLoad> asyncDone;
-    if (requestedScene_) {
-        int index = *requestedScene_;
-        requestedScene_.reset();
-        try {
-            staged = stageScene(index);
-        } catch (const std::exception& e) {
-            log::error(std::string("Scene '") + buildList_[static_cast<std::size_t>(index)].name + "' failed to load: " + e.what());
-            return;
-        }
-    } else if (asyncLoad_) {
-        if (!asyncStaged_) {
-            // First frame of an asynchronous load: read the scene; switch at the end of the next frame.
-            try {
-                asyncStaged_ = stageScene(asyncLoad_->index_);
-                asyncLoad_->staged_ = true;
-            } catch (const std::exception& e) {
-                log::error(std::string("Scene '") + buildList_[static_cast<std::size_t>(asyncLoad_->index_)].name +
-                           "' failed to load: " + e.what());
-                asyncLoad_->failed_ = asyncLoad_->done_ = true;
-                asyncLoad_.reset();
-            }
-            return;
-        }
-        staged = std::move(asyncStaged_);
-        asyncDone = std::move(asyncLoad_);
-    } else {
-        return;
-    }
-    for (const auto& o : objects_)
-        if (o && o->scene_ == &active_ && !o->parent_) markForRemoval(*o);
-    sweepRemovals();
-    commitScene(std::move(staged));
-    if (asyncDone) asyncDone->done_ = true;
-}
-
-// --- Routines and delayed calls ---
-
-RoutineId Engine::startRoutine(Component& owner, Routine routine) {
-    Routine::Handle h = routine.release();
-    if (!h) return 0;
-    auto record = std::make_unique<RoutineRecord>();
-    record->id = nextId_++;
-    record->owner = &owner;
-    record->handle = h;
-    owner.ownsRoutines_ = true;
-    RoutineRecord& r = *record;
-    routines_.push_back(std::move(record));
-    resumeRoutine(r);
-    return r.id;
-}
-
-bool Engine::startChildRoutine(Routine::Handle child, Routine::Handle waiting) {
-    auto record = std::make_unique<RoutineRecord>();
-    record->id = nextId_++;
-    record->owner = runningOwner_;
-    record->handle = child;
-    if (runningOwner_) runningOwner_->ownsRoutines_ = true;
-    RoutineRecord& r = *record;
-    routines_.push_back(std::move(record));
-    resumeRoutine(r);
-    if (r.finished || r.cancelled) return false;  // the child ended at once: carry on
-    RoutineWait w;
-    w.kind = RoutineWait::Kind::Child;
-    w.child = r.id;
-    waiting.promise().wait = std::move(w);
-    return true;
-}
-
-void Engine::resumeRoutine(RoutineRecord& r) {
-    Component* previousOwner = runningOwner_;
-    runningOwner_ = r.owner;
-    r.running = true;
-    r.handle.promise().wait = {};
-    r.handle.resume();
-    r.running = false;
-    runningOwner_ = previousOwner;
-    if (r.handle.done()) {
-        r.finished = true;
-        if (auto failure = r.handle.promise().failure) log::exception(failure);
-        // A routine that awaited this one goes on at once, in the same phase.
-        for (std::size_t i = 0; i < routines_.size(); ++i) {
-            RoutineRecord& parent = *routines_[i];
-            const RoutineWait& w = parent.handle.promise().wait;
-            if (!parent.finished && !parent.cancelled && !parent.running && w.kind == RoutineWait::Kind::Child && w.child == r.id) {
-                resumeRoutine(parent);
-                break;
-            }
-        }
-    }
-}
-
-void Engine::stopRoutine(RoutineId id) {
-    for (auto& r : routines_)
-        if (r->id == id) r->cancelled = true;
-}
-
-void Engine::stopRoutines(const Component& owner) {
-    if (!owner.ownsRoutines_) return;
-    for (auto& r : routines_)
-        if (r->owner == &owner) r->cancelled = true;
-}
-
-TimerId Engine::addTimer(Component& owner, float delay, float interval, std::function<void()> fn) {
-    auto t = std::make_unique<TimerRecord>();
-    t->id = nextId_++;
-    t->owner = &owner;
-    owner.ownsTimers_ = true;
-    t->due = time_.time + std::max(0.0f, delay);
-    t->interval = interval;
-    t->fn = std::move(fn);
-    TimerId id = t->id;
-    timers_.push_back(std::move(t));
-    return id;
-}
-
-void Engine::cancelTimer(TimerId id) {
-    for (auto& t : timers_)
-        if (t->id == id) t->cancelled = true;
-}
-
-void Engine::cancelTimers(const Component& owner) {
-    if (!owner.ownsTimers_) return;
-    for (auto& t : timers_)
-        if (t->owner == &owner) t->cancelled = true;
-}
-
-bool Engine::hasTimers(const Component& owner) const {
-    if (!owner.ownsTimers_) return false;
-    for (const auto& t : timers_)
-        if (t->owner == &owner && !t->cancelled) return true;
-    return false;
-}
-
-void Engine::runRoutines() {
-    auto byId = [&](RoutineId id) -> RoutineRecord* {
-        for (auto& r : routines_)
-            if (r->id == id) return r.get();
-        return nullptr;
-    };
-    for (std::size_t i = 0; i < routines_.size(); ++i) {
-        RoutineRecord& r = *routines_[i];
-        if (r.finished || r.cancelled || r.running) continue;
-        const RoutineWait& w = r.handle.promise().wait;
-        bool over = false;
-        switch (w.kind) {
-            case RoutineWait::Kind::None: over = true; break;
-            case RoutineWait::Kind::Frame: over = time_.frameCount > w.frame; break;
-            case RoutineWait::Kind::GameTime: over = time_.time + kTimeEpsilon >= w.until; break;
-            case RoutineWait::Kind::RealTime: over = time_.realtimeSinceStartup + kTimeEpsilon >= w.until; break;
-            case RoutineWait::Kind::Operation: over = !w.operation || w.operation->isDone(); break;
-            case RoutineWait::Kind::Condition: {
-                bool holds = true;
-                try {
-                    holds = !w.condition || w.condition();
-                } catch (...) {
-                    log::exception(std::current_exception());
-                    r.cancelled = true;
-                    continue;
-                }
-                over = holds;
-                break;
-            }
-            case RoutineWait::Kind::Child: {
-                RoutineRecord* child = byId(w.child);
-                over = !child || child->finished || child->cancelled;
-                break;
-            }
-        }
-        if (over) resumeRoutine(r);
-    }
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineRecord>& r) {
-        if ((r->finished || r->cancelled) && !r->running) {
-            r->handle.destroy();
-            return true;
-        }
-        return false;
-    });
-}
-
-void Engine::runTimers() {
-    std::size_t count = timers_.size();
-    for (std::size_t i = 0; i < count && i < timers_.size(); ++i) {
-        TimerRecord& t = *timers_[i];
-        if (t.cancelled || time_.time + kTimeEpsilon < t.due) continue;
-        if (t.interval < 0)
-            t.cancelled = true;
-        else
-            t.due += t.interval > 0 ? t.interval : time_.time - t.due + kTimeEpsilon * 2;
-        auto fn = t.fn;  // the call may add timers and move the records
-        guarded(*t.owner, fn);
-    }
-    std::erase_if(timers_, [](const std::unique_ptr<TimerRecord>& t) { return t->cancelled; });
-
+void Engine::runDelayedRemovals() {
     std::vector<DelayedRemoval> due;
     std::erase_if(delayedRemovals_, [&](const DelayedRemoval& d) {
         if (time_.time + kTimeEpsilon < d.due) return false;
@@ -913,10 +548,7 @@ void Engine::advanceClock() {
     ++time_.frameCount;
     // A scene switched in at the end of the last frame counts its time from the start of this one,
     // so that every reader sees 0 in its first frame whatever the frame's duration.
-    if (sceneClockStarts_) {
-        sceneLoadTime_ = time_.time;
-        sceneClockStarts_ = false;
-    }
+    scenes_.beginFrame(time_.time);
 }
 
 void Engine::runStartSteps() {
@@ -1037,10 +669,10 @@ void Engine::runOverlay() {
 
 void Engine::endFrame() {
     sweepRemovals();
-    if (requestedScene_ || asyncLoad_) {
+    if (scenes_.switchRequested()) {
         runStartSteps();
         sweepRemovals();
-        performSceneSwitch();
+        scenes_.performSwitch();
     }
 }
 
@@ -1066,8 +698,9 @@ void Engine::runFrame() {
     runStartSteps();
     runPhysicsSteps();
     runFrameSteps();
-    runRoutines();
-    runTimers();
+    scheduler_.runRoutines();
+    scheduler_.runTimers();
+    runDelayedRemovals();
     runOverlay();
     endFrame();
     runFrameHooks(FramePhase::Sound);
@@ -1092,7 +725,7 @@ void Engine::shutdown() {
     for (const auto& o : objects_)
         if (o && !o->parent_) markForRemoval(*o);
     sweepRemovals();
-    timers_.clear();
+    scheduler_.clearTimers();
 }
 
 // --- Operations by name ---

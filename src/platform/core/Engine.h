@@ -9,6 +9,8 @@
 //
 // One engine is current at a time (the last one constructed that still exists); components
 // reach it through Component::engine() or Engine::current(), and the clock through engine::time().
+// The engine keeps the objects and runs the frame; its routines and delayed calls are kept by a
+// Scheduler (Scheduler.h) and its scenes by a SceneSet (SceneSet.h), which it owns and forwards to.
 //
 // THE FRAME, in order (runFrame). The engine's own steps are numbered; the application's work (the
 // platform's input, the demo player, the debug overlay, sound, drawing) joins at the named phases
@@ -46,6 +48,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
+#include "platform/core/SceneSet.h"
+#include "platform/core/Scheduler.h"
 #include "platform/log/Log.h"
 
 #include <cstdint>
@@ -72,62 +76,6 @@ struct Time {
 
 // The current engine's clock.
 inline Time& time();  // defined below the engine
-
-class Scene {
-public:
-    int buildIndex() const { return buildIndex_; }
-    const std::string& name() const { return name_; }
-    std::vector<Object*> rootObjects() const;
-
-private:
-    friend class Engine;
-    int buildIndex_ = -1;
-    std::string name_;
-    class Engine* engine_ = nullptr;
-};
-
-struct SceneInfo {
-    int index = 0;
-    std::string name;
-    std::string file;  // empty for scenes built by code
-};
-
-// The build list's level data: one level, in play order, and the scene a win of it leads to
-// (empty: none).
-struct LevelInfo {
-    std::string scene;
-    std::string next;
-};
-
-// How the build list's levels are unlocked: they start locked until unlocked, and winning one
-// unlocks its next scene.
-struct LevelRules {
-    bool lockedLevels = false;
-    bool autoUnlock = false;
-};
-
-// A build list as read from content/scenes.json (SceneFile.h).
-struct BuildList {
-    std::vector<SceneInfo> scenes;
-    std::vector<LevelInfo> levels;
-    LevelRules rules;
-};
-
-// A scene loading in the background; done once the switch has happened.
-class SceneLoad : public AsyncOperation {
-public:
-    bool isDone() const override { return done_; }
-    float progress() const override { return done_ ? 1.0f : staged_ ? 0.9f : 0.0f; }
-    int sceneIndex() const { return index_; }
-    bool failed() const { return failed_; }
-
-private:
-    friend class Engine;
-    int index_ = -1;
-    bool staged_ = false;
-    bool done_ = false;
-    bool failed_ = false;
-};
 
 // Reports triggers and contacts; provided by the physics kind.
 class PhysicsWorld {
@@ -215,45 +163,49 @@ public:
     // Without levels the list keeps the plain order: each scene leads to the scene after it, the
     // last one is the last level, and scenes from index 2 on (after the boot scene and the menu)
     // count as levels; the main menu's Play then keeps its own offset (NMenu::NextLevel).
-    void setBuildList(std::vector<SceneInfo> scenes, std::vector<LevelInfo> levels = {}, LevelRules rules = {});
+    void setBuildList(std::vector<SceneInfo> scenes, std::vector<LevelInfo> levels = {}, LevelRules rules = {}) {
+        scenes_.setBuildList(std::move(scenes), std::move(levels), rules);
+    }
     // Reads the build list from <contentDir>/scenes.json; throws engine::Exception naming the file.
     void loadBuildList();
-    const std::vector<SceneInfo>& buildList() const { return buildList_; }
-    int sceneCount() const { return static_cast<int>(buildList_.size()); }
+    const std::vector<SceneInfo>& buildList() const { return scenes_.buildList(); }
+    int sceneCount() const { return scenes_.sceneCount(); }
     // --- The levels of the build list ---
-    const LevelRules& levelRules() const { return levelRules_; }
-    const std::vector<LevelInfo>& levels() const { return levels_; }  // empty: the plain order
-    int levelCount() const;
+    const LevelRules& levelRules() const { return scenes_.levelRules(); }
+    const std::vector<LevelInfo>& levels() const { return scenes_.levels(); }  // empty: the plain order
+    int levelCount() const { return scenes_.levelCount(); }
     // Scene <index>'s place in the level order (1 for the first level), 0 when it is not a level.
-    int levelNumber(int index) const;
+    int levelNumber(int index) const { return scenes_.levelNumber(index); }
     // The first level (what the main menu's Play starts), or none in the plain order.
-    const SceneInfo* firstLevel() const;
+    const SceneInfo* firstLevel() const { return scenes_.firstLevel(); }
     // The scene that a win of scene <index> leads to, or none (the last level, or not a level).
-    const SceneInfo* nextOf(int index) const;
+    const SceneInfo* nextOf(int index) const { return scenes_.nextOf(index); }
     // Scene <index> is the last level of the order: winning it ends the game.
-    bool isLastLevel(int index) const;
+    bool isLastLevel(int index) const { return scenes_.isLastLevel(index); }
     // Scenes built by code instead of a file (tests, generated levels): builder makes the objects.
-    void setSceneBuilder(std::string sceneName, std::function<void(Engine&)> builder);
-    bool canLoadScene(int index) const;
-    bool canLoadScene(std::string_view name) const;
+    void setSceneBuilder(std::string sceneName, std::function<void(Engine&)> builder) {
+        scenes_.setSceneBuilder(std::move(sceneName), std::move(builder));
+    }
+    bool canLoadScene(int index) const { return scenes_.canLoadScene(index); }
+    bool canLoadScene(std::string_view name) const { return scenes_.canLoadScene(name); }
     // Requests a switch at the end of this frame; a later request in the same frame wins.
-    void loadScene(int index);
-    void loadScene(std::string_view name);
-    std::shared_ptr<SceneLoad> loadSceneAsync(int index);
-    std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
+    void loadScene(int index) { scenes_.loadScene(index); }
+    void loadScene(std::string_view name) { scenes_.loadScene(name); }
+    std::shared_ptr<SceneLoad> loadSceneAsync(int index) { return scenes_.loadSceneAsync(index); }
+    std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name) { return scenes_.loadSceneAsync(name); }
     // Loads scene 0 now (start-up), without waiting for a frame. Throws when it cannot be loaded.
-    void loadFirstScene();
+    void loadFirstScene() { scenes_.loadFirstScene(); }
     // Reads a scene of the build list as loading it would, with the templates it refers to, but
     // switches to nothing and runs no component; throws what the load would (a SceneError naming
     // the file, the line and the field). For checks of content.
-    void readScene(int index);
-    Scene& activeScene() { return active_; }
-    int activeSceneIndex() const { return active_.buildIndex_; }
-    const std::string& activeSceneName() const { return active_.name_; }
+    void readScene(int index) { scenes_.readScene(index); }
+    Scene& activeScene() { return scenes_.active(); }
+    int activeSceneIndex() const { return scenes_.active().buildIndex(); }
+    const std::string& activeSceneName() const { return scenes_.active().name(); }
     // Game time since the active scene was loaded: 0 while the scene is being created and through
     // its whole first frame, then the game time of the frames since.
-    float timeSinceSceneLoad() const { return static_cast<float>(time_.time - sceneLoadTime_); }
-    Scene& persistentScene() { return persistent_; }
+    float timeSinceSceneLoad() const { return static_cast<float>(time_.time - scenes_.loadTime()); }
+    Scene& persistentScene() { return scenes_.persistent(); }
     // Changes whenever the shape of the live hierarchy may have changed: an object made, removed,
     // re-parented, activated or deactivated, a component added, removed, enabled or disabled, a
     // scene committed. Walks over the hierarchy that cache what they found compare it (the UI
@@ -285,19 +237,23 @@ public:
     bool callOperation(Object& target, std::string_view operation, const std::optional<std::string>& text = {});
     void invoke(const OperationBinding& binding);
 
-    // --- Used by components (see Component.h) ---
-    RoutineId startRoutine(Component& owner, Routine routine);
-    void stopRoutine(RoutineId id);
-    void stopRoutines(const Component& owner);
-    TimerId addTimer(Component& owner, float delay, float interval, std::function<void()> fn);
-    void cancelTimer(TimerId id);
-    void cancelTimers(const Component& owner);
-    bool hasTimers(const Component& owner) const;
+    // --- Used by components (see Component.h); the scheduler (Scheduler.h) keeps them ---
+    RoutineId startRoutine(Component& owner, Routine routine) { return scheduler_.startRoutine(owner, std::move(routine)); }
+    void stopRoutine(RoutineId id) { scheduler_.stopRoutine(id); }
+    void stopRoutines(const Component& owner) { scheduler_.stopRoutines(owner); }
+    TimerId addTimer(Component& owner, float delay, float interval, std::function<void()> fn) {
+        return scheduler_.addTimer(owner, delay, interval, std::move(fn));
+    }
+    void cancelTimer(TimerId id) { scheduler_.cancelTimer(id); }
+    void cancelTimers(const Component& owner) { scheduler_.cancelTimers(owner); }
+    bool hasTimers(const Component& owner) const { return scheduler_.hasTimers(owner); }
     // Called by routines awaiting another routine.
-    bool startChildRoutine(Routine::Handle child, Routine::Handle waiting);
+    bool startChildRoutine(Routine::Handle child, Routine::Handle waiting) {
+        return scheduler_.startChildRoutine(child, waiting);
+    }
     // Routines and delayed calls held now (diagnostics: a long run watches them for growth).
-    std::size_t routineCount() const { return routines_.size(); }
-    std::size_t timerCount() const { return timers_.size(); }
+    std::size_t routineCount() const { return scheduler_.routineCount(); }
+    std::size_t timerCount() const { return scheduler_.timerCount(); }
 
 private:
     // The last engine made that is still alive: every component reads the clock through it.
@@ -310,16 +266,13 @@ private:
     enum ComponentList { AllComponents, FrameSteps, PhysicsSteps, OverlaySteps, kComponentLists };
     friend class SceneFileLoader;
     friend class Scene;
-    struct RoutineRecord;
-    struct TimerRecord;
-    struct StagedScene;
+    friend class SceneSet;
 
     void advanceClock();
     void runStartSteps();
     void runPhysicsSteps();
     void runFrameSteps();
-    void runRoutines();
-    void runTimers();
+    void runDelayedRemovals();
     void runOverlay();
     void runFrameHooks(FramePhase phase);
     void endFrame();
@@ -328,7 +281,6 @@ private:
     void unlist(Component& c);
     void closeGaps();
     void runSteps(ComponentList list, void (Component::*hook)());
-    void performSceneSwitch();
 
     Object& newObject(std::string name);
     void registerComponent(Component& c);
@@ -341,10 +293,6 @@ private:
     template <class F>
     void guarded(Component& c, F&& f);
     void markForRemoval(Object& o);
-    void resumeRoutine(RoutineRecord& r);
-    std::unique_ptr<StagedScene> stageScene(int index);
-    void commitScene(std::unique_ptr<StagedScene> staged);
-    const SceneInfo* sceneInfo(std::string_view name) const;
     void deliverPhysicsEvent(Object& self, Object& other, bool trigger);
     void hierarchyChanged() { ++hierarchyVersion_; }
 
@@ -382,24 +330,11 @@ private:
     };
     std::vector<DelayedRemoval> delayedRemovals_;
 
-    std::vector<std::unique_ptr<RoutineRecord>> routines_;
-    std::vector<std::unique_ptr<TimerRecord>> timers_;
-    Component* runningOwner_ = nullptr;
-
-    std::vector<SceneInfo> buildList_;
-    std::vector<LevelInfo> levels_;
-    LevelRules levelRules_;
-    std::map<std::string, std::function<void(Engine&)>, std::less<>> sceneBuilders_;
-    Scene active_;
-    Scene persistent_;
-    double sceneLoadTime_ = 0;
-    bool sceneClockStarts_ = false;  // the next frame is the new scene's first: its start is the load time
-    std::optional<int> requestedScene_;
-    std::shared_ptr<SceneLoad> asyncLoad_;
-    std::unique_ptr<StagedScene> asyncStaged_;
+    Scheduler scheduler_{time_, nextId_};
+    SceneSet scenes_{*this};
     // Where newly made objects go: live into the active scene, into a scene being read, or into
     // the template store.
-    StagedScene* staging_ = nullptr;
+    SceneSet::Staged* staging_ = nullptr;
     bool makingTemplate_ = false;
 
     std::vector<std::function<void()>> frameHooks_[kFramePhaseCount];

@@ -119,6 +119,7 @@ private:
     friend class Component;
     friend class SceneFileLoader;
     friend class Scene;
+    friend class SceneSet;
     Object(Engine& engine, std::string name, std::uint64_t id);
 
     Component* attach(std::unique_ptr<Component> component, const ComponentType& type);
