@@ -3,13 +3,16 @@
 // the operations that buttons, animation events and messages from Java call by name.
 //
 //   void Door::Register(engine::Registry& r) {
-//       r.add<Door>("Door")
-//           .field("speed", &Door::speed)             // bool, int, float, text, vectors, colours,
-//           .field("target", &Door::target)           // enums, Object*, component pointers,
-//           .field("onOpen", &Door::onOpen)           // bindings and lists of these
-//           .operation("Open", &Door::Open)           // void(), void(std::string), ...
-//           .operation("Say", &Door::Say);
+//       r.add<Door>("Door", "A door that slides open when told to")
+//           .field("speed", &Door::speed, "Metres a second it slides")    // bool, int, float, text,
+//           .field("target", &Door::target, "What it opens onto")         // vectors, colours, enums,
+//           .field("onOpen", &Door::onOpen, "Called once it is open")     // Object*, component
+//           .operation("Open", &Door::Open)                                // pointers, bindings and
+//           .operation("Say", &Door::Say);                                 // lists of these
 //   }
+//
+// The descriptions are one line each, for people: `game --list-components` prints them and the
+// scene schema (`game --scene-schema`) carries them, so an editor shows them beside the field.
 //
 // Field values come from JSON. An Object* field names another object of the same file by its id
 // (its name unless it has an "id"), or a template: {"template": "Bullet"}. A component pointer field
@@ -107,6 +110,19 @@ Component* findComponentOf(Object& object, const std::type_info& type, bool (*ma
 json::Value numbers(std::initializer_list<float> values);
 json::Value writeObjectRef(const Object* object);      // its id (name), {"template": name} or null
 json::Value writeComponentRef(const Component* component);
+}  // namespace detail
+
+namespace detail {
+// The names of an enumeration read by name (EnumNames), or none.
+template <class T>
+std::vector<std::string> enumNamesOf() {
+    std::vector<std::string> out;
+    if constexpr (std::is_enum_v<T>) {
+        if constexpr (HasEnumNames<T>::value)
+            for (const auto& [name, value] : EnumNames<T>::values) out.emplace_back(name);
+    }
+    return out;
+}
 }  // namespace detail
 
 // How a field of type T is read from JSON and copied. Specialise for new field types.
@@ -321,6 +337,12 @@ private:
 struct FieldInfo {
     std::string name;
     std::string kind;
+    std::string description;  // one line for a level designer
+    // The names an enumeration field takes (empty for other kinds).
+    std::vector<std::string> enumNames;
+    // For lists: the kind of one item ("" for other kinds).
+    std::string itemKind;
+    std::vector<std::string> itemEnumNames;
     std::function<void(Component&, const json::Value&, ReferenceResolver&)> read;
     std::function<void(const Component&, Component&, const CopyMap&)> copy;
     // The field's value as a scene file would write it (empty for types that cannot say).
@@ -341,6 +363,7 @@ struct HookMask {
 
 struct ComponentType {
     std::string name;
+    std::string description;  // one line for a level designer
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;  // empty when not default-constructible
     std::vector<FieldInfo> fields;
@@ -359,10 +382,16 @@ public:
     explicit TypeBuilder(ComponentType& type) : type_(&type) {}
 
     template <class F>
-    TypeBuilder& field(std::string name, F C::*member) {
+    TypeBuilder& field(std::string name, F C::*member, std::string description = {}) {
         FieldInfo info;
         info.name = std::move(name);
         info.kind = FieldTraits<F>::kind;
+        info.description = std::move(description);
+        info.enumNames = detail::enumNamesOf<F>();
+        if constexpr (detail::IsVector<F>::value) {
+            info.itemKind = FieldTraits<typename F::value_type>::kind;
+            info.itemEnumNames = detail::enumNamesOf<typename F::value_type>();
+        }
         info.read = [member](Component& c, const json::Value& v, ReferenceResolver& refs) {
             FieldTraits<F>::read(v, static_cast<C&>(c).*member, refs);
         };
@@ -423,9 +452,10 @@ private:
 
 class Registry {
 public:
-    // Registers (or extends) the type C under a name; returns a builder for its fields and operations.
+    // Registers (or extends) the type C under a name, with a one-line description for designers;
+    // returns a builder for its fields and operations.
     template <class C>
-    TypeBuilder<C> add(std::string name);
+    TypeBuilder<C> add(std::string name, std::string description = {});
     // The registered type of C; types used before registration get an entry named after the C++ type.
     template <class C>
     const ComponentType& typeOf();
@@ -469,9 +499,10 @@ ComponentType& Registry::ensure(const std::string& name) {
 }
 
 template <class C>
-TypeBuilder<C> Registry::add(std::string name) {
+TypeBuilder<C> Registry::add(std::string name, std::string description) {
     ComponentType& t = ensure<C>(name);
     t.name = std::move(name);
+    if (!description.empty()) t.description = std::move(description);
     return TypeBuilder<C>(t);
 }
 

@@ -1,7 +1,9 @@
 #include "platform/core/SceneFile.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Spelling.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,6 +39,9 @@ json::Value parseFile(const std::string& path) {
 }
 
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// The key an editor reads to find the scene schema; the loader passes over it.
+constexpr std::string_view kSchemaKey = "$schema";
 
 // "line 12: " for a value read from a file, nothing for one made by code.
 std::string lineOf(const json::Value* v) { return v && v->line() ? "line " + std::to_string(v->line()) + ": " : ""; }
@@ -84,11 +89,12 @@ void SceneFileLoader::loadScene() {
     root_ = read();
     if (!root_.isObject()) fail("", "expected an object with \"objects\"", &root_);
     for (const auto& [key, value] : root_.members())
-        if (key != "objects") fail("", "unknown key " + inQuotes(key) + " (expected \"objects\")", &value);
+        if (key != "objects" && key != kSchemaKey) fail("", "unknown key " + inQuotes(key) + " (expected \"objects\")", &value);
     const json::Value* objects = root_.find("objects");
     if (!objects) return;  // an empty scene
     if (!objects->isArray()) fail("", "\"objects\" must be a list", objects);
-    for (const auto& def : objects->items()) createObjects(def, nullptr, "");
+    for (std::size_t i = 0; i < objects->size(); ++i)
+        createObjects(objects->items()[i], nullptr, "", "/objects/" + std::to_string(i));
     addComponents();
     setFields();
     runChecks();
@@ -96,7 +102,7 @@ void SceneFileLoader::loadScene() {
 
 Object& SceneFileLoader::loadTemplate(const std::string& name, std::map<std::string, Object*, std::less<>>& registry) {
     root_ = read();
-    createObjects(root_, nullptr, "");
+    createObjects(root_, nullptr, "", "");
     // Registered before fields are read, so a template may refer to itself.
     registry[name] = defs_.front().object;
     addComponents();
@@ -105,7 +111,8 @@ Object& SceneFileLoader::loadTemplate(const std::string& name, std::map<std::str
     return *defs_.front().object;
 }
 
-void SceneFileLoader::createObjects(const json::Value& def, Object* parent, const std::string& parentLabel) {
+void SceneFileLoader::createObjects(const json::Value& def, Object* parent, const std::string& parentLabel,
+                                    const std::string& pointer) {
     std::string where = parentLabel.empty() ? "object " + std::to_string(defs_.size()) : "a child of " + inQuotes(parentLabel);
     if (!def.isObject()) fail(where, "expected an object definition, got " + std::string(json::kindName(def.kind())), &def);
     const json::Value* name = def.find("name");
@@ -113,23 +120,31 @@ void SceneFileLoader::createObjects(const json::Value& def, Object* parent, cons
     std::string label = parentLabel.empty() ? name->asString() : parentLabel + "/" + name->asString();
     where = "object " + inQuotes(label);
 
-    static const char* known[] = {"name", "id", "tag", "active", "position", "rotation", "scale", "components", "children"};
+    static const std::vector<std::string> known = {"name", "id",    "tag",        "active",  "position",
+                                                   "rotation", "scale", "components", "children"};
     for (const auto& [key, value] : def.members()) {
-        bool ok = false;
-        for (const char* k : known) ok = ok || key == k;
-        if (!ok) fail(where, "unknown key " + inQuotes(key), &value);
+        if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+        if (pointer.empty() && key == kSchemaKey) continue;  // a template's editor setting
+        fail(where, "unknown key " + inQuotes(key) + didYouMean(key, known), &value);
     }
 
     Object& o = engine_.createObject(name->asString());
     if (parent) o.setParent(parent, false);
+    o.source_ = std::make_shared<const ObjectSource>(ObjectSource{file_, pointer, def.line()});
     defs_.push_back({&def, &o, label});
 
     std::string id = name->asString();
     if (const json::Value* v = def.find("id")) {
         if (!v->isString() || v->asString().empty()) fail(where, "field \"id\": expected text", v);
         id = v->asString();
+        // An id given by hand is meant to be one object's; names may repeat.
+        if (auto it = explicitIds_.find(id); it != explicitIds_.end())
+            fail(where, "the id " + inQuotes(id) + " is given twice: to " + describe(it->second) + " and to " +
+                            describe(defs_.size() - 1),
+                 v);
+        explicitIds_[id] = defs_.size() - 1;
     }
-    ids_[id].push_back(&o);
+    ids_[id].push_back(defs_.size() - 1);
 
     NullResolver none;
     try {
@@ -158,7 +173,8 @@ void SceneFileLoader::createObjects(const json::Value& def, Object* parent, cons
 
     if (const json::Value* children = def.find("children")) {
         if (!children->isArray()) fail(where + ": field \"children\"", "expected a list", children);
-        for (const auto& child : children->items()) createObjects(child, &o, label);
+        for (std::size_t i = 0; i < children->size(); ++i)
+            createObjects(children->items()[i], &o, label, pointer + "/children/" + std::to_string(i));
     }
 }
 
@@ -180,7 +196,9 @@ void SceneFileLoader::addComponents() {
             for (const auto& [key, value] : c.members())
                 if (key != "type" && key != "fields" && key != "enabled") fail(cwhere, "unknown key " + inQuotes(key), &value);
             const ComponentType* t = registry().find(type->asString());
-            if (!t || !t->create) fail(where, "unknown component type " + inQuotes(type->asString()), type);
+            if (!t || !t->create)
+                fail(where, "unknown component type " + inQuotes(type->asString()) + didYouMean(type->asString(), registry().names()),
+                     type);
             Component* made = d.object->attach(t->create(), *t);
             if (const json::Value* en = c.find("enabled")) {
                 if (!en->isBool())
@@ -206,9 +224,14 @@ void SceneFileLoader::setFields() {
                 const FieldInfo* f = c->type().field(key);
                 if (!f) {
                     std::string knownFields;
-                    for (const auto& x : c->type().fields) knownFields += (knownFields.empty() ? "" : ", ") + x.name;
+                    std::vector<std::string> names;
+                    for (const auto& x : c->type().fields) {
+                        knownFields += (knownFields.empty() ? "" : ", ") + x.name;
+                        names.push_back(x.name);
+                    }
                     fail(where + ": field " + inQuotes(key),
-                         "unknown field" + (knownFields.empty() ? std::string(" (this type has none)") : " (known: " + knownFields + ")"),
+                         "unknown field" + didYouMean(key, names) +
+                             (knownFields.empty() ? std::string(" (this type has none)") : " (known: " + knownFields + ")"),
                          &value);
                 }
                 try {
@@ -241,11 +264,25 @@ void SceneFileLoader::runChecks() {
     }
 }
 
+std::string SceneFileLoader::describe(std::size_t def) const {
+    const Def& d = defs_[def];
+    return "object " + inQuotes(d.label) + (d.json->line() ? " (line " + std::to_string(d.json->line()) + ")" : "");
+}
+
 Object& SceneFileLoader::object(std::string_view id) {
     auto it = ids_.find(id);
-    if (it == ids_.end()) throw FieldError("no object with id " + inQuotes(id) + " in this file");
-    if (it->second.size() > 1) throw FieldError("several objects have the id " + inQuotes(id) + "; give them distinct \"id\"s");
-    return *it->second.front();
+    if (it == ids_.end()) {
+        std::vector<std::string> known;
+        for (const auto& [k, v] : ids_) known.push_back(k);
+        throw FieldError("no object with id " + inQuotes(id) + " in this file" + didYouMean(id, known));
+    }
+    if (it->second.size() > 1) {
+        std::string who;
+        for (std::size_t i = 0; i < it->second.size(); ++i)
+            who += (i == 0 ? "" : i + 1 == it->second.size() ? " and " : ", ") + describe(it->second[i]);
+        throw FieldError("several objects have the id " + inQuotes(id) + ": " + who + "; give them distinct \"id\"s");
+    }
+    return *defs_[it->second.front()].object;
 }
 
 Object& SceneFileLoader::templateObject(std::string_view name) { return engine_.templateObject(name); }

@@ -5,6 +5,8 @@
 //   each name is read from content/scenes/<name>.json
 // content/scenes/<name>.json, a scene:      {"objects": [ <object>, ... ]}
 // content/templates/<Name>.json, a template: <object>   (copied with Engine::instantiate)
+// Either may start with "$schema": "<path or URL of the scene schema>" for an editor; the loader
+// passes over that key.
 //
 // <object>:
 //   {
@@ -17,7 +19,9 @@
 //   }
 //
 // Field values: see Reflection.h. Object references name an object of the same file by id, or a
-// template: {"template": "Bullet"}. Any fault stops the load with one SceneError naming the file,
+// template: {"template": "Bullet"}. Names may repeat, ids given with "id" may not; a reference to
+// a name several objects share names them all. A misspelt key, type, field or id is answered with
+// the closest known one ("did you mean"). Any fault stops the load with one SceneError naming the file,
 // the line, the object and the field:
 //   content/scenes/level1.json: line 12: object "Player": component "Player": field "speed": expected float, got string
 // nothing of a failed scene is kept.
@@ -59,7 +63,9 @@ private:
         std::string label;  // "Player/Gun", for messages
     };
     json::Value read();
-    void createObjects(const json::Value& def, Object* parent, const std::string& parentLabel);
+    // `pointer` is the definition's place in the file ("/objects/2/children/0").
+    void createObjects(const json::Value& def, Object* parent, const std::string& parentLabel, const std::string& pointer);
+    std::string describe(std::size_t def) const;  // object "Level/Wall" (line 12)
     void addComponents();
     void setFields();
     void runChecks();
@@ -70,7 +76,8 @@ private:
     std::string file_;
     json::Value root_;
     std::vector<Def> defs_;
-    std::map<std::string, std::vector<Object*>, std::less<>> ids_;
+    std::map<std::string, std::vector<std::size_t>, std::less<>> ids_;  // id -> defs_ indices
+    std::map<std::string, std::size_t, std::less<>> explicitIds_;      // ids given with "id"
     std::vector<std::vector<Component*>> components_;  // per def, in file order
 };
 
