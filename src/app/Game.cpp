@@ -6,6 +6,7 @@
 #include "app/ContentCheck.h"
 #include "app/DesignerTools.h"
 #include "app/GameAudio.h"
+#include "app/LiveReload.h"
 #include "app/Presentation.h"
 
 #include "app/Overlay.h"
@@ -196,6 +197,7 @@ int runGame(const GameOptions& o) {
         }
         engine.loadFirstScene();
         if (o.scene) startAfterBoot(engine, *o.scene);
+        if (o.watch) installLiveReload(engine, o.contentDir);
     } catch (const std::exception& e) {
         engine::log::error(e.what());
         return 1;

@@ -45,6 +45,8 @@ struct GameOptions {
     bool sceneSchema = false;               // print a JSON Schema of scene files and exit
     std::optional<std::string> autoplay;    // "win" or "lose": the demo player plays (Autoplay.h)
     std::optional<std::string> guiRecord;   // at the end, what the debug overlay drew in its last frame
+    bool watch = false;                     // follow edits of the content (LiveReload.h)
+    std::optional<std::string> inspector;   // open the inspector ("" or the name of the object to select)
 };
 
 // The default data folder: $XDG_DATA_HOME/<app>, else ~/.local/share/<app>.

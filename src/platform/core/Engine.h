@@ -193,6 +193,21 @@ public:
     std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
     // The prototype of a template from <contentDir>/templates/<name>.json, read once.
     Object& templateObject(std::string_view name);
+    // After a template's file changed (TemplateReload.cpp): reads it again and copies what the new
+    // file changes (field values, the parts' transforms, tags and active flags) into the prototype
+    // and into every live copy of it, whose other values stay as play left them. When the new file
+    // adds, removes or reorders parts or components, the new prototype takes the old one's place
+    // for later copies and `restructured` is set: the caller restarts the scene to see it (the
+    // old prototype stays valid for whoever still points at it). Throws what reading the file
+    // would, keeping the old template. `used` is false for a template never read (nothing uses it).
+    struct TemplateReload {
+        bool used = false;
+        bool restructured = false;
+        int copiesUpdated = 0;
+    };
+    TemplateReload reloadTemplate(std::string_view name);
+    // Every object of every template prototype read so far (roots and their parts).
+    std::vector<Object*> templateParts() const;
 
     // --- Frames ---
     void runFrame();

@@ -371,6 +371,9 @@ struct ComponentType {
     HookMask hooks;
     // Run by the scene loader once every field of the file is set; throws CheckError.
     std::function<void(const Component&)> check;
+    // Run after check: faults that do not stop the load (a resource that is missing), which the
+    // loader logs as warnings naming the file, the line, the object and the field.
+    std::function<void(const Component&, std::vector<CheckError>&)> advise;
 
     const FieldInfo* field(std::string_view fieldName) const;
     const OperationInfo* operation(std::string_view operationName) const;
@@ -433,6 +436,12 @@ public:
     // A test of the whole component after a scene file set its fields (see CheckError).
     TypeBuilder& check(std::function<void(const C&)> fn) {
         type_->check = [fn = std::move(fn)](const Component& c) { fn(static_cast<const C&>(c)); };
+        return *this;
+    }
+
+    // Faults that are worth a warning but do not stop the load (see ComponentType::advise).
+    TypeBuilder& advise(std::function<void(const C&, std::vector<CheckError>&)> fn) {
+        type_->advise = [fn = std::move(fn)](const Component& c, std::vector<CheckError>& out) { fn(static_cast<const C&>(c), out); };
         return *this;
     }
 

@@ -249,6 +249,17 @@ void SceneFileLoader::runChecks() {
         if (i >= components_.size()) break;
         for (std::size_t k = 0; k < components_[i].size(); ++k) {
             Component* c = components_[i][k];
+            if (c->type().advise) {
+                std::vector<CheckError> notes;
+                c->type().advise(*c, notes);
+                const json::Value& def = defs_[i].json->find("components")->items()[k];
+                for (const CheckError& note : notes) {
+                    const json::Value* fields = def.find("fields");
+                    const json::Value* at = fields ? fields->find(note.field) : nullptr;
+                    log::warning(file_ + ": " + lineOf(at ? at : &def) + "object " + inQuotes(defs_[i].label) + ": component " +
+                                 inQuotes(c->type().name) + ": field " + inQuotes(note.field) + ": " + note.what());
+                }
+            }
             if (!c->type().check) continue;
             try {
                 c->type().check(*c);

@@ -1,5 +1,7 @@
 #include "platform/ui/Widgets.h"
 
+#include "platform/render/RenderComponents.h"
+
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
@@ -504,12 +506,14 @@ void registerUiComponents(Registry& r) {
             .field("cornerRadius", &UISprite::cornerRadius)
             .field("aspectRatioSource", &UISprite::aspectRatioSource)
             .field("aspectRatio", &UISprite::aspectRatio)
-            .field("spinnerDots", &UISprite::spinnerDots);
+            .field("spinnerDots", &UISprite::spinnerDots)
+            .advise([](const UISprite& w, std::vector<CheckError>& out) { adviseImage(w.image, "image", out); });
     }
     {
         auto b = r.add<UITexture>("UITexture");
         UIWidget::addFields(b);
-        b.field("texture", &UITexture::texture);
+        b.field("texture", &UITexture::texture)
+            .advise([](const UITexture& w, std::vector<CheckError>& out) { adviseImage(w.texture, "texture", out); });
     }
     r.add<UIButton>("UIButton")
         .field("onClick", &UIButton::onClick)

@@ -1,0 +1,186 @@
+#include "app/LiveReload.h"
+
+#include "localization/Localizator.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/device/Device.h"
+#include "platform/gui/Gui.h"
+#include "platform/log/Log.h"
+#include "platform/resources/Resources.h"
+#include "platform/watch/FileWatch.h"
+
+#include <filesystem>
+
+namespace game {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Shows the last reload error at the top of the screen while it stands.
+class ReloadNotice : public engine::Component {
+public:
+    const LiveReload* reload = nullptr;
+    void onOverlay() override {
+        if (!reload || reload->lastError().empty()) return;
+        engine::gui::Gui& gui = engine::gui::current();
+        const float width = static_cast<float>(engine::device().screenWidth());
+        gui.box({0, 0, width, 64}, "");
+        engine::gui::Style style = gui.skin().label;
+        style.textColor = engine::Color{1, 0.45f, 0.4f, 1};
+        gui.label({8, 4, width - 16, 60}, "live reload: " + reload->lastError(), style);
+    }
+};
+
+bool isLocalization(const std::string& resourcePath) {
+    if (resourcePath == Localizator::basic_filename) return true;
+    for (const std::string& name : Localizator::ext_filenames)
+        if (resourcePath == name) return true;
+    return false;
+}
+
+}  // namespace
+
+LiveReload::LiveReload(engine::Engine& engine, std::string contentDir, std::unique_ptr<engine::FileWatcher> watcher)
+    : engine_(engine), contentDir_(std::move(contentDir)), watcher_(std::move(watcher)) {
+    if (!watcher_) return;
+    if (watcher_->watchTree(contentDir_))
+        engine::log::info(std::string("live reload: watching ") + contentDir_ + " (" + watcher_->backendName() + ")");
+    else
+        engine::log::warning("live reload: cannot watch " + contentDir_ + " (" + watcher_->backendName() + "): edits need a restart");
+}
+
+LiveReload::~LiveReload() = default;
+
+std::vector<std::string> LiveReload::watcherChanges() { return watcher_ ? watcher_->takeChanges() : std::vector<std::string>{}; }
+
+void LiveReload::failed(const std::string& path, const std::string& what) {
+    lastError_ = what;
+    failedFile_ = path;
+    engine::log::error("live reload: " + path + " kept as it was: " + what);
+}
+
+void LiveReload::reloaded(const std::string& path, const std::string& what) {
+    if (failedFile_ == path) {
+        lastError_.clear();
+        failedFile_.clear();
+    }
+    engine::log::info("live reload: reloaded " + path + (what.empty() ? "" : " (" + what + ")"));
+}
+
+void LiveReload::fileChanged(const std::string& path) {
+    const fs::path relative = fs::path(path).lexically_relative(contentDir_);
+    if (relative.empty() || *relative.begin() == "..") return;
+    const std::string ext = relative.extension().string();
+    const std::string top = relative.begin()->string();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return;  // removed: what was read stays
+    if (top == "scenes" && ext == ".json") {
+        for (const engine::SceneInfo& s : engine_.buildList())
+            if (s.index == engine_.activeSceneIndex() && fs::equivalent(s.file, path, ec)) reloadScene(path);
+    } else if (top == "templates" && ext == ".json") {
+        reloadTemplate(path, relative.stem().string());
+    } else if (top == "Resources") {
+        const fs::path inResources = relative.lexically_relative("Resources");
+        const std::string resourcePath = (inResources.parent_path() / inResources.stem()).generic_string();
+        if (ext == ".json") reloadController(path, resourcePath);
+        else if (ext == ".xml" && isLocalization(resourcePath)) reloadLocalization(path);
+        else if (ext == ".png" || ext == ".jpg" || ext == ".svg" || ext == ".wav" || ext == ".ogg" || ext == ".flac")
+            engine::log::info("live reload: " + path + " changed; images and sounds are read again on the next run");
+    }
+}
+
+void LiveReload::reloadScene(const std::string& path) {
+    const int index = engine_.activeSceneIndex();
+    try {
+        engine_.readScene(index);  // the whole file with its templates, before anything is replaced
+    } catch (const std::exception& e) {
+        failed(path, e.what());
+        return;
+    }
+    engine_.loadScene(index);
+    reloaded(path, "the scene restarts");
+}
+
+void LiveReload::reloadTemplate(const std::string& path, const std::string& name) {
+    engine::Engine::TemplateReload r;
+    try {
+        r = engine_.reloadTemplate(name);
+    } catch (const std::exception& e) {
+        failed(path, e.what());
+        return;
+    }
+    if (!r.used) return;  // no object of this run was made from it: it is read when first used
+    if (r.restructured) {
+        engine_.loadScene(engine_.activeSceneIndex());
+        reloaded(path, "its parts changed: the scene restarts");
+    } else {
+        reloaded(path, std::to_string(r.copiesUpdated) + (r.copiesUpdated == 1 ? " copy" : " copies") + " updated");
+    }
+}
+
+void LiveReload::reloadController(const std::string& path, const std::string& resourcePath) {
+    std::vector<animation::Animator*> users;
+    auto collect = [&](const engine::Object& o) {
+        for (animation::Animator* a : o.getComponents<animation::Animator>())
+            if (a->controller.path == resourcePath) users.push_back(a);
+    };
+    for (engine::Object* o : engine_.allObjects()) collect(*o);
+    for (engine::Object* o : engine_.templateParts()) collect(*o);
+    if (users.empty()) return;  // not a controller this run plays
+    std::shared_ptr<const animation::AnimatorController> c;
+    try {
+        c = animation::AnimatorController::reload(resourcePath);
+        for (animation::Animator* a : users) {
+            const auto missing = animation::Animator::missingParts(*c, a->object());
+            if (!missing.empty())
+                throw animation::AnimationError(path + ": object \"" + a->object().name() + "\" has no part " + missing.front());
+        }
+    } catch (const std::exception& e) {
+        failed(path, e.what());
+        return;
+    }
+    for (animation::Animator* a : users) {
+        a->setController(c);
+        a->controller.path = resourcePath;
+    }
+    reloaded(path, std::to_string(users.size()) + (users.size() == 1 ? " animator" : " animators"));
+}
+
+void LiveReload::reloadLocalization(const std::string& path) {
+    if (!Localizator::isInited) return;  // read when the menu starts the localizer
+    const Localizator::StringTable before = Localizator::strings;
+    try {
+        Localizator::InitStringsHard();
+        const auto base = engine::resources().loadText(Localizator::basic_filename);
+        if (!base) throw engine::Exception("text resource \"" + Localizator::basic_filename + "\" not found");
+        auto parse = [](const engine::TextResource& file, void (*parser)(std::string_view)) {
+            try {
+                parser(file.text);
+            } catch (const std::exception& e) {
+                throw engine::Exception(file.path + ": " + e.what());
+            }
+        };
+        parse(*base, &Localizator::ParseXml);
+        for (const std::string& name : Localizator::ext_filenames)
+            if (const auto extension = engine::resources().loadText(name)) parse(*extension, &Localizator::ParseExtXml);
+    } catch (const std::exception& e) {
+        Localizator::strings = before;
+        failed(path, e.what());
+        return;
+    }
+    engine_.loadScene(engine_.activeSceneIndex());
+    reloaded(path, "the scene restarts with the new texts");
+}
+
+void installLiveReload(engine::Engine& engine, const std::string& contentDir) {
+    auto reload = std::make_shared<LiveReload>(engine, contentDir, engine::makeFileWatcher());
+    engine::Object& holder = engine.createObject("LiveReload");
+    engine.keepAcrossLoads(holder);
+    holder.addComponent<ReloadNotice>()->reload = reload.get();
+    engine.addFrameStartHook([reload] {
+        for (const std::string& path : reload->watcherChanges()) reload->fileChanged(path);
+    });
+}
+
+}  // namespace game

@@ -1,0 +1,57 @@
+#pragma once
+// `game --watch`: the running game follows the edits a level designer saves. A change to a file of
+// the content folder that the game uses is read again within a second and applied in place:
+//
+//   the scene being played        the scene restarts from the new file
+//   a template                    every object made from it takes the changed values (Engine::reloadTemplate)
+//   an animator controller        every animator playing it switches to the new one
+//   a localization file           the strings are read again and the scene restarts to show them
+//
+// A file that no longer reads (bad JSON, an unknown field, a missing state) changes nothing: the
+// game keeps what it had, logs the error, and shows it at the top of the screen until the file
+// reads again. Every reload logs one line: "live reload: reloaded <path> (...)".
+//
+// Changes come from the platform's file watcher (platform/watch), not from looking at the files
+// each frame. Images and sounds that change are reported and take effect on the next run.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+class FileWatcher;
+}  // namespace engine
+
+namespace game {
+
+class LiveReload {
+public:
+    LiveReload(engine::Engine& engine, std::string contentDir, std::unique_ptr<engine::FileWatcher> watcher);
+    ~LiveReload();
+    // Reads and applies one changed file (what a change notice leads to; tests call it directly).
+    void fileChanged(const std::string& path);
+    // The error of the last file that failed to read again, empty once it reads.
+    const std::string& lastError() const { return lastError_; }
+    // The watcher's settled changes since the last call.
+    std::vector<std::string> watcherChanges();
+
+private:
+    void reloadScene(const std::string& path);
+    void reloadTemplate(const std::string& path, const std::string& name);
+    void reloadController(const std::string& path, const std::string& resourcePath);
+    void reloadLocalization(const std::string& path);
+    void failed(const std::string& path, const std::string& what);
+    void reloaded(const std::string& path, const std::string& what);
+
+    engine::Engine& engine_;
+    std::string contentDir_;
+    std::unique_ptr<engine::FileWatcher> watcher_;
+    std::string lastError_;
+    std::string failedFile_;
+};
+
+// Watches the content folder for the rest of the run and installs the notice on screen.
+void installLiveReload(engine::Engine& engine, const std::string& contentDir);
+
+}  // namespace game
