@@ -6,6 +6,7 @@
 #include "app/ContentCheck.h"
 #include "app/DesignerTools.h"
 #include "app/GameAudio.h"
+#include "app/Inspector.h"
 #include "app/LiveReload.h"
 #include "app/Presentation.h"
 
@@ -198,6 +199,7 @@ int runGame(const GameOptions& o) {
         engine.loadFirstScene();
         if (o.scene) startAfterBoot(engine, *o.scene);
         if (o.watch) installLiveReload(engine, o.contentDir);
+        installInspector(engine, o.inspector);
     } catch (const std::exception& e) {
         engine::log::error(e.what());
         return 1;
