@@ -4,6 +4,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Reflection.h"
+#include "platform/json/JsonText.h"
 #include "platform/log/Log.h"
 
 #include <memory>
@@ -17,7 +18,7 @@ using engine::json::Value;
 
 std::string defaultOf(const engine::FieldInfo& f, const engine::Component* instance) {
     if (!instance || !f.write) return "";
-    return engine::json::write(f.write(*instance));
+    return engine::json::writeReadable(f.write(*instance));
 }
 
 Value numberArray(int n) {

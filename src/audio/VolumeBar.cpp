@@ -88,12 +88,12 @@ void MusicVolumeBar::onDestroyed() {
 }
 
 void registerVolumeBarComponents(engine::Registry& r) {
-    r.add<SoundVolumeBar>("SoundVolumeBar")
-        .field("prevValue", &SoundVolumeBar::prevValue)
+    r.add<SoundVolumeBar>("SoundVolumeBar", "A slider that sets the sound volume")
+        .field("prevValue", &SoundVolumeBar::prevValue, "Slider value last seen, so a drag is told apart from a set")
         .operation("OnValueChange", &SoundVolumeBar::OnValueChange)
         .operation("HandleSoundChanged", &SoundVolumeBar::HandleSoundChanged);
-    r.add<MusicVolumeBar>("MusicVolumeBar")
-        .field("prevValue", &MusicVolumeBar::prevValue)
+    r.add<MusicVolumeBar>("MusicVolumeBar", "A slider that sets the music volume")
+        .field("prevValue", &MusicVolumeBar::prevValue, "Slider value last seen, so a drag is told apart from a set")
         .operation("OnValueChange", &MusicVolumeBar::OnValueChange)
         .operation("HandleMusicChanged", &MusicVolumeBar::HandleMusicChanged);
 }

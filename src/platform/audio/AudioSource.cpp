@@ -231,11 +231,11 @@ void AudioSource::playOneShot(std::shared_ptr<AudioClip> clip, float volumeScale
 }
 
 void registerAudioSource(Registry& registry) {
-    registry.add<AudioSource>("AudioSource")
-        .field("clip", &AudioSource::clipPath)
-        .field("volume", &AudioSource::startVolume)
-        .field("loop", &AudioSource::startLoop)
-        .field("playOnStart", &AudioSource::playOnStart);
+    registry.add<AudioSource>("AudioSource", "Plays an audio clip")
+        .field("clip", &AudioSource::clipPath, "Audio resource path (\"Sounds/shot\"); empty: none")
+        .field("volume", &AudioSource::startVolume, "Volume 0..1 at start")
+        .field("loop", &AudioSource::startLoop, "Play the clip again from the start when it ends")
+        .field("playOnStart", &AudioSource::playOnStart, "Start playing before the first frame");
 }
 
 }  // namespace engine

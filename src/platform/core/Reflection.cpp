@@ -12,7 +12,9 @@ namespace engine {
 namespace detail {
 
 void wrongKind(const char* expected, const json::Value& got) {
-    throw FieldError(std::string("expected ") + expected + ", got " + json::kindName(got.kind()));
+    // A list of the wrong length says how long it is: "got a list of 4".
+    const std::string what = got.isArray() ? "a list of " + std::to_string(got.size()) : json::kindName(got.kind());
+    throw FieldError(std::string("expected ") + expected + ", got " + what);
 }
 
 float readFloat(const json::Value& v) {

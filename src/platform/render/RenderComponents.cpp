@@ -30,24 +30,24 @@ void adviseImage(const std::string& path, const char* field, std::vector<CheckEr
 }
 
 void registerRenderComponents(Registry& r) {
-    r.add<MeshRenderer>("MeshRenderer")
-        .field("shape", &MeshRenderer::shape)
-        .field("color", &MeshRenderer::color)
-        .field("texture", &MeshRenderer::texture)
+    r.add<MeshRenderer>("MeshRenderer", "Draws a primitive shape with a colour or a texture")
+        .field("shape", &MeshRenderer::shape, "Primitive drawn, unit-sized and scaled by the object")
+        .field("color", &MeshRenderer::color, "Colour of the mesh, RGBA 0..1 (multiplies the texture)")
+        .field("texture", &MeshRenderer::texture, "Image resource path drawn on the mesh (\"Image/crate\"); empty: colour only")
         .advise([](const MeshRenderer& m, std::vector<CheckError>& out) { adviseImage(m.texture, "texture", out); });
-    r.add<Camera>("Camera")
-        .field("fieldOfView", &Camera::fieldOfView)
-        .field("near", &Camera::nearPlane)
-        .field("far", &Camera::farPlane)
-        .field("clearColor", &Camera::clearColor)
-        .field("main", &Camera::main)
-        .field("fogStart", &Camera::fogStart)
-        .field("fogEnd", &Camera::fogEnd);
-    r.add<DirectionalLight>("DirectionalLight")
-        .field("direction", &DirectionalLight::direction)
-        .field("color", &DirectionalLight::color)
-        .field("intensity", &DirectionalLight::intensity)
-        .field("ambient", &DirectionalLight::ambient);
+    r.add<Camera>("Camera", "The point of view the scene is drawn from; looks along the object's +Z")
+        .field("fieldOfView", &Camera::fieldOfView, "Vertical field of view in degrees")
+        .field("near", &Camera::nearPlane, "Nearest distance drawn, in units")
+        .field("far", &Camera::farPlane, "Farthest distance drawn, in units")
+        .field("clearColor", &Camera::clearColor, "Sky colour behind everything, RGBA 0..1")
+        .field("main", &Camera::main, "The camera the scene is drawn from (the first main one)")
+        .field("fogStart", &Camera::fogStart, "Distance where fog begins")
+        .field("fogEnd", &Camera::fogEnd, "Distance where fog hides everything in the sky colour");
+    r.add<DirectionalLight>("DirectionalLight", "Sunlight: one direction, a colour and ambient light")
+        .field("direction", &DirectionalLight::direction, "Direction the light shines in, world axes")
+        .field("color", &DirectionalLight::color, "Colour of the light, RGBA 0..1")
+        .field("intensity", &DirectionalLight::intensity, "Strength of the light, 1 is normal")
+        .field("ambient", &DirectionalLight::ambient, "Light that reaches faces turned away, RGBA 0..1");
 }
 
 }  // namespace engine
