@@ -179,7 +179,7 @@ Value fieldSchema(const engine::ComponentType& t, const engine::FieldInfo& f, co
         fs = schemaOfKind(f.kind, f.enumNames);
     }
     fs.set("title", title);
-    fs.set("description", f.description.empty() ? f.kind : f.description + " (" + f.kind + ")");
+    if (!f.description.empty()) fs.set("description", f.description + " (" + f.kind + ")");
     stampTitle(fs, title);
     if (instance && f.write) fs.set("default", f.write(*instance));
     return fs;
