@@ -33,6 +33,9 @@ public:
         wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (fd_ < 0 || wake_ < 0) {
             log::warning(std::string("watch: no inotify (") + std::strerror(errno) + "): changes are not seen");
+            if (fd_ >= 0) close(fd_);
+            if (wake_ >= 0) close(wake_);
+            fd_ = wake_ = -1;
             return;
         }
         thread_ = std::thread([this] { run(); });
@@ -98,6 +101,25 @@ private:
         folders_[wd] = folder;
     }
 
+    // Holding mutex_.
+    void noteChange(const std::string& path) {
+        auto [it, inserted] = changes_.try_emplace(path, Change{Clock::now(), nextOrder_});
+        if (inserted) ++nextOrder_;
+        it->second.last = Clock::now();
+    }
+
+    // A folder made (or moved in) after the start: what was put in it before its watch was added
+    // sent no notice, so its folders are watched and its files count as changed now. Holding mutex_.
+    void addNewTree(const std::string& folder) {
+        addFolder(folder);
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (it->is_directory(ec)) addFolder(it->path().string());
+            else if (it->is_regular_file(ec)) noteChange(it->path().string());
+        }
+    }
+
     void run() {
         alignas(inotify_event) char buffer[16 * 1024];
         pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_, POLLIN, 0}};
@@ -117,12 +139,10 @@ private:
                 if (folder == folders_.end() || e->len == 0) continue;
                 const std::string path = (fs::path(folder->second) / e->name).string();
                 if (e->mask & IN_ISDIR) {
-                    if (e->mask & (IN_CREATE | IN_MOVED_TO)) addFolder(path);
+                    if (e->mask & (IN_CREATE | IN_MOVED_TO)) addNewTree(path);
                     continue;
                 }
-                auto [it, inserted] = changes_.try_emplace(path, Change{Clock::now(), nextOrder_});
-                if (inserted) ++nextOrder_;
-                it->second.last = Clock::now();
+                noteChange(path);
             }
             pending_.store(!changes_.empty(), std::memory_order_release);
         }
