@@ -187,8 +187,9 @@ std::string Inspector::setField(engine::Object& object, int component, std::stri
             return e.source.file == edit.source.file && e.source.pointer == edit.source.pointer && e.component == edit.component &&
                    e.field == edit.field;
         });
-        // A copy's place is chosen where it is made, not in its template.
-        const bool placement = component < 0 && object.prototype() && !object.parent() && (field == "position" || field == "rotation");
+        // A copy's place is chosen where it is made, not in its template (only a copy's root
+        // knows its prototype).
+        const bool placement = component < 0 && object.prototype() && (field == "position" || field == "rotation");
         if (!placement) edits_.push_back(std::move(edit));
     }
     return "";

@@ -173,14 +173,15 @@ void LiveReload::reloadLocalization(const std::string& path) {
     reloaded(path, "the scene restarts with the new texts");
 }
 
-void installLiveReload(engine::Engine& engine, const std::string& contentDir) {
-    auto reload = std::make_shared<LiveReload>(engine, contentDir, engine::makeFileWatcher());
+LiveReload& installLiveReload(engine::Engine& engine, const std::string& contentDir, double settleSeconds) {
+    auto reload = std::make_shared<LiveReload>(engine, contentDir, engine::makeFileWatcher(settleSeconds));
     engine::Object& holder = engine.createObject("LiveReload");
     engine.keepAcrossLoads(holder);
     holder.addComponent<ReloadNotice>()->reload = reload.get();
     engine.addFrameStartHook([reload] {
         for (const std::string& path : reload->watcherChanges()) reload->fileChanged(path);
     });
+    return *reload;
 }
 
 }  // namespace game

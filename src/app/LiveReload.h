@@ -51,7 +51,8 @@ private:
     std::string failedFile_;
 };
 
-// Watches the content folder for the rest of the run and installs the notice on screen.
-void installLiveReload(engine::Engine& engine, const std::string& contentDir);
+// Watches the content folder for the rest of the run and installs the notice on screen; the
+// returned reload lives as long as the engine's frame hooks.
+LiveReload& installLiveReload(engine::Engine& engine, const std::string& contentDir, double settleSeconds = 0.1);
 
 }  // namespace game
