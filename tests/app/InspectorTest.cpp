@@ -83,7 +83,7 @@ TEST_F(InspectorTest, AValueThatDoesNotFitIsRefusedSayingWhy) {
     };
     const Case cases[] = {
         {0, "color", "[1, 2]", "color: expected [r, g, b] or [r, g, b, a], got a list of 2"},
-        {0, "shape", "\"capsul\"", "shape: unknown value \"capsul\" (one of: box, sphere, capsule"},
+        {0, "shape", "\"capsul\"", "shape: unknown value \"capsul\" (did you mean \"capsule\"?) (one of: box, sphere, capsule"},
         {0, "colour", "[1, 1, 1]", "MeshRenderer has no field \"colour\" (did you mean \"color\"?)"},
         {0, "shape", "sphere", "not a value"},
         {-1, "position", "[1, 2, 3, 4]", "position: expected [x, y, z], got a list of 4"},

@@ -20,6 +20,7 @@
 // are read by name when engine::EnumNames<E> is specialised, otherwise as integers.
 
 #include "platform/core/Math.h"
+#include "platform/core/Spelling.h"
 #include "platform/json/Json.h"
 
 #include <functional>
@@ -236,8 +237,12 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
                         return;
                     }
                 std::string known;
-                for (const auto& [name, value] : EnumNames<E>::values) known += std::string(known.empty() ? "" : ", ") + name;
-                throw FieldError("unknown value \"" + v.asString() + "\" (one of: " + known + ")");
+                std::vector<std::string> names;
+                for (const auto& [name, value] : EnumNames<E>::values) {
+                    known += std::string(known.empty() ? "" : ", ") + name;
+                    names.emplace_back(name);
+                }
+                throw FieldError("unknown value \"" + v.asString() + "\"" + didYouMean(v.asString(), names) + " (one of: " + known + ")");
             }
         }
         if (!v.isNumber() || !v.isInteger()) detail::wrongKind(kind, v);
