@@ -2,6 +2,7 @@
 
 #include "localization/Localizator.h"
 #include "platform/animation/Animator.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
 #include "platform/gui/Gui.h"
@@ -85,8 +86,9 @@ void LiveReload::fileChanged(const std::string& path) {
         const std::string resourcePath = (inResources.parent_path() / inResources.stem()).generic_string();
         if (ext == ".json") reloadController(path, resourcePath);
         else if (ext == ".xml" && isLocalization(resourcePath)) reloadLocalization(path);
-        else if (ext == ".png" || ext == ".jpg" || ext == ".svg" || ext == ".wav" || ext == ".ogg" || ext == ".flac")
-            engine::log::info("live reload: " + path + " changed; images and sounds are read again on the next run");
+        else if (ext == ".wav" || ext == ".ogg" || ext == ".flac") reloadSound(path, resourcePath);
+        else if (ext == ".png" || ext == ".jpg" || ext == ".svg")
+            engine::log::info("live reload: " + path + " changed; images are read again on the next run");
     }
 }
 
@@ -145,6 +147,27 @@ void LiveReload::reloadController(const std::string& path, const std::string& re
         a->controller.path = resourcePath;
     }
     reloaded(path, std::to_string(users.size()) + (users.size() == 1 ? " animator" : " animators"));
+}
+
+void LiveReload::reloadSound(const std::string& path, const std::string& resourcePath) {
+    std::shared_ptr<engine::AudioClip> clip;
+    try {
+        clip = engine::reopenClip({fs::path(path).stem().string(), path});
+    } catch (const std::exception& e) {
+        failed(path, e.what());
+        return;
+    }
+    // Sources that play it switch now; music and effects asked for later get the new clip.
+    int switched = 0;
+    for (engine::Object* o : engine_.allObjects())
+        for (engine::AudioSource* source : o->getComponents<engine::AudioSource>()) {
+            if (source->clipPath != resourcePath) continue;
+            const bool playing = source->isPlaying();
+            source->setClip(clip);
+            if (playing) source->play();
+            ++switched;
+        }
+    reloaded(path, std::to_string(switched) + (switched == 1 ? " source" : " sources") + " switched");
 }
 
 void LiveReload::reloadLocalization(const std::string& path) {

@@ -6,13 +6,15 @@
 //   a template                    every object made from it takes the changed values (Engine::reloadTemplate)
 //   an animator controller        every animator playing it switches to the new one
 //   a localization file           the strings are read again and the scene restarts to show them
+//   a sound or music file         sources playing it switch to the new clip; later plays use it
 //
 // A file that no longer reads (bad JSON, an unknown field, a missing state) changes nothing: the
 // game keeps what it had, logs the error, and shows it at the top of the screen until the file
 // reads again. Every reload logs one line: "live reload: reloaded <path> (...)".
 //
 // Changes come from the platform's file watcher (platform/watch), not from looking at the files
-// each frame. Images and sounds that change are reported and take effect on the next run.
+// each frame. Images that change are reported and take effect on the next run (the renderer reads
+// each image once).
 
 #include <memory>
 #include <string>
@@ -41,6 +43,7 @@ private:
     void reloadTemplate(const std::string& path, const std::string& name);
     void reloadController(const std::string& path, const std::string& resourcePath);
     void reloadLocalization(const std::string& path);
+    void reloadSound(const std::string& path, const std::string& resourcePath);
     void failed(const std::string& path, const std::string& what);
     void reloaded(const std::string& path, const std::string& what);
 

@@ -4,6 +4,7 @@
 #include "app/DesignerFixture.h"
 #include "app/LiveReload.h"
 #include "platform/animation/Animator.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/render/RenderComponents.h"
 
 #include <gmock/gmock.h>
@@ -84,6 +85,32 @@ TEST_F(LiveReloadTest, AnEditedControllerIsPlayedAtOnceAndABrokenOneIsRefusedWit
     ASSERT_TRUE(runUntil([&] { return !reload->lastError().empty(); }));
     EXPECT_THAT(reload->lastError(), HasSubstr("Blink.json: line 9: transition 0: \"to\": no state named \"Onn\" (did you mean \"On\"?)"));
     EXPECT_EQ(animator->currentController(), played);
+}
+
+TEST_F(LiveReloadTest, AnEditedSoundIsPlayedByTheSourcesThatUseItAndABrokenOneIsRefused) {
+    auto* source = engine->find("Speaker")->getComponent<engine::AudioSource>();
+    ASSERT_NE(source->clip(), nullptr);
+    const auto first = source->clip();
+    EXPECT_NEAR(first->length(), 0.1, 0.01);
+    // The same sound made twice as long, written as an editor saves: a scratch file moved over it.
+    std::string wav = read("Resources/Sounds/beep.wav");
+    const std::uint32_t data = static_cast<std::uint32_t>(wav.size() - 44);
+    std::string longer = wav + wav.substr(44);
+    const std::uint32_t riff = static_cast<std::uint32_t>(longer.size() - 8), bytes = 2 * data;
+    longer.replace(4, 4, reinterpret_cast<const char*>(&riff), 4);
+    longer.replace(40, 4, reinterpret_cast<const char*>(&bytes), 4);
+    write("Sounds.tmp", longer);
+    std::filesystem::rename(file("Sounds.tmp"), file("Resources/Sounds/beep.wav"));
+    ASSERT_TRUE(runUntil([&] { return source->clip() != first; })) << ::testing::PrintToString(sink->messages());
+    EXPECT_NEAR(source->clip()->length(), 0.2, 0.01);
+    EXPECT_TRUE(source->isPlaying()) << "a source that was playing plays on";
+    EXPECT_TRUE(sink->contains("beep.wav (1 source switched)"));
+
+    const auto second = source->clip();
+    write("Resources/Sounds/beep.wav", "RIFF, but not really");
+    ASSERT_TRUE(runUntil([&] { return !reload->lastError().empty(); }));
+    EXPECT_THAT(reload->lastError(), HasSubstr("beep.wav"));
+    EXPECT_EQ(source->clip(), second);
 }
 
 TEST_F(LiveReloadTest, FilesTheRunDoesNotUseChangeNothing) {

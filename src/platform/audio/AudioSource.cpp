@@ -127,6 +127,24 @@ std::shared_ptr<AudioClip> sharedClip(const ResourceFile& file) {
     return opened.clip;
 }
 
+std::shared_ptr<AudioClip> reopenClip(const ResourceFile& file) {
+    std::shared_ptr<AudioClip> clip = AudioClip::open(file.path, file.name);  // throws; the old entry stays
+    ClipCache& cache = clipCache();
+    std::shared_future<OpenedClip> pending;
+    {
+        std::lock_guard lock(cache.mutex);
+        if (auto it = cache.byPath.find(file.path); it != cache.byPath.end()) pending = it->second.opened;
+    }
+    if (pending.valid()) pending.wait();  // a loader thread still on the old file finishes first
+    std::promise<OpenedClip> promise;
+    promise.set_value(OpenedClip{clip, {}});
+    std::lock_guard lock(cache.mutex);
+    CacheEntry& entry = cache.byPath[file.path];  // the node stays where it is: only its value changes
+    entry.opened = promise.get_future().share();
+    entry.asked = false;
+    return clip;
+}
+
 void preloadClips(const std::vector<std::string>& folders) {
     std::vector<ResourceFile> files;
     for (const std::string& folder : folders) {
