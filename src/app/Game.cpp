@@ -198,7 +198,8 @@ int runGame(const GameOptions& o) {
         }
         engine.loadFirstScene();
         if (o.scene) startAfterBoot(engine, *o.scene);
-        if (o.watch) installLiveReload(engine, o.contentDir);
+        if (o.watch)
+            installLiveReload(engine, o.contentDir, 0.1, [&presentation](const std::string& image) { presentation->forgetImage(image); });
         installInspector(engine, o.inspector);
     } catch (const std::exception& e) {
         engine::log::error(e.what());
@@ -222,11 +223,14 @@ int runGame(const GameOptions& o) {
         const auto frameStart = std::chrono::steady_clock::now();
         engine.runFrame();
         audio->afterFrame(engine.time().unscaledDeltaTime);
-        const bool lastFrame = interrupted || device.quitRequested() || (o.frames && engine.time().frameCount >= *o.frames) ||
+        // Read once: a Ctrl+C that comes after this frame's "last frame?" answer ends the next one,
+        // so the last frame presented is always the one written by --screenshot.
+        const bool interruptedNow = interrupted;
+        const bool lastFrame = interruptedNow || device.quitRequested() || (o.frames && engine.time().frameCount >= *o.frames) ||
                                (o.seconds && engine.time().realtimeSinceStartup + 1e-9 >= *o.seconds);
         presentation->present(engine, lastFrame);
         if (o.countEvery && engine.time().frameCount % *o.countEvery == 0) engine::log::info(countReport(engine));
-        if (interrupted) {
+        if (interruptedNow) {
             engine::log::info("game: interrupted");
             break;
         }

@@ -87,8 +87,7 @@ void LiveReload::fileChanged(const std::string& path) {
         if (ext == ".json") reloadController(path, resourcePath);
         else if (ext == ".xml" && isLocalization(resourcePath)) reloadLocalization(path);
         else if (ext == ".wav" || ext == ".ogg" || ext == ".flac") reloadSound(path, resourcePath);
-        else if (ext == ".png" || ext == ".jpg" || ext == ".svg")
-            engine::log::info("live reload: " + path + " changed; images are read again on the next run");
+        else if (ext == ".png" || ext == ".jpg" || ext == ".svg") reloadImage(path, resourcePath);
     }
 }
 
@@ -149,6 +148,12 @@ void LiveReload::reloadController(const std::string& path, const std::string& re
     reloaded(path, std::to_string(users.size()) + (users.size() == 1 ? " animator" : " animators"));
 }
 
+void LiveReload::reloadImage(const std::string& path, const std::string& resourcePath) {
+    if (!imageChanged) return;  // headless: nothing is drawn, nothing was read
+    imageChanged(resourcePath);
+    reloaded(path, "drawn from the new file");
+}
+
 void LiveReload::reloadSound(const std::string& path, const std::string& resourcePath) {
     std::shared_ptr<engine::AudioClip> clip;
     try {
@@ -196,8 +201,10 @@ void LiveReload::reloadLocalization(const std::string& path) {
     reloaded(path, "the scene restarts with the new texts");
 }
 
-LiveReload& installLiveReload(engine::Engine& engine, const std::string& contentDir, double settleSeconds) {
+LiveReload& installLiveReload(engine::Engine& engine, const std::string& contentDir, double settleSeconds,
+                              std::function<void(const std::string&)> imageChanged) {
     auto reload = std::make_shared<LiveReload>(engine, contentDir, engine::makeFileWatcher(settleSeconds));
+    reload->imageChanged = std::move(imageChanged);
     engine::Object& holder = engine.createObject("LiveReload");
     engine.keepAcrossLoads(holder);
     holder.addComponent<ReloadNotice>()->reload = reload.get();

@@ -7,15 +7,17 @@
 //   an animator controller        every animator playing it switches to the new one
 //   a localization file           the strings are read again and the scene restarts to show them
 //   a sound or music file         sources playing it switch to the new clip; later plays use it
+//   an image                      the window draws the new one
 //
 // A file that no longer reads (bad JSON, an unknown field, a missing state) changes nothing: the
 // game keeps what it had, logs the error, and shows it at the top of the screen until the file
 // reads again. Every reload logs one line: "live reload: reloaded <path> (...)".
 //
 // Changes come from the platform's file watcher (platform/watch), not from looking at the files
-// each frame. Images that change are reported and take effect on the next run (the renderer reads
-// each image once).
+// each frame. A changed image is read again by the window's renderer when next drawn (headless
+// runs draw nothing).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,8 @@ public:
     void fileChanged(const std::string& path);
     // The error of the last file that failed to read again, empty once it reads.
     const std::string& lastError() const { return lastError_; }
+    // Told the resource path of an image whose file changed (the renderer reads it again).
+    std::function<void(const std::string&)> imageChanged;
     // The watcher's settled changes since the last call.
     std::vector<std::string> watcherChanges();
 
@@ -44,6 +48,7 @@ private:
     void reloadController(const std::string& path, const std::string& resourcePath);
     void reloadLocalization(const std::string& path);
     void reloadSound(const std::string& path, const std::string& resourcePath);
+    void reloadImage(const std::string& path, const std::string& resourcePath);
     void failed(const std::string& path, const std::string& what);
     void reloaded(const std::string& path, const std::string& what);
 
@@ -56,6 +61,8 @@ private:
 
 // Watches the content folder for the rest of the run and installs the notice on screen; the
 // returned reload lives as long as the engine's frame hooks.
-LiveReload& installLiveReload(engine::Engine& engine, const std::string& contentDir, double settleSeconds = 0.1);
+// `imageChanged` is told the resource path of a changed image (the window redraws it), when given.
+LiveReload& installLiveReload(engine::Engine& engine, const std::string& contentDir, double settleSeconds = 0.1,
+                              std::function<void(const std::string&)> imageChanged = {});
 
 }  // namespace game

@@ -142,4 +142,8 @@ void Presentation::present(engine::Engine& engine, bool lastFrame) {
     p.window->swapBuffers();
 }
 
+void Presentation::forgetImage(const std::string& resourcePath) {
+    if (parts_->renderer) parts_->renderer->forgetImage(resourcePath);
+}
+
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "app/GameOptions.h"
 
 #include <memory>
+#include <string>
 
 namespace engine {
 class Engine;
@@ -33,6 +34,8 @@ public:
     // After the frame: draws the scene and the canvas, runs the after-draw hooks, writes the
     // screenshots that are due and shows the frame.
     void present(engine::Engine& engine, bool lastFrame);
+    // An image resource changed on disk (live reload): the renderer reads it again when next drawn.
+    void forgetImage(const std::string& resourcePath);
 
     struct Parts;
 

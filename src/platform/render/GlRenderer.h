@@ -44,6 +44,8 @@ public:
     // Uploads pixels as a new texture (owned by the caller: release with destroy).
     static Texture upload(const ImagePixels& pixels);
     static void destroy(Texture& texture);
+    // Forgets what was read of an image resource (its file changed): the next use reads it again.
+    void forget(const std::string& resourcePath);
 
 private:
     std::map<std::string, Texture> byKey_;
@@ -62,6 +64,8 @@ public:
     // Draw calls of the last drawScene.
     int drawCalls() const { return drawCalls_; }
     GlTextures& textures() { return textures_; }
+    // An image resource's file changed: it is read again the next time something draws it.
+    virtual void forgetImage(const std::string& resourcePath);
     // The back buffer as drawn so far (rows top to bottom, alpha 255).
     virtual ImagePixels readPixels(int width, int height) const;
 
