@@ -1,17 +1,20 @@
 # Layers of the code base and the rules that keep them apart.
 #
-#   app -> system (one library per folder of src/) -> platform (one library per kind)
+#   game (games/<name>/) -> app -> system (one library per folder of src/) -> platform (one library per kind)
 #
 # game_platform_library(kind ...) makes platform_<kind>; game_system_library(folder ...) makes
 # system_<folder>. At configure time check_layer_includes() reads every source file and fails the
 # configuration when a file includes across the rules:
+#   - every folder of src/ has a rank, and a file includes only its own folder and lower ones
+#     (CheckLayers.cmake: the ranks, low to high), so no two folders depend on each other;
 #   - platform code never includes system or app code;
-#   - system code never includes a third-party header, only platform interfaces;
+#   - system code (and a game's gameplay/) never includes a third-party header, only platform interfaces;
 #   - platform headers never include heavy third-party headers (they stay in .cpp files);
-#   - the template and kit folders never include gameplay, the one game-specific folder.
+#   - nothing in src/ includes a game's code (games/<name>/gameplay, included as "gameplay/...").
 
-set(GAME_SYSTEM_FOLDERS startup menus gameplay config diagnostics audio localization ads analytics services native)
-set(GAME_THIRD_PARTY_INCLUDE_REGEX "#include[ \t]*[<\"](nlohmann/|SDL|pugixml|sqlite3|curl/|jni\\.h|imgui|btBullet|bullet/|glm/|pcre2|CLI/|sndfile|epoxy/|httplib|benchmark/)")
+include(${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake)
+set(GAME_SYSTEM_FOLDERS ${GAME_SYSTEM_RANKS})
+set(GAME_THIRD_PARTY_INCLUDE_REGEX "#include[ \t]*[<\"](nlohmann/|SDL|pugixml|sqlite3|curl/|jni\\.h|imgui|btBullet|bullet/|glm/|pcre2|CLI/|sndfile|epoxy/|httplib|benchmark/|zip\\.h)")
 
 function(game_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
@@ -56,6 +59,7 @@ function(game_system_library folder)
 endfunction()
 
 function(check_layer_includes)
+  game_check_layer_ranks(${PROJECT_SOURCE_DIR})
   file(GLOB_RECURSE platform_files ${PROJECT_SOURCE_DIR}/src/platform/*.h ${PROJECT_SOURCE_DIR}/src/platform/*.cpp)
   list(JOIN GAME_SYSTEM_FOLDERS "|" system_alt)
   foreach(file IN LISTS platform_files)
@@ -77,12 +81,21 @@ function(check_layer_includes)
       if(lines)
         message(FATAL_ERROR "${file}: system code includes a third-party or app header: ${lines}")
       endif()
-      if(NOT folder STREQUAL "gameplay")
-        file(STRINGS ${file} lines REGEX "#include[ \t]*\"gameplay/")
-        if(lines)
-          message(FATAL_ERROR "${file}: template and kit code must not include the game's own code: ${lines}")
-        endif()
-      endif()
     endforeach()
+  endforeach()
+  # A game's components are held to the system's rule.
+  file(GLOB_RECURSE gameplay_files ${PROJECT_SOURCE_DIR}/games/*/gameplay/*.h ${PROJECT_SOURCE_DIR}/games/*/gameplay/*.cpp)
+  foreach(file IN LISTS gameplay_files)
+    file(STRINGS ${file} lines REGEX "${GAME_THIRD_PARTY_INCLUDE_REGEX}|#include[ \t]*\"app/")
+    if(lines)
+      message(FATAL_ERROR "${file}: a game's components include a third-party or app header: ${lines}")
+    endif()
+  endforeach()
+  file(GLOB_RECURSE src_files ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/src/*.cpp)
+  foreach(file IN LISTS src_files)
+    file(STRINGS ${file} lines REGEX "#include[ \t]*\"(gameplay|bot)/")
+    if(lines)
+      message(FATAL_ERROR "${file}: template and kit code must not include a game's own code: ${lines}")
+    endif()
   endforeach()
 endfunction()

@@ -134,7 +134,7 @@ BootedGame::BootedGame() {
     engine::setInput(std::make_shared<engine::Input>());
     java_ = std::make_shared<engine::RecordingJavaBridge>();
     engine::setJava(java_);
-    game::registerAllComponents();
+    game::registerAllComponents(game::linkedGame());
     engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{.contentDir = shippedContent().string()});
     game::addPlatformHooks(*engine_, nullptr);
     engine_->loadBuildList();

@@ -2,10 +2,10 @@
 // whole headless boot from scene 0 to the first frame of the menu scene.
 #include "ads/VoSDK.h"
 #include "analytics/VoAnalyticsLite.h"
+#include "app/GameDefinition.h"
 #include "config/Registration.h"
 #include "config/VoConfigRecords.h"
 #include "config/VoParseJsonConfig.h"
-#include "gameplay/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Reflection.h"
 #include "platform/device/Device.h"
@@ -49,7 +49,7 @@ void BM_BootToTheFirstFrameOfTheMenu(benchmark::State& state) {
     registerStartupComponents(engine::registry());
     registerBannerTimerComponents(engine::registry());
     registerLiteAnalyticsComponents(engine::registry());
-    Gameplay::registerGameplayComponents(engine::registry());  // the shipped menu scene uses the game's own
+    game::linkedGame().registerComponents(engine::registry());  // the shipped menu scene uses the game's own
     for (auto _ : state) {
         VoParseJsonConfig::ResetClassState();
         CustomCode::CustomResourcesManager::isInit = false;

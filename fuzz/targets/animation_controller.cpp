@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         engine::setDevice(std::make_shared<engine::Device>());
         engine::setPrefs(std::make_shared<engine::MemoryPreferences>());
         engine::setInput(std::make_shared<engine::Input>());
-        game::registerAllComponents();
+        game::registerAllComponents(game::linkedGame());
         for (const fuzz::ContentOverlay& c : contents) c.write(kScene, 1);
         return true;
     }();

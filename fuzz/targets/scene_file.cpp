@@ -26,7 +26,7 @@ struct SceneWorld {
         engine::setPrefs(std::make_shared<engine::MemoryPreferences>());
         engine::setInput(std::make_shared<engine::Input>());
         engine::setJava(java);
-        game::registerAllComponents();
+        game::registerAllComponents(game::linkedGame());
         engine = std::make_unique<engine::Engine>(engine::EngineOptions{.contentDir = content.root().string()});
         game::addPlatformHooks(*engine, nullptr);
         engine->setBuildList({{0, "start", ""}, {1, "fuzz", content.path("scenes/fuzz.json").string()}});

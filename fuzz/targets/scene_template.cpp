@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         engine::setResources(std::make_shared<engine::Resources>(content.root().string()));
         engine::setPrefs(std::make_shared<engine::MemoryPreferences>());
         engine::setInput(std::make_shared<engine::Input>());
-        game::registerAllComponents();
+        game::registerAllComponents(game::linkedGame());
         return fake;
     }();
     content.write(fuzz::text(data, size));

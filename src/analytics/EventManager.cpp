@@ -179,6 +179,10 @@ void EventManager::LoadPlugin() {
     engine().keepAcrossLoads(object());
     AppStart();
     takeBootstrapSettings();
+    // The scene it is admitted in is reported now: when the configuration arrives over the network,
+    // admission comes in the same frame as the bootstrap's switch to the menu, before this
+    // component's first frame, which would see only the menu.
+    SetNewLevel();
 }
 
 void EventManager::AppStart() { NativeInfo::StartApp(); }

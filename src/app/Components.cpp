@@ -1,12 +1,12 @@
 // Every component type the scene files may name, registered once at start-up.
 #include "app/Game.h"
+#include "app/GameDefinition.h"
 
 #include "ads/Registration.h"
 #include "analytics/Registration.h"
 #include "audio/Registration.h"
 #include "config/Registration.h"
 #include "diagnostics/Registration.h"
-#include "gameplay/Registration.h"
 #include "localization/Registration.h"
 #include "menus/Registration.h"
 #include "platform/animation/Animator.h"
@@ -19,7 +19,7 @@
 
 namespace game {
 
-void registerAllComponents() {
+void registerAllComponents(const GameDefinition& game) {
     engine::Registry& r = engine::registry();
     engine::registerUiComponents(r);
     physics::registerPhysicsComponents(r);
@@ -34,7 +34,7 @@ void registerAllComponents() {
     registerAdsComponents(r);
     registerServicesComponents(r);
     Menus::registerMenusComponents(r);
-    Gameplay::registerGameplayComponents(r);
+    if (game.registerComponents) game.registerComponents(r);
 }
 
 }  // namespace game

@@ -24,18 +24,25 @@
 #include "platform/java/StandInPlugin.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
+#include "platform/prefs/FallbackPreferences.h"
 #include "platform/prefs/SqlitePreferences.h"
 #include "platform/random/Random.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Widgets.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace game {
 namespace fs = std::filesystem;
@@ -51,16 +58,26 @@ struct StartupError {
     std::string message;
 };
 
+// A folder that is full (no room, or the files may grow no further) still starts the game: the
+// preferences then stay in memory and the log on the terminal. One that may not be written does not.
+bool isFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
 void prepareDataDir(const std::string& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) throw StartupError{"cannot create the data folder " + dir + ": " + ec.message()};
-    const fs::path probe = fs::path(dir) / ".write-test";
-    {
-        std::ofstream out(probe);
-        if (!(out << "ok")) throw StartupError{"cannot write in the data folder " + dir};
+    const std::string probe = (fs::path(dir) / ".write-test").string();
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (isFull(errno)) return;
+        throw StartupError{"cannot write in the data folder " + dir + ": " + std::strerror(errno)};
     }
-    fs::remove(probe, ec);
+    const bool written = ::write(fd, "ok", 2) == 2;
+    const int writeError = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    if (!written && !isFull(writeError))
+        throw StartupError{"cannot write in the data folder " + dir + ": " + std::strerror(writeError)};
 }
 
 void checkContentDir(const std::string& dir) {
@@ -104,18 +121,25 @@ std::shared_ptr<engine::JavaBridge> makeJava(const GameOptions& o) {
     }
 }
 
-void installBackends(const GameOptions& o) {
+void installBackends(const GameOptions& o, const GameDefinition& game) {
     engine::setDevice(makeDevice(o));
     auto resources = std::make_shared<engine::Resources>(o.contentDir);
     if (o.streamingAssets) resources->setStreamingAssetsPath(*o.streamingAssets);
     engine::setResources(resources);
     // The menu's effects and music, opened on a loader thread while the rest of the boot runs.
-    engine::preloadClips({"Sounds", "Music", "Music/Menu", "Music/Game"});
+    engine::preloadClips(game.preloadedClipFolders);
+    // Storage that fails (a full disk) leaves the settings in memory for the run; the settings say
+    // so where the player sees it (PrefsHelper). A path that cannot be a database stops the start.
+    std::shared_ptr<engine::Preferences> storage;
+    std::string storageFailure;
     try {
-        engine::setPrefs(std::make_shared<engine::SqlitePreferences>(fs::path(o.dataDir) / "prefs.sqlite"));
+        storage = std::make_shared<engine::SqlitePreferences>(fs::path(o.dataDir) / "prefs.sqlite");
+    } catch (const engine::PreferencesStorageError& e) {
+        storageFailure = e.what();
     } catch (const engine::Exception& e) {
         throw StartupError{std::string("cannot open the preferences: ") + e.what()};
     }
+    engine::setPrefs(std::make_shared<engine::FallbackPreferences>(std::move(storage), std::move(storageFailure)));
     engine::setInput(std::make_shared<engine::Input>());
     engine::setHttp(engine::makeCurlHttpClient());
     engine::setJava(makeJava(o));
@@ -139,26 +163,28 @@ int checkLocalization(const GameOptions& o) {
 
 }  // namespace
 
-int runGame(const GameOptions& o) {
+int runGame(const GameOptions& o, const GameDefinition& game) {
     engine::log::setMainThread();
     if (o.checkLocalization) return checkLocalization(o);
     if (o.checkContent) {
-        registerAllComponents();
+        registerAllComponents(game);
         return runContentCheck(o.contentDir, std::cout, std::cerr);
     }
     if (o.listComponents || o.sceneSchema) {
-        registerAllComponents();
+        registerAllComponents(game);
         if (o.listComponents) listComponents(std::cout);
         else std::cout << engine::json::write(sceneSchema(), 1) << "\n";
         return 0;
     }
     engine::log::setTerminal(!o.quiet);
+    // A file that may grow no further (a size limit) fails its write instead of ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         checkContentDir(o.contentDir);
         prepareDataDir(o.dataDir);
         engine::log::openFile((fs::path(o.dataDir) / "game.log").string());
         engine::log::info("game: content " + o.contentDir + ", data " + o.dataDir + (o.headless ? ", headless" : ""));
-        installBackends(o);
+        installBackends(o, game);
     } catch (const StartupError& e) {
         std::cerr << "game: " << e.message << "\n";
         return 1;
@@ -177,24 +203,38 @@ int runGame(const GameOptions& o) {
         }
     }
 
-    registerAllComponents();
+    registerAllComponents(game);
     // Declared before the engine, so it runs after the engine is gone: cancels and joins the HTTP
     // work still running (configuration fetches, posts) before the process tears down.
     const struct HttpShutdown {
         ~HttpShutdown() { engine::shutdownHttp(); }
     } httpShutdown;
-    const std::unique_ptr<Presentation> presentation = Presentation::open(o);
+    const std::unique_ptr<Presentation> presentation = Presentation::open(o, game.windowTitle);
     engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless && !o.fixedStep});
     if (script) script->setWidgetLocator(engine::locateWidget);
     engine.setPhysics(physics::makeCollisionWorld());
     addPlatformHooks(engine, script ? &*script : nullptr, [&presentation] { presentation->pumpEvents(); });
-    if (o.autoplay) installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win, *o.autoplay == "again");
+    if (o.autoplay)
+        installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win, *o.autoplay == "again",
+                        game.makeBotStrategy ? game.makeBotStrategy() : nullptr);
     installOverlay(engine, o, *presentation);
     try {
         engine.loadBuildList();
         if (o.scene && !engine.canLoadScene(*o.scene)) {
             std::cerr << "--scene: no scene \"" << *o.scene << "\" in the build list\n";
             return 2;
+        }
+        // The scene asked for is read before the boot, as its load would read it: a broken one
+        // ends the run with status 1, so that the script that asked can tell.
+        if (o.scene) {
+            const auto& scenes = engine.buildList();
+            const auto asked = std::find_if(scenes.begin(), scenes.end(), [&](const auto& s) { return s.name == *o.scene; });
+            try {
+                engine.readScene(asked->index);
+            } catch (const std::exception& e) {
+                engine::log::error("Scene '" + *o.scene + "' failed to load: " + e.what());
+                return 1;
+            }
         }
         engine.loadFirstScene();
         if (o.scene) startAfterBoot(engine, *o.scene);
@@ -244,6 +284,12 @@ int runGame(const GameOptions& o) {
     engine::log::info("game: exit status " + std::to_string(status));
     engine::log::deliverPending();
     return status;
+}
+
+int runGameMain(int argc, char** argv, const GameDefinition& game) {
+    GameOptions options;
+    if (auto status = parseCommandLine(argc, argv, options, game)) return *status;
+    return runGame(options, game);
 }
 
 }  // namespace game

@@ -10,14 +10,8 @@
 #include <string>
 #include <vector>
 
-#ifndef GAME_CONTENT_DIR
-#define GAME_CONTENT_DIR "content"
-#endif
-
 namespace game {
 namespace {
-
-constexpr const char* kAppFolder = "com.fpsgame.shooter";
 
 bool parseScreen(const std::string& text, int& width, int& height) {
     const auto x = text.find_first_of("xX");
@@ -36,20 +30,20 @@ bool parseScreen(const std::string& text, int& width, int& height) {
 
 }  // namespace
 
-std::string defaultDataDir() {
+std::string defaultDataDir(const std::string& folderId) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute())
-        return (std::filesystem::path(xdg) / kAppFolder).string();
+        return (std::filesystem::path(xdg) / folderId).string();
     if (const char* home = std::getenv("HOME"); home && *home)
-        return (std::filesystem::path(home) / ".local" / "share" / kAppFolder).string();
+        return (std::filesystem::path(home) / ".local" / "share" / folderId).string();
     return (std::filesystem::current_path() / "data").string();
 }
 
-std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o) {
-    CLI::App app{"The shooter and its template. Without --headless the game runs on the real clock."};
+std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o, const GameDefinition& game) {
+    CLI::App app{"The " + game.name + " game and its template. Without --headless the game runs on the real clock."};
     app.get_formatter()->column_width(34);
 
-    o.contentDir = GAME_CONTENT_DIR;
-    o.dataDir = defaultDataDir();
+    o.contentDir = game.contentDir;
+    o.dataDir = defaultDataDir(game.dataFolderId);
     std::string screen;
 
     app.add_option("--content", o.contentDir, "Content folder (scene list, scenes, resources)")->capture_default_str();

@@ -3,7 +3,9 @@
 // lives here; `game --help` lists them.
 //
 //   GameOptions options;
-//   if (auto status = parseCommandLine(argc, argv, options)) return *status;   // --help, bad input
+//   if (auto status = parseCommandLine(argc, argv, options, game)) return *status;   // --help, bad input
+
+#include "app/GameDefinition.h"
 
 #include <optional>
 #include <string>
@@ -49,11 +51,12 @@ struct GameOptions {
     std::optional<std::string> inspector;   // open the inspector ("" or the name of the object to select)
 };
 
-// The default data folder: $XDG_DATA_HOME/<app>, else ~/.local/share/<app>.
-std::string defaultDataDir();
+// The default data folder: $XDG_DATA_HOME/<folderId>, else ~/.local/share/<folderId>.
+std::string defaultDataDir(const std::string& folderId);
 
-// Fills `options` from the command line. Returns an exit status when the program should stop at
-// once (after --help, or with a message on standard error for bad input), none to go on.
-std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& options);
+// Fills `options` from the command line, with the game's content and data folders as defaults.
+// Returns an exit status when the program should stop at once (after --help, or with a message on
+// standard error for bad input), none to go on.
+std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& options, const GameDefinition& game);
 
 }  // namespace game

@@ -190,8 +190,15 @@ void LiveReload::reloadLocalization(const std::string& path) {
             }
         };
         parse(*base, &Localizator::ParseXml);
-        for (const std::string& name : Localizator::ext_filenames)
-            if (const auto extension = engine::resources().loadText(name)) parse(*extension, &Localizator::ParseExtXml);
+        for (const std::string& name : Localizator::ext_filenames) {
+            if (const auto extension = engine::resources().loadText(name)) {
+                try {
+                    Localizator::ParseExtXml(extension->text, name);
+                } catch (const std::exception& e) {
+                    throw engine::Exception(extension->path + ": " + e.what());
+                }
+            }
+        }
     } catch (const std::exception& e) {
         Localizator::strings = before;
         failed(path, e.what());

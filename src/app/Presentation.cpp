@@ -71,7 +71,7 @@ Presentation::~Presentation() {
     parts_->window.reset();
 }
 
-std::unique_ptr<Presentation> Presentation::open(const GameOptions& o) {
+std::unique_ptr<Presentation> Presentation::open(const GameOptions& o, const std::string& windowTitle) {
     std::unique_ptr<Presentation> p(new Presentation(o));
     const auto headless = [&o](const std::string& why) {
         if (o.screenshot || o.screenshotEvery)
@@ -89,7 +89,7 @@ std::unique_ptr<Presentation> Presentation::open(const GameOptions& o) {
     }
     engine::Device& device = engine::device();
     try {
-        auto window = engine::SdlWindow::open({.title = "FPS game", .width = device.screenWidth(), .height = device.screenHeight()});
+        auto window = engine::SdlWindow::open({.title = windowTitle, .width = device.screenWidth(), .height = device.screenHeight()});
         auto renderer = engine::makeGlRenderer();
         auto canvas = engine::makeGlCanvas(renderer->textures());
         const std::string keys = (fs::path(o.contentDir) / "desktop_keys.json").string();

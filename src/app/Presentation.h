@@ -2,7 +2,7 @@
 // What a run shows: the window, the renderer and the 2D canvas, or nothing (headless). Made once
 // at start-up from the options, before the engine (the window decides the clock):
 //
-//   auto presentation = game::Presentation::open(options);  // logs why a run goes headless
+//   auto presentation = game::Presentation::open(options, game.windowTitle);  // logs why a run goes headless
 //   engine.addFrameStartHook(...presentation->pumpEvents()...);
 //   each frame: engine.runFrame(); presentation->present(engine, lastFrame);
 //
@@ -23,7 +23,7 @@ namespace game {
 
 class Presentation {
 public:
-    static std::unique_ptr<Presentation> open(const GameOptions& options);
+    static std::unique_ptr<Presentation> open(const GameOptions& options, const std::string& windowTitle);
     ~Presentation();
     Presentation(const Presentation&) = delete;
     Presentation& operator=(const Presentation&) = delete;

@@ -171,17 +171,17 @@ void CustomMusicSource::HandleMusicVolumeChanged() {
 
 void CustomMusicSource::HandlePauseEvent() {
     debug("PauseEvent");
-    const auto state = Audio::menus().gameMenuState();
-    if (state && *state == NGameMenuState::Pause && !Wait) Pause();
+    const auto screen = Audio::menus().levelScreen();
+    if (screen && *screen == Audio::LevelScreen::Paused && !Wait) Pause();
 }
 
 void CustomMusicSource::HandleResumeEvent() {
     debug("ResumeEvent");
-    const auto state = Audio::menus().gameMenuState();
-    if (!state || (*state == NGameMenuState::Normal && Wait)) Resume();
+    const auto screen = Audio::menus().levelScreen();
+    if (!screen || (*screen == Audio::LevelScreen::Playing && Wait)) Resume();
 }
 
 void CustomMusicSource::HandleEndEvent() {
     debug("EndEvent");
-    if (Audio::menus().gameMenuState()) Stop();
+    if (Audio::menus().levelScreen()) Stop();
 }

@@ -1,27 +1,27 @@
 #include "audio/MenuView.h"
 
-#include "menus/NGameMenu.h"
-#include "menus/NMenu.h"
-
 namespace Audio {
 
 namespace {
-MenuView defaultView() {
-    return MenuView{
-        [] { return NMenu::Instance != nullptr; },
-        []() -> std::optional<NGameMenuState> {
-            if (!NGameMenu::Instance) return std::nullopt;
-            return NGameMenu::Instance->State();
-        },
-    };
+MenuView noMenus() {
+    return MenuView{[] { return false; }, []() -> std::optional<LevelScreen> { return std::nullopt; }};
+}
+MenuView& defaults() {
+    static MenuView view = noMenus();
+    return view;
 }
 }  // namespace
 
 MenuView& menus() {
-    static MenuView view = defaultView();
+    static MenuView view = defaults();
     return view;
 }
 
-void resetMenus() { menus() = defaultView(); }
+void setDefaultMenus(MenuView view) {
+    defaults() = view;
+    menus() = std::move(view);
+}
+
+void resetMenus() { menus() = defaults(); }
 
 }  // namespace Audio

@@ -58,8 +58,8 @@ void MusicPlayer::LoadSounds() {
 void MusicPlayer::Play() {
     debug("Try to Play");
     if (OnEndStop) {
-        const auto state = Audio::menus().gameMenuState();
-        if (state && (*state == NGameMenuState::Win || *state == NGameMenuState::Loss)) {
+        const auto screen = Audio::menus().levelScreen();
+        if (screen && (*screen == Audio::LevelScreen::Won || *screen == Audio::LevelScreen::Lost)) {
             debug("Play return");
             return;
         }

@@ -1,45 +1,83 @@
 #include "audio/PrefsHelper.h"
 
+#include "audio/UnsavedSettingsNotice.h"
+#include "platform/log/Log.h"
 #include "platform/prefs/Preferences.h"
 
-int PrefsHelper::GetInt(const std::string& key, int defaultValue) { return engine::prefs().getInt(key, defaultValue); }
+#include <exception>
+
+namespace {
+
+bool toldUnsaved = false;
+
+// The first time the settings cannot be saved, the player is told on screen and the log has one
+// line with the reason; the game goes on with what is set in memory.
+void tellUnsaved(const std::string& why) {
+    if (toldUnsaved || why.empty()) return;
+    toldUnsaved = true;
+    engine::log::error("Settings cannot be saved, they last until the game closes: " + why);
+    UnsavedSettingsNotice::Show();
+}
+
+void checkStorage(const engine::Preferences& store) { tellUnsaved(store.storageFailure()); }
+
+// A store that throws when storage fails loses that write; the setting itself is the caller's
+// field, so the game goes on all the same.
+template <class Change>
+void change(Change&& apply) {
+    engine::Preferences& store = engine::prefs();
+    try {
+        apply(store);
+        store.flush();
+    } catch (const std::exception& e) {
+        tellUnsaved(e.what());
+    }
+    checkStorage(store);
+}
+
+// A read that storage fails throws to the caller, whose guard decides (the localizer's does).
+template <class Read>
+auto look(Read&& read) {
+    const engine::Preferences& store = engine::prefs();
+    auto value = read(store);
+    checkStorage(store);
+    return value;
+}
+
+}  // namespace
+
+int PrefsHelper::GetInt(const std::string& key, int defaultValue) {
+    return look([&](const engine::Preferences& store) { return store.getInt(key, defaultValue); });
+}
 
 float PrefsHelper::GetFloat(const std::string& key, float defaultValue) {
-    return engine::prefs().getFloat(key, defaultValue);
+    return look([&](const engine::Preferences& store) { return store.getFloat(key, defaultValue); });
 }
 
 std::string PrefsHelper::GetString(const std::string& key, const std::string& defaultValue) {
-    return engine::prefs().getString(key, defaultValue);
+    return look([&](const engine::Preferences& store) { return store.getString(key, defaultValue); });
 }
 
-bool PrefsHelper::HasKey(const std::string& key) { return engine::prefs().hasKey(key); }
+bool PrefsHelper::HasKey(const std::string& key) {
+    return look([&](const engine::Preferences& store) { return store.hasKey(key); });
+}
 
 void PrefsHelper::SetInt(const std::string& key, int value) {
-    engine::Preferences& store = engine::prefs();
-    store.setInt(key, value);
-    store.flush();
+    change([&](engine::Preferences& store) { store.setInt(key, value); });
 }
 
 void PrefsHelper::SetFloat(const std::string& key, float value) {
-    engine::Preferences& store = engine::prefs();
-    store.setFloat(key, value);
-    store.flush();
+    change([&](engine::Preferences& store) { store.setFloat(key, value); });
 }
 
 void PrefsHelper::SetString(const std::string& key, const std::string& value) {
-    engine::Preferences& store = engine::prefs();
-    store.setString(key, value);
-    store.flush();
+    change([&](engine::Preferences& store) { store.setString(key, value); });
 }
 
 void PrefsHelper::DeleteKey(const std::string& key) {
-    engine::Preferences& store = engine::prefs();
-    store.deleteKey(key);
-    store.flush();
+    change([&](engine::Preferences& store) { store.deleteKey(key); });
 }
 
 void PrefsHelper::DeleteAll() {
-    engine::Preferences& store = engine::prefs();
-    store.deleteAll();
-    store.flush();
+    change([](engine::Preferences& store) { store.deleteAll(); });
 }

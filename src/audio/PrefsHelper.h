@@ -6,8 +6,12 @@
 //   PrefsHelper::SetInt("sound", 1);
 //   const std::string forced = PrefsHelper::GetString("debug_language", "English");
 //
-// Reading an absent key, or a key stored as another kind, gives the default. Class-wide only;
-// main thread only.
+// Reading an absent key, or a key stored as another kind, gives the default. Storage that fails
+// (a full disk) does not stop the game: a write is lost or kept in memory by the store
+// (FallbackPreferences) instead of throwing, a read that fails throws to the caller as before, and
+// the first time storage fails in a run the player is told on screen
+// (UnsavedSettingsNotice) and the log has one error line with the reason. Class-wide only; main
+// thread only.
 
 #include <string>
 

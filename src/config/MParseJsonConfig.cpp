@@ -62,7 +62,7 @@ engine::Routine MParseJsonConfig::ReadFile(TypeJson type) {
     const char* name = build ? "vo_builds.txt" : "vo_project.txt";
     const std::string path = engine::resources().streamingAssetPath(name);
     std::string text;
-    if (path.find("://") != std::string::npos) {
+    if (engine::resources().streamingAssetsNeedsWebRequest()) {
         std::shared_ptr<VoConfigsParser::WebText> request = VoConfigsParser::WebText::start(path);
         co_await engine::waitFor(request);
         // No response: the error names the address rather than a key the empty text lacks.

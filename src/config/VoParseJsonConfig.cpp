@@ -72,7 +72,10 @@ engine::Routine VoParseJsonConfig::ReadFile(File file) {
         failure = std::current_exception();
     }
 
-    if (!failure && path.find("://") != std::string::npos) {
+    // A web address is fetched across frames; a folder, a file:// folder and a folder inside an
+    // archive (jar:file://...!/assets) are read at once, and what is missing there is reported as
+    // a missing file is.
+    if (!failure && engine::resources().streamingAssetsNeedsWebRequest()) {
         std::shared_ptr<WebText> request = WebText::start(path);
         co_await engine::waitFor(request);
         // No response is a read failure naming the address, as a missing file is; a body is parsed

@@ -8,9 +8,11 @@
 //   VoConfigsParser::VoParseJsonConfig::isParseEnd(this, &MyKit::LoadPlugin);  // now or once read
 //   if (auto params = VoConfigsParser::VoParseJsonConfig::GetVoBuildParams()) use(params->payment);
 //
-// On a folder both files are read inside the reader's start step, build parameters first. When
-// the folder is an address (it contains "://") each file is fetched over HTTP and the reader
-// waits across frames; a failed request gives the empty text, which fails the root-key check.
+// On a folder, a file:// folder or a folder inside an archive (jar:file://...apk!/assets, as on a
+// phone) both files are read inside the reader's start step, build parameters first, and a missing
+// one is a read failure ("Problem reading file! Message: Resources: cannot read ...: no such file").
+// At a web address (http://, https://) each file is fetched over HTTP and the reader waits across
+// frames; no response is a read failure naming the address.
 
 #include "config/VoConfigRecords.h"
 #include "diagnostics/VoLogger.h"

@@ -198,8 +198,15 @@ void Localizator::ImportStrings() {
         const auto base = engine::resources().loadText(basic_filename);
         if (!base) throw LayoutError("text resource \"" + basic_filename + "\" not found");
         parse(*base, &ParseXml);
-        for (const std::string& name : ext_filenames)
-            if (const auto extension = engine::resources().loadText(name)) parse(*extension, &ParseExtXml);
+        for (const std::string& name : ext_filenames) {
+            if (const auto extension = engine::resources().loadText(name)) {
+                try {
+                    ParseExtXml(extension->text, name);
+                } catch (const std::exception& e) {
+                    throw LayoutError(extension->path + ": " + e.what());
+                }
+            }
+        }
     } catch (const std::exception& e) {
         InitStringsHard();
         engine::log::error(std::string("Can't load loc file! (") + e.what() + ")");
@@ -224,11 +231,11 @@ void Localizator::ParseXml(std::string_view text) {
     ParseText(*textNode);
 }
 
-void Localizator::ParseExtXml(std::string_view text) {
+void Localizator::ParseExtXml(std::string_view text, const std::string& fileName) {
     const engine::xml::Document document = engine::xml::Document::parse(text);
     const auto body = document.top().lastChild("body");
     if (!body) {
-        engine::log::error("<body> tag in user_loc file could not found!");
+        engine::log::error("<body> tag in " + fileName + " file could not found!");
         return;
     }
     const auto textNode = body->lastChild("Text");

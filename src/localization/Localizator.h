@@ -88,9 +88,10 @@ public:
     // The token table's language, or Unknown. Throws std::invalid_argument for a missing token.
     static Language ConvertLanguage(const std::optional<std::string>& token);
 
-    // Read a base file and an extension file; a structural fault throws (see ImportStrings).
+    // Read a base file and an extension file; a structural fault throws (see ImportStrings). An
+    // extension file without <body> is one error line naming the file ("user_loc", "fake_update_loc").
     static void ParseXml(std::string_view text);
-    static void ParseExtXml(std::string_view text);
+    static void ParseExtXml(std::string_view text, const std::string& fileName = "user_loc");
     static void ParseLanguages(const engine::xml::Element& node);
     static void ParseText(const engine::xml::Element& node);
 

@@ -1,5 +1,6 @@
 #include "menus/Registration.h"
 
+#include "audio/MenuView.h"
 #include "audio/VolumeBar.h"
 #include "localization/LocalizedLabel.h"
 #include "menus/BannerSetup.h"
@@ -10,6 +11,21 @@
 
 namespace Menus {
 
+namespace {
+
+Audio::LevelScreen screenOf(NGameMenuState state) {
+    switch (state) {
+        case NGameMenuState::Pause: return Audio::LevelScreen::Paused;
+        case NGameMenuState::Win: return Audio::LevelScreen::Won;
+        case NGameMenuState::Loss: return Audio::LevelScreen::Lost;
+        case NGameMenuState::Loading: return Audio::LevelScreen::Loading;
+        case NGameMenuState::Normal: break;
+    }
+    return Audio::LevelScreen::Playing;
+}
+
+}  // namespace
+
 void registerMenusComponents(engine::Registry& registry) {
     registerBannerComponents(registry);
     registerNMenu(registry);
@@ -19,6 +35,14 @@ void registerMenusComponents(engine::Registry& registry) {
     // The menus' settings panel and labels: their types live in audio and localization.
     Audio::registerVolumeBarComponents(registry);
     Localization::registerLabelComponents(registry);
+    // The music follows the menus through its own door.
+    Audio::setDefaultMenus({
+        [] { return NMenu::Instance != nullptr; },
+        []() -> std::optional<Audio::LevelScreen> {
+            if (!NGameMenu::Instance) return std::nullopt;
+            return screenOf(NGameMenu::Instance->State());
+        },
+    });
 }
 
 }  // namespace Menus

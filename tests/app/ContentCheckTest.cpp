@@ -147,4 +147,38 @@ TEST(BrokenScene, IsAnErrorLineNamingFileLineAndFieldAndTheOldSceneStays) {
     EXPECT_THAT(run.output, HasSubstr("CustomResourceManager: Start plugin: "));  // the boot scene ran
 }
 
+// A designer's script that asks for a scene with --scene learns of a broken one by the status: one
+// error line naming the file, the line and the field, and status 1, for the scene the boot hands
+// over to as for one further on; a sound scene asked for the same way runs and ends with 0.
+TEST(BrokenScene, AskedForWithSceneItEndsTheRunWithStatusOne) {
+    struct Case {
+        const char* broken;  // the scene put out of order
+        const char* asked;   // the scene --scene names
+        int status;
+    };
+    for (const Case& c : {Case{"level2", "level2", 1}, Case{"menu", "menu", 1}, Case{"level2", "level1", 0}}) {
+        SCOPED_TRACE(std::string(c.broken) + " broken, --scene " + c.asked);
+        BrokenContent content;
+        const std::size_t line = content.addObject(
+            c.broken, R"({"name": "Sign", "components": [{"type": "UISprite", "fields": {"cornerRadius": "round"}}]})",
+            "\"round\"");
+        engine::test::TempFolder data{"broken-scene-data"};
+        const GameRun run = runGame(std::string("--headless --no-java --frames 120 --scene ") + c.asked + " --content " +
+                                    content.dir().string() + " --data " + data.path().string());
+        ASSERT_TRUE(run.exited) << run.output;
+        EXPECT_EQ(run.status, c.status) << run.output;
+        const std::string error = "Scene '" + std::string(c.broken) + "' failed to load: " +
+                                  (content.dir() / "scenes" / (std::string(c.broken) + ".json")).string() + ": line " +
+                                  std::to_string(line) +
+                                  ": object \"Sign\": component \"UISprite\": field \"cornerRadius\": expected number, got string";
+        if (c.status == 0) {
+            EXPECT_THAT(run.output, ::testing::Not(HasSubstr(error)));
+            continue;
+        }
+        EXPECT_THAT(run.output, HasSubstr("[error] " + error));
+        const std::size_t first = run.output.find("failed to load");
+        EXPECT_EQ(run.output.find("failed to load", first + 1), std::string::npos) << run.output;  // one line
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // folder so that tests may edit its files, running in this process with a headless overlay.
 
 #include "app/Game.h"
+#include "app/GameDefinition.h"
 #include "platform/core/Engine.h"
 #include "platform/gui/Gui.h"
 #include "platform/gui/HeadlessGui.h"
@@ -27,7 +28,7 @@ class DesignerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::copy(fs::path(GAME_SOURCE_DIR) / "tests" / "app" / "data" / "designer", content.path(), fs::copy_options::recursive);
-        game::registerAllComponents();
+        game::registerAllComponents(game::GameDefinition{});  // the template's own types: the fixture needs no game's
         engine::setResources(std::make_shared<engine::Resources>(content.path().string()));
         sink = std::make_shared<engine::MemoryLogSink>();
         engine::log::addSink(sink);

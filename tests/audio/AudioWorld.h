@@ -37,7 +37,7 @@ protected:
         engine::setPrefs(std::make_shared<engine::MemoryPreferences>());
         Audio::registerAudioComponents(engine::registry());
         Audio::menus().mainMenuExists = [this] { return mainMenu; };
-        Audio::menus().gameMenuState = [this] { return gameMenu; };
+        Audio::menus().levelScreen = [this] { return gameMenu; };
         write("templates/MusicTrack.json",
               R"({"name": "MusicTrack", "components": [{"type": "AudioSource"},
                   {"type": "CustomMusicSource", "fields": {"DebugMode": true}}]})");
@@ -89,7 +89,7 @@ protected:
 
     engine::test::TempFolder dir{"audio-world"};
     bool mainMenu = true;
-    std::optional<NGameMenuState> gameMenu;
+    std::optional<Audio::LevelScreen> gameMenu;  // the in-game menu's screen, as the music reads it
     std::optional<engine::Engine> world;
     std::optional<engine::HeadlessAudioClock> clock;
     std::optional<MixCapture> capture;

@@ -4,6 +4,7 @@
 #include "audio/CustomMusicSource.h"
 #include "audio/MusicPlayer.h"
 #include "menus/NGameMenu.h"
+#include "menus/Registration.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -103,10 +104,10 @@ TEST_F(MusicTest, PauseWithOnPauseWaitFallsSilentAndResumesWhereTheFadeOutEnded)
     clip("Music/Menu", "menu_a", 30.0);
     start(R"("OnPauseWait": true)");
     run(4.0);
-    gameMenu = NGameMenuState::Normal;
+    gameMenu = Audio::LevelScreen::Playing;
     // The in-game pause: time scale 0, menu state Pause, and the bridge's pause list.
     world->time().timeScale = 0;
-    gameMenu = NGameMenuState::Pause;
+    gameMenu = Audio::LevelScreen::Paused;
     Ads::PauseEvent.raise();
     const float pausedAt = track()->s->time();
     EXPECT_TRUE(track()->Wait);
@@ -119,7 +120,7 @@ TEST_F(MusicTest, PauseWithOnPauseWaitFallsSilentAndResumesWhereTheFadeOutEnded)
     EXPECT_LT(level(paused + 1.3, paused + 3.0), 1e-4);
     EXPECT_TRUE(track()->s->isPlaying());  // the source goes on, silently
     world->time().timeScale = 1;
-    gameMenu = NGameMenuState::Normal;
+    gameMenu = Audio::LevelScreen::Playing;
     Ads::ResumeEvent.raise();
     EXPECT_FALSE(track()->Wait);
     EXPECT_NEAR(track()->s->time(), pausedAt + 1.5f, 0.001f);
@@ -130,10 +131,11 @@ TEST_F(MusicTest, PauseWithOnPauseWaitFallsSilentAndResumesWhereTheFadeOutEnded)
 }
 
 // The same pause through the real in-game menu: its state and its time scale, read by the music
-// through NGameMenu::Instance.
+// through the readers the menus install when they register, as the game's start-up does.
 TEST_F(MusicTest, TheRealInGameMenusPauseAndResumeAreHeard) {
     clip("Music/Menu", "menu_a", 30.0);
     start(R"("OnPauseWait": true)");
+    Menus::registerMenusComponents(engine::registry());
     Audio::resetMenus();
     run(3.0);
     auto* menu = world->createObject("GameMenu").addComponent<NGameMenu>();
@@ -157,7 +159,7 @@ TEST_F(MusicTest, WithoutOnPauseWaitThePauseIsNotHeard) {
     clip("Music/Menu", "menu_a", 30.0);
     start();
     run(2.0);
-    gameMenu = NGameMenuState::Pause;
+    gameMenu = Audio::LevelScreen::Paused;
     Ads::PauseEvent.raise();
     run(2.0);
     EXPECT_FALSE(track()->Wait);
@@ -219,11 +221,11 @@ TEST_F(MusicTest, WithOnEndStopTheEndOfALevelStopsTheMusicAndWinKeepsItSilent) {
     clip("Music/Game", "game_a", 30.0);
     start(R"("OnEndStop": true)");
     mainMenu = false;
-    gameMenu = NGameMenuState::Normal;
+    gameMenu = Audio::LevelScreen::Playing;
     Ads::NewSceneEvent.raise();
     run(2.0);
     ASSERT_EQ(trackName(), "game_a");
-    gameMenu = NGameMenuState::Win;
+    gameMenu = Audio::LevelScreen::Won;
     SafeAnalytics::EndEvent.raise();
     EXPECT_TRUE(track()->stop);
     track()->Pause();  // an ending track ignores pause and resume
@@ -234,7 +236,7 @@ TEST_F(MusicTest, WithOnEndStopTheEndOfALevelStopsTheMusicAndWinKeepsItSilent) {
     EXPECT_EQ(logged("MP: Play return"), 1);
     EXPECT_LT(level(now() - 1.4, now()), 1e-4);
     // The next level starts: a new track.
-    gameMenu = NGameMenuState::Normal;
+    gameMenu = Audio::LevelScreen::Playing;
     SafeAnalytics::StartEvent.raise();
     run(2.0);
     EXPECT_EQ(logged("MP: Need to Play"), 1);

@@ -1,6 +1,7 @@
 // The menu-side reader: the same checks as the kit's reader, with its own differences.
 #include "ConfigFixture.h"
 #include "config/MParseJsonConfig.h"
+#include "support/ZipWriter.h"
 
 #include <gmock/gmock.h>
 
@@ -148,3 +149,40 @@ TEST_F(MenuReaderTest, AFileThatCannotBeReadIsLeftToTheEngineAndNothingIsCalledB
 }
 
 }  // namespace
+
+// Both readers take their files out of a phone's package (a zip archive at a jar: address) at
+// once, without a web request; what the archive lacks is a read failure like a missing file's.
+class ArchiveAddressTest : public MenuReaderTest {
+protected:
+    void useArchive(const engine::test::ZipEntries& entries) {
+        const std::filesystem::path apk = folder / "base.apk";
+        engine::test::writeZip(apk, entries);
+        address = "jar:file://" + apk.string() + "!/assets";
+        auto resources = std::make_shared<engine::Resources>(folder.string());
+        resources->setStreamingAssetsPath(address);
+        engine::setResources(resources);
+    }
+    std::string address;
+};
+
+TEST_F(ArchiveAddressTest, BothReadersReadTheirFilesOutOfTheArchiveAtOnce) {
+    useArchive({{"assets/vo_builds.txt", engine::json::write(validBuilds())},
+                {"assets/vo_project.txt", engine::json::write(validProject())}});
+    startReader();
+    startMenuReader();
+    EXPECT_TRUE(errors().empty()) << errors().front();
+    EXPECT_TRUE(VoConfigsParser::VoBuildParamsInside::_loaded);
+    EXPECT_TRUE(VoConfigsParser::VoProjectInfoInside::_loaded);
+    EXPECT_EQ(MBuildParams::bundle, "com.fpsgame.shooter");
+    EXPECT_TRUE(MProjectInfo::_loaded);
+}
+
+TEST_F(ArchiveAddressTest, AFileTheArchiveLacksIsAReadFailureNamingItsAddress) {
+    useArchive({{"assets/vo_project.txt", engine::json::write(validProject())}});
+    startReader();
+    EXPECT_THAT(errors(), ElementsAre("VoConfigParser: Problem reading file! Message: Resources: cannot read \"" + address +
+                                      "/vo_builds.txt\": no such file"));
+    EXPECT_TRUE(engine::device().quitRequested());
+    EXPECT_FALSE(VoConfigsParser::VoBuildParamsInside::_loaded);
+    EXPECT_TRUE(VoConfigsParser::VoProjectInfoInside::_loaded);
+}

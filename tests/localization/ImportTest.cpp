@@ -148,8 +148,9 @@ TEST_F(LocalizationTest, AFileWithoutBodyContributesNothing) {
     content.writeResource("user_loc", "<Body><Text><Line text=\"u\"><en>U</en></Line></Text></Body>");
     content.writeResource("fake_update_loc", "<root><body><Text/></body></root>");
     Localizator::ImportStrings();
+    // Each error names the file it is about.
     EXPECT_EQ(errors(), (std::vector<std::string>{"<body> tag in user_loc file could not found!",
-                                                  "<body> tag in user_loc file could not found!"}));
+                                                  "<body> tag in fake_update_loc file could not found!"}));
     EXPECT_EQ(textOf("play", Language::English), "Play");
     EXPECT_EQ(Localizator::strings.count("u"), 0u);
 

@@ -62,7 +62,7 @@ bool overlap(const Rect& a, const Rect& b) {
 class ShippedLayout : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::registerAllComponents();
+        game::registerAllComponents(game::linkedGame());
         engine::setResources(std::make_shared<engine::Resources>(GAME_CONTENT_DIR));
         Localizator::defaultLanguage = Language::English;
         Localizator::ImportStrings();

@@ -53,7 +53,7 @@ struct Screen {
 class TextFit : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        game::registerAllComponents();
+        game::registerAllComponents(game::linkedGame());
         engine::setResources(std::make_shared<engine::Resources>(GAME_CONTENT_DIR));
     }
     void TearDown() override {

@@ -10,7 +10,6 @@
 #include "config/VoConfigRecords.h"
 #include "diagnostics/LogCapture.h"
 #include "diagnostics/VoLoggerConsole.h"
-#include "gameplay/Registration.h"
 #include "menus/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Reflection.h"
@@ -32,7 +31,7 @@ protected:
         LogCapture::SetUp();
         engine::setResources(std::make_shared<engine::Resources>(GAME_CONTENT_DIR));
         engine::setDevice(nullptr);
-        game::registerAllComponents();  // the shipped scenes name components of every folder
+        game::registerAllComponents(game::linkedGame());  // the shipped scenes name components of every folder
         engine.loadBuildList();
     }
     void TearDown() override {

@@ -1,5 +1,5 @@
 // Makes the game's sounds and music and writes them as Ogg Vorbis under a resources folder:
-//   audiogen --out content/Resources [--soundfont /usr/share/sounds/sf2/FluidR3_GM.sf2] [--work DIR]
+//   audiogen --out games/shooter/content/Resources [--soundfont /usr/share/sounds/sf2/FluidR3_GM.sf2] [--work DIR]
 //   audiogen --measure FILE...      length, loudness, peak and RMS envelope of 48 kHz stereo files
 // Effects are synthesized here; music is composed here as note data (Composer.h), rendered by the
 // FluidSynth program with a General MIDI sound font, then mastered to -16 LUFS with the game's
@@ -152,6 +152,57 @@ void bell(std::vector<float>& out, double at, double freq, double length, double
 
 double keyFreq(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
 
+// A coin: two quick bright bell notes, a fourth apart.
+std::vector<float> coinPickup() {
+    std::vector<float> out(static_cast<std::size_t>(kRate * 0.45) * 2);
+    bell(out, 0.0, keyFreq(83), 0.16, 0.5, 0);   // B
+    bell(out, 0.06, keyFreq(88), 0.38, 0.5, 0);  // E
+    return out;
+}
+
+// A quick side step: noise swept up through a band-pass, in and out.
+std::vector<float> swish() {
+    const int n = kRate * 22 / 100;
+    std::vector<double> x(n);
+    Noise noise{77};
+    OnePole low(800), high(300);
+    for (int i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / n;
+        low.a = 1.0 - std::exp(-2.0 * kPi * (900 + 5000 * t) / kRate);  // the sweep
+        const double v = low.run(noise.next());
+        const double band = v - high.run(v);
+        x[static_cast<std::size_t>(i)] = std::sin(kPi * t) * std::sin(kPi * t) * band * 1.4;
+    }
+    return stereo(x);
+}
+
+// Running into a crate: a low thump, a wooden crack and falling debris.
+std::vector<float> crash() {
+    const int n = kRate * 8 / 10;
+    std::vector<double> x(n);
+    Noise noise{91};
+    OnePole body(1200), debris(3500);
+    double phase = 0;
+    for (int i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        phase += 2 * kPi * (70 + 90 * std::exp(-t * 25)) / kRate;
+        const double thump = std::exp(-t * 12) * std::sin(phase);
+        const double crack = std::exp(-t * 45) * body.run(noise.next());
+        const double rattle = (t > 0.08 ? std::exp(-(t - 0.08) * 6) : 0) * debris.run(noise.next()) *
+                              (0.5 + 0.5 * std::sin(2 * kPi * 23 * t));
+        x[static_cast<std::size_t>(i)] = 0.9 * thump + 0.8 * crack + 0.35 * rattle;
+    }
+    return stereo(x);
+}
+
+// The coin goal met: a short rising arpeggio.
+std::vector<float> goalJingle() {
+    std::vector<float> out(static_cast<std::size_t>(kRate * 1.0) * 2);
+    const int notes[4] = {79, 83, 86, 91};  // G B D G
+    for (int i = 0; i < 4; ++i) bell(out, i * 0.07, keyFreq(notes[i]), 0.5, 0.4, -0.2 + i * 0.13);
+    return out;
+}
+
 std::vector<float> winJingle() {
     std::vector<float> out(static_cast<std::size_t>(kRate * 2.4) * 2);
     const int arpeggio[4] = {72, 76, 79, 84};  // C E G C
@@ -275,14 +326,20 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--measure") return measure(argc, argv);
     fs::path out, work = fs::temp_directory_path() / "audiogen";
     std::string soundfont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+    std::string game = "shooter";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--out") out = argv[i + 1];
         else if (flag == "--soundfont") soundfont = argv[i + 1];
         else if (flag == "--work") work = argv[i + 1];
+        else if (flag == "--game") game = argv[i + 1];
     }
     if (out.empty()) {
-        std::cerr << "usage: audiogen --out content/Resources [--soundfont FILE.sf2] [--work DIR]\n";
+        std::cerr << "usage: audiogen --out games/NAME/content/Resources [--game shooter|runner] [--soundfont FILE.sf2] [--work DIR]\n";
+        return 2;
+    }
+    if (game != "shooter" && game != "runner") {
+        std::cerr << "audiogen: --game " << game << ": no sounds for that game (shooter, runner)\n";
         return 2;
     }
     fs::create_directories(work);
@@ -291,14 +348,19 @@ int main(int argc, char** argv) {
             std::string name;
             std::vector<float> samples;
         };
-        std::vector<Effect> effects{{"click", click()},
-                                    {"GUN", gunshot(1.0, 101)},
-                                    {"Gun_Ammo", reload()},
-                                    {"Hit1", impact(180, 201)},
-                                    {"Hit2", impact(240, 202)},
-                                    {"Hit3", impact(140, 203)},
-                                    {"Win", winJingle()},
-                                    {"Lose", loseJingle()}};
+        std::vector<Effect> effects{{"click", click()}, {"Win", winJingle()}, {"Lose", loseJingle()}};
+        if (game == "shooter") {
+            effects.push_back({"GUN", gunshot(1.0, 101)});
+            effects.push_back({"Gun_Ammo", reload()});
+            effects.push_back({"Hit1", impact(180, 201)});
+            effects.push_back({"Hit2", impact(240, 202)});
+            effects.push_back({"Hit3", impact(140, 203)});
+        } else {
+            effects.push_back({"Coin", coinPickup()});
+            effects.push_back({"Swish", swish()});
+            effects.push_back({"Crash", crash()});
+            effects.push_back({"Goal", goalJingle()});
+        }
         for (Effect& e : effects) {
             scaleToPeak(e.samples, kEffectPeakDb);
             if (const double lufs = integratedLoudness(e.samples); lufs > kEffectMaxLufs && lufs > -70) {
@@ -309,7 +371,7 @@ int main(int argc, char** argv) {
             std::printf("sound %-10s %5.2f s  peak %6.2f dBFS\n", e.name.c_str(), e.samples.size() / 2.0 / kRate,
                         peakDb(e.samples));
         }
-        for (const TrackPlan& plan : gameTracks()) {
+        for (const TrackPlan& plan : gameTracks(game)) {
             const fs::path midi = work / (plan.name + ".mid"), wav = work / (plan.name + ".wav");
             const auto bytes = midiFile(plan, compose(plan));
             std::ofstream(midi, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),

@@ -228,9 +228,21 @@ void drums(const TrackPlan& p, Dice& dice, std::vector<Note>& out) {
 
 }  // namespace
 
-std::vector<TrackPlan> gameTracks() {
+std::vector<TrackPlan> gameTracks(const std::string& game) {
     // Programs are General MIDI, counted from 0.
     std::vector<TrackPlan> plans;
+    if (game == "runner") {
+        plans.push_back({"run_sunny", "Music/Menu", "bright, bouncy menu loop: marimba and plucked strings", 104,
+                         "G major", 67, false, {0, 4, 5, 3}, 24,
+                         {{"melody", 0, 12, 94}, {"chords", 1, 45, 76}, {"pad", 2, 89, 54}, {"bass", 3, 33, 98}},
+                         "soft", "arpeggio", 61});
+        plans.push_back({"run_dash", "Music/Game", "quick, cheerful chase: whistle lead over a driving beat", 152,
+                         "D major", 62, false, {0, 4, 5, 3, 0, 4, 3, 4}, 36,
+                         {{"melody", 0, 78, 84}, {"chords", 1, 27, 72}, {"pad", 2, 50, 50}, {"bass", 3, 38, 102}},
+                         "drive", "stabs", 67});
+        return plans;
+    }
+    if (game != "shooter") return plans;
     plans.push_back({"menu_daybreak", "Music/Menu", "calm, warm menu loop", 88, "C major", 60, false,
                      {0, 5, 3, 4}, 24,
                      {{"melody", 0, 73, 92}, {"chords", 1, 4, 84}, {"pad", 2, 89, 58}, {"bass", 3, 33, 96}},

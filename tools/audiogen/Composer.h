@@ -41,7 +41,8 @@ struct TrackPlan {
     std::uint32_t seed;
 };
 
-std::vector<TrackPlan> gameTracks();
+// The music of a game: "shooter" (the default) or "runner"; empty for a game it does not know.
+std::vector<TrackPlan> gameTracks(const std::string& game = "shooter");
 std::vector<Note> compose(const TrackPlan& plan);
 // A standard MIDI file (format 0) of the notes, with the parts' programs and volumes.
 std::vector<std::uint8_t> midiFile(const TrackPlan& plan, const std::vector<Note>& notes);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the log console's icons and writes them as PNG files.
 
-    tools/icons/make_console_icons.py [output folder]   (default: content/Resources/Image)
+    tools/icons/make_console_icons.py [output folder]   (default: games/shooter/content/Resources/Image)
 
 Each icon is a few flat shapes (circles, a triangle, strokes, a rounded square) rasterised at 64 x 64
 with 4 x 4 supersampling, so the edges are smooth. Only the standard library is used; the output is
@@ -142,7 +142,7 @@ ICONS = {
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "content", "Resources", "Image")
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "games", "shooter", "content", "Resources", "Image")
     os.makedirs(out, exist_ok=True)
     for name, layers in ICONS.items():
         path = os.path.join(out, name + ".png")

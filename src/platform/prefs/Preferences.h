@@ -42,11 +42,18 @@ public:
 
     // Whether the key holds a value of any kind.
     bool hasKey(const std::string& key) const;
+    // The value under the key whatever its kind, or none; and a set of a value of any kind.
+    std::optional<Value> get(const std::string& key) const { return read(key); }
+    void set(const std::string& key, const Value& value) { write(key, value); }
     // Removes the key; an absent key is no error.
     virtual void deleteKey(const std::string& key) = 0;
     virtual void deleteAll() = 0;
     // Makes every write so far reach storage. Stores that write through at once do little here.
     virtual void flush() = 0;
+    // Why what is set may not be kept after the run (storage is full or could not be opened); empty
+    // while every write reaches storage. Only stores that outlive their storage's failures (see
+    // FallbackPreferences.h) ever say so; the others throw instead.
+    virtual std::string storageFailure() const { return {}; }
 
 protected:
     Preferences() = default;

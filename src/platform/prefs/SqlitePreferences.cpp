@@ -189,7 +189,10 @@ SqlitePreferences::Database::Database(std::filesystem::path path) : path_(std::m
 }
 
 void SqlitePreferences::Database::fail(const std::string& doing) const {
-    throw PreferencesError(doing + " " + quoted(path_) + ": " + sqlite3_errmsg(connection_.get()));
+    const std::string message = doing + " " + quoted(path_) + ": " + sqlite3_errmsg(connection_.get());
+    const int primary = sqlite3_errcode(connection_.get()) & 0xff;
+    if (primary == SQLITE_FULL || primary == SQLITE_IOERR) throw PreferencesStorageError(message);
+    throw PreferencesError(message);
 }
 
 void SqlitePreferences::Database::execute(const char* sql) {

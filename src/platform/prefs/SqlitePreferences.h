@@ -13,7 +13,7 @@
 // database, or one that fails SQLite's quick integrity check, is logged as a warning, renamed to
 // "<file>.damaged-<YYYYMMDD-HHMMSS>" (kept for inspection, never deleted) and replaced by a new,
 // empty database. A folder or file that cannot be created or written throws PreferencesError
-// naming the path. All calls are serialised by a mutex, so any thread may use the store.
+// naming the path (PreferencesStorageError when the disk is full or fails). All calls are serialised by a mutex, so any thread may use the store.
 
 #include "platform/log/Log.h"
 #include "platform/prefs/Preferences.h"
@@ -30,6 +30,13 @@ namespace engine {
 class PreferencesError : public Exception {
 public:
     using Exception::Exception;
+};
+
+// The storage under a sound path failed: no room (a full disk, a file that may grow no further)
+// or an I/O error. A path that cannot be a database (a folder, no access) is a PreferencesError.
+class PreferencesStorageError : public PreferencesError {
+public:
+    using PreferencesError::PreferencesError;
 };
 
 class SqlitePreferences : public Preferences {

@@ -1,5 +1,7 @@
 #include "platform/resources/Resources.h"
 
+#include "platform/resources/ZipArchive.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -81,33 +83,121 @@ struct Candidate {
     fs::path path;
 };
 
-// The folder's files of one kind, one per name (the preferred extension), keyed by name.
-std::map<std::string, Candidate> scanFolder(const fs::path& folder, ResourceKind kind) {
+// Adds the file at `path` to `found` under `key` when it is of the kind, keeping the preferred
+// extension when several files of the folder share the name.
+void consider(std::map<std::string, Candidate>& found, const fs::path& path, const std::string& keyFolder,
+              ResourceKind kind) {
+    const std::string fileName = path.filename().string();
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || dot == 0) return;
+    const auto rank = extensionRank(std::string_view(fileName).substr(dot), kind);
+    if (!rank) return;
+    std::string key = keyFolder + fileName.substr(0, dot);
+    auto existing = found.find(key);
+    if (existing == found.end()) {
+        found.emplace(std::move(key), Candidate{*rank, path});
+    } else if (*rank < existing->second.rank) {
+        existing->second = Candidate{*rank, path};
+    }
+}
+
+// The files of one kind in the folder, one per name (the preferred extension), keyed by name; with
+// `wholeTree`, also those of every folder below, keyed by their path under `folder` ("Game/pulse").
+// Keys sort in byte order, which is the order of every listing.
+std::map<std::string, Candidate> scanFolder(const fs::path& folder, ResourceKind kind, bool wholeTree = false) {
     std::map<std::string, Candidate> found;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return found;
-    fs::directory_iterator it(folder, ec);
-    if (ec) throw Exception("Resources: cannot list \"" + folder.string() + "\": " + ec.message());
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    const auto listingError = [&folder](const std::error_code& error) {
+        return Exception("Resources: cannot list \"" + folder.string() + "\": " + error.message());
+    };
+    if (!wholeTree) {
+        fs::directory_iterator it(folder, ec);
+        if (ec) throw listingError(ec);
+        for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+            if (ec) break;
+            std::error_code typeError;
+            if (it->is_regular_file(typeError)) consider(found, it->path(), {}, kind);
+        }
+        if (ec) throw listingError(ec);
+        return found;
+    }
+    // Links to folders are not followed, so a link back up the tree cannot make the walk endless.
+    fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec);
+    if (ec) throw listingError(ec);
+    for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
         std::error_code typeError;
         if (!it->is_regular_file(typeError)) continue;
-        const std::string fileName = it->path().filename().string();
-        const std::size_t dot = fileName.rfind('.');
-        if (dot == std::string::npos || dot == 0) continue;
-        const auto rank = extensionRank(std::string_view(fileName).substr(dot), kind);
-        if (!rank) continue;
-        std::string name = fileName.substr(0, dot);
-        auto existing = found.find(name);
-        if (existing == found.end()) {
-            found.emplace(std::move(name), Candidate{*rank, it->path()});
-        } else if (*rank < existing->second.rank) {
-            existing->second = Candidate{*rank, it->path()};
-        }
+        const fs::path relativeFolder = it->path().parent_path().lexically_relative(folder);
+        std::string keyFolder = relativeFolder == "." ? std::string() : relativeFolder.generic_string() + "/";
+        consider(found, it->path(), keyFolder, kind);
     }
-    if (ec) throw Exception("Resources: cannot list \"" + folder.string() + "\": " + ec.message());
+    if (ec) throw listingError(ec);
     return found;
 }
+
+constexpr std::string_view kFileScheme = "file://";
+constexpr std::string_view kJarScheme = "jar:";
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// An address's "%20"-style escapes decoded; a broken escape or an escaped NUL byte is refused.
+std::string percentDecoded(std::string_view text, std::string_view address) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        const bool complete = i + 2 < text.size();
+        const int high = complete ? hexDigit(text[i + 1]) : -1;
+        const int low = complete ? hexDigit(text[i + 2]) : -1;
+        if (high < 0 || low < 0 || (high == 0 && low == 0))
+            throw Exception("Resources: " + quoted(address) + " has a broken %-escape");
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
+
+// The file path that a "file://" address names: "file:///sdcard/game" or "file://localhost/sdcard/game".
+std::string localPathOf(std::string_view fileUrl, std::string_view address) {
+    std::string_view rest = fileUrl.substr(kFileScheme.size());
+    const std::size_t slash = rest.find('/');
+    const std::string_view host = rest.substr(0, slash);
+    if (slash == std::string_view::npos || !(host.empty() || host == "localhost"))
+        throw Exception("Resources: " + quoted(address) + " is not a local file address (file:///path, on this device)");
+    return percentDecoded(rest.substr(slash), address);
+}
+
+// A zip archive and a folder inside it, from "jar:file:///data/app/base.apk!/assets".
+struct JarAddress {
+    std::string archive;
+    std::string folder;  // "assets/", or empty for the archive's top
+};
+
+JarAddress parseJar(std::string_view address) {
+    const std::string_view inner = address.substr(kJarScheme.size());
+    if (inner.substr(0, kFileScheme.size()) != kFileScheme)
+        throw Exception("Resources: " + quoted(address) + ": only an archive at a file:// address can be read");
+    const std::size_t bang = inner.find("!/");
+    if (bang == std::string_view::npos)
+        throw Exception("Resources: " + quoted(address) + " is not an address inside an archive (no \"!/\" after its name)");
+    JarAddress jar{localPathOf(inner.substr(0, bang), address), percentDecoded(inner.substr(bang + 2), address)};
+    if (!jar.folder.empty() && jar.folder.back() != '/') jar.folder += '/';
+    return jar;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
 
@@ -168,8 +258,9 @@ std::vector<ResourceFile> Resources::list(std::string_view folder, ResourceKind 
     const auto parts = requireContained(folder, "resource folder");
     std::vector<ResourceFile> out;
     if (root_.empty()) return out;
-    for (auto& [name, candidate] : scanFolder(join(root_, parts, parts.size()), kind)) {
-        out.push_back(ResourceFile{name, candidate.path.string()});
+    for (auto& [key, candidate] : scanFolder(join(root_, parts, parts.size()), kind, true)) {
+        const std::size_t slash = key.rfind('/');
+        out.push_back(ResourceFile{slash == std::string::npos ? key : key.substr(slash + 1), candidate.path.string()});
     }
     return out;
 }
@@ -205,6 +296,10 @@ bool Resources::streamingAssetsIsUrl() const {
     return streamingAssets_.find("://") != std::string::npos;
 }
 
+bool Resources::streamingAssetsNeedsWebRequest() const {
+    return streamingAssetsIsUrl() && !startsWith(streamingAssets_, kFileScheme) && !startsWith(streamingAssets_, kJarScheme);
+}
+
 std::string Resources::streamingAssetPath(std::string_view name) const {
     const auto parts = requireContained(name, "streaming asset name");
     if (parts.empty()) throw ResourcePathError("Resources: a streaming asset needs a name");
@@ -224,6 +319,17 @@ std::string Resources::readStreamingText(std::string_view name) const {
         throw Exception("Resources: no streaming-assets folder to read \"" + std::string(name) + "\" from");
     }
     const std::string location = streamingAssetPath(name);
+    if (startsWith(streamingAssets_, kFileScheme)) {
+        const auto parts = requireContained(name, "streaming asset name");
+        return readFile(join(localPathOf(streamingAssets_, streamingAssets_), parts, parts.size()));
+    }
+    if (startsWith(streamingAssets_, kJarScheme)) {
+        const JarAddress jar = parseJar(streamingAssets_);
+        std::string entry = jar.folder;
+        for (const auto& part : requireContained(name, "streaming asset name")) entry += part + "/";
+        entry.pop_back();
+        return readZipEntry(jar.archive, entry, kMaxTextBytes, location);
+    }
     if (streamingAssetsIsUrl()) {
         throw Exception("Resources: " + location + " is a URL: reading it needs a web request");
     }

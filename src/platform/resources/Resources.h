@@ -1,7 +1,7 @@
 #pragma once
 // The game's shipped resources: a folder tree under <content>/Resources, addressed by path without
 // extension ("loc", "CustomCode/VoEvents", "Fonts/font", "Music/Menu"), and the streaming-assets
-// folder (<content>/StreamingAssets, or a URL) that holds files read by name.
+// folder (<content>/StreamingAssets, or an address) that holds files read by name.
 //
 //   engine::Resources res("/path/to/content");
 //   if (auto loc = res.loadText("loc")) parse(loc->text);
@@ -15,8 +15,9 @@
 // When one folder holds several files of one kind with the same name ("loc.txt" and "loc.xml"),
 // the resource is the file whose extension comes first in that list; listings and look-ups agree.
 //
-// Listings hold a folder's own files of one kind (not those of its subfolders), sorted by name in
-// byte order; a missing folder lists empty. Resource paths and streaming-asset names are relative
+// Listings hold every file of one kind under a folder, in its subfolders too ("Music" lists
+// "Music/Game/pulse" and "Music/Menu/theme"), sorted by their path under the folder in byte order;
+// a missing folder lists empty. Resource paths and streaming-asset names are relative
 // and stay inside their folder: an absolute path or one with a ".." component is refused with a
 // ResourcePathError. Reading a file that exists but cannot be read throws engine::Exception
 // (listTexts logs it and goes on with the other files instead).
@@ -69,10 +70,10 @@ public:
 
     // The text resource at `path`, or none when there is no such text file.
     std::optional<TextResource> loadText(std::string_view path) const;
-    // The folder's own text resources, with their contents, sorted by name. A file that cannot be
-    // read is logged as an error naming it and left out; the others are still listed.
+    // The text resources under the folder, with their contents, in listing order. A file that
+    // cannot be read is logged as an error naming it and left out; the others are still listed.
     std::vector<TextResource> listTexts(std::string_view folder) const;
-    // The names of the folder's own text resources, sorted, without reading any of them.
+    // The names of the text resources under the folder, in listing order, without reading any.
     std::vector<std::string> listTextNames(std::string_view folder) const;
     std::vector<ResourceFile> listAudio(std::string_view folder) const;
     std::vector<ResourceFile> listImages(std::string_view folder) const;
@@ -80,15 +81,23 @@ public:
     // Full path of the file of the resource at `path` of that kind, or none.
     std::optional<std::string> findFile(std::string_view path, ResourceKind kind) const;
 
-    // The streaming-assets location: a folder path, or a URL (any text containing "://").
+    // The streaming-assets location: a folder path, or an address (any text containing "://"):
+    //   file:///sdcard/game/assets              a folder on this device
+    //   jar:file:///data/app/base.apk!/assets   a folder inside a zip archive (a phone's package)
+    //   http://host/game/assets, https://...    a folder on a web server
+    // "%20"-style escapes in a file or jar address are decoded.
     const std::string& streamingAssetsPath() const { return streamingAssets_; }
     void setStreamingAssetsPath(std::string folderOrUrl) { streamingAssets_ = std::move(folderOrUrl); }
     bool streamingAssetsIsUrl() const;
-    // Where the streaming asset `name` ("vo_builds.txt") lives: a file path, or a URL to fetch.
+    // Whether the location is an address that only a web request reaches (not file: or jar:).
+    bool streamingAssetsNeedsWebRequest() const;
+    // Where the streaming asset `name` ("vo_builds.txt") lives: a file path, or its address.
     std::string streamingAssetPath(std::string_view name) const;
-    // The content of a streaming asset read from its folder. Throws engine::Exception naming the
-    // path when the file cannot be read, and when the location is a URL (a URL needs a web request,
-    // which is the HTTP client's work).
+    // The content of a streaming asset, read from its folder, its file:// folder or its archive.
+    // What is not there (a missing file, archive or entry) throws engine::Exception saying
+    // `cannot read "<path or address>": no such file`; a file that cannot be read, an archive that
+    // is not a zip, a malformed address and a web address (which needs a web request, the HTTP
+    // client's work) throw engine::Exception naming it.
     std::string readStreamingText(std::string_view name) const;
 
     // The largest text file read (16 MiB): a bigger one throws engine::Exception naming it, so that

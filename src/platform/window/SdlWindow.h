@@ -1,7 +1,7 @@
 #pragma once
 // The real window: SDL2 with an OpenGL 3.3 core context, resizable, vsync on.
 //
-//   auto window = engine::SdlWindow::open({.title = "FPS game", .width = 1280, .height = 720});
+//   auto window = engine::SdlWindow::open({.title = "My game", .width = 1280, .height = 720});
 //   engine::setWindow(window);
 //
 // open() throws WindowError when there is no display or SDL cannot make the window, and
@@ -31,7 +31,7 @@ struct GlContextError : WindowError {
 };
 
 struct WindowSettings {
-    std::string title = "FPS game";
+    std::string title = "game";
     int width = 1280;
     int height = 720;
     bool vsync = true;

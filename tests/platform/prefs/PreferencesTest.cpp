@@ -1,6 +1,7 @@
 // The behaviour every preferences store shares, run against the in-memory store and against SQLite
 // in a temporary folder; and the service locator.
 
+#include "platform/prefs/FallbackPreferences.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/prefs/SqlitePreferences.h"
 #include "support/TempFolder.h"
@@ -128,6 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
         StoreKind{"Sqlite",
                   [](const std::filesystem::path& folder) {
                       return std::make_unique<SqlitePreferences>(folder / "data" / "prefs.db");
+                  }},
+        StoreKind{"FallbackOverSqlite",
+                  [](const std::filesystem::path& folder) {
+                      return std::make_unique<FallbackPreferences>(std::make_shared<SqlitePreferences>(folder / "prefs.db"));
+                  }},
+        StoreKind{"FallbackWithoutStorage",
+                  [](const std::filesystem::path&) {
+                      return std::make_unique<FallbackPreferences>(nullptr, "the disk is full");
                   }}),
     [](const ::testing::TestParamInfo<StoreKind>& testCase) { return testCase.param.name; });
 

@@ -1,9 +1,11 @@
 #include "platform/resources/Resources.h"
 
 #include "support/UnreadableFile.h"
+#include "support/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -102,8 +104,36 @@ TEST_F(ContentFolder, ListsAFolderOfOneKindSortedByNameInByteOrder) {
         write(std::string("CustomCode/") + file);
     }
     const auto texts = resources().listTexts("CustomCode");
-    EXPECT_EQ(names(texts), (Names{"B", "_c", "a", "b", "d", "e"}));
+    // "Sub/inner" sorts by its path, between "B" and "_c".
+    EXPECT_EQ(names(texts), (Names{"B", "inner", "_c", "a", "b", "d", "e"}));
     EXPECT_EQ(texts.front().text, "x");
+}
+
+TEST_F(ContentFolder, AListingHoldsTheWholeSubtreeSortedByPath) {
+    for (const char* file : {"Music/Menu/menu_b.ogg", "Music/Menu/menu_a.ogg", "Music/Game/pulse.ogg", "Music/intro.wav",
+                             "Music/Game/Deep/siege.flac", "Music/Menu/cover.png", "Music/Game/pulse.wav"}) {
+        write(file);
+    }
+    const Resources res = resources();
+    const auto all = res.listAudio("Music");
+    EXPECT_EQ(names(all), (Names{"siege", "pulse", "menu_a", "menu_b", "intro"}));
+    // One name per folder: the preferred extension of Game/pulse, as a look-up finds it.
+    EXPECT_EQ(all[1].path, res.findFile("Music/Game/pulse", ResourceKind::Audio));
+    EXPECT_EQ(names(res.listAudio("Music/Menu")), (Names{"menu_a", "menu_b"}));
+    EXPECT_EQ(names(res.listImages("Music")), (Names{"cover"}));
+    EXPECT_EQ(res.listTextNames("Music"), Names{});
+}
+
+TEST(ShippedResources, TheMusicFolderHoldsTheMenuAndGameMusic) {
+    const Resources res(GAME_CONTENT_DIR);
+    const auto all = names(res.listAudio("Music"));
+    EXPECT_FALSE(all.empty());
+    for (const char* folder : {"Music/Menu", "Music/Game"}) {
+        const auto part = names(res.listAudio(folder));
+        EXPECT_FALSE(part.empty()) << folder;
+        for (const std::string& name : part)
+            EXPECT_NE(std::find(all.begin(), all.end(), name), all.end()) << folder << "/" << name;
+    }
 }
 
 TEST_F(ContentFolder, ListsAudioImagesAndFontsByTheirExtensions) {
@@ -249,6 +279,85 @@ TEST(StreamingAssetsUrl, AUrlIsJoinedWithTheNameAndNeedsAWebRequest) {
             EXPECT_NE(message.find("web request"), std::string::npos) << message;
         }
     }
+}
+
+// A phone's streaming assets are an address: "file://" names a folder, "jar:file://...!/assets" a
+// folder inside a zip archive (the application's package).
+class LocalAddress : public ContentFolder {
+protected:
+    void SetUp() override {
+        ContentFolder::SetUp();
+        writeFile(content_ / "my assets" / "vo_builds.txt", "builds");
+        engine::test::writeZip(apk(), {{"assets/vo_builds.txt", "zipped builds"},
+                                       {"assets/sub/", ""},
+                                       {"assets/nested/vo_project.txt", "nested"},
+                                       {"vo_project.txt", "at the root"}});
+        writeFile(content_ / "not-a-zip.apk", "plain text");
+    }
+    std::string folderUrl() const { return "file://" + (content_ / "my%20assets").string(); }
+    fs::path apk() const { return content_ / "game.apk"; }
+    std::string jar(const std::string& inside) const { return "jar:file://" + apk().string() + "!/" + inside; }
+    Resources at(const std::string& location) const {
+        Resources res = resources();
+        res.setStreamingAssetsPath(location);
+        return res;
+    }
+};
+
+TEST_F(LocalAddress, IsReadFromItsFolderOrArchiveWithoutAWebRequest) {
+    struct Case {
+        std::string location;
+        const char* name;
+        const char* text;
+    };
+    for (const Case& c : {Case{folderUrl(), "vo_builds.txt", "builds"},
+                          Case{folderUrl() + "/", "vo_builds.txt", "builds"},
+                          Case{"file://localhost" + (content_ / "my assets").string(), "vo_builds.txt", "builds"},
+                          Case{jar("assets"), "vo_builds.txt", "zipped builds"},
+                          Case{jar("assets/"), "vo_builds.txt", "zipped builds"},
+                          Case{jar("assets"), "nested/vo_project.txt", "nested"},
+                          Case{jar(""), "vo_project.txt", "at the root"}}) {
+        SCOPED_TRACE(c.location);
+        const Resources res = at(c.location);
+        EXPECT_TRUE(res.streamingAssetsIsUrl());
+        EXPECT_FALSE(res.streamingAssetsNeedsWebRequest());
+        EXPECT_EQ(res.readStreamingText(c.name), c.text);
+    }
+    for (const char* web : {"http://127.0.0.1/assets", "https://cdn.example.com/game"})
+        EXPECT_TRUE(at(web).streamingAssetsNeedsWebRequest()) << web;
+    EXPECT_FALSE(resources().streamingAssetsNeedsWebRequest());
+}
+
+TEST_F(LocalAddress, WhatIsNotThereIsTheErrorOfAMissingFile) {
+    struct Case {
+        std::string location;
+        const char* name;
+        std::string message;  // a part of the error
+    };
+    const std::string missing = "\": no such file";
+    for (const Case& c : {Case{folderUrl(), "vo_project.txt", "cannot read \"" + (content_ / "my assets" / "vo_project.txt").string() + missing},
+                          Case{jar("assets"), "vo_project.txt", "cannot read \"" + jar("assets/vo_project.txt") + missing},
+                          Case{jar("assets"), "sub", "cannot read \"" + jar("assets/sub") + missing},
+                          Case{jar("assets"), "VO_BUILDS.TXT", "cannot read \"" + jar("assets/VO_BUILDS.TXT") + missing},
+                          Case{"jar:file://" + (content_ / "none.apk").string() + "!/assets", "vo_builds.txt",
+                               "cannot read \"" + (content_ / "none.apk").string() + missing},
+                          Case{"jar:file://" + (content_ / "not-a-zip.apk").string() + "!/assets", "vo_builds.txt",
+                               "not a zip archive"},
+                          Case{"jar:file://" + apk().string() + "/assets", "vo_builds.txt", "no \"!/\""},
+                          Case{"jar:http://host/game.apk!/assets", "vo_builds.txt", "file://"},
+                          Case{"file://otherhost/assets", "vo_builds.txt", "local"}}) {
+        SCOPED_TRACE(c.location);
+        const Resources res = at(c.location);
+        try {
+            res.readStreamingText(c.name);
+            ADD_FAILURE() << "expected an exception";
+        } catch (const engine::ResourcePathError& error) {
+            ADD_FAILURE() << "not a path error: " << error.what();
+        } catch (const engine::Exception& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_THROW(at(jar("assets")).readStreamingText("../vo_project.txt"), engine::ResourcePathError);
 }
 
 TEST_F(ContentFolder, TheLocatorHoldsTheInstalledResources) {

@@ -1,0 +1,240 @@
+#include "bot/ShooterBot.h"
+
+#include "gameplay/Enemies.h"
+#include "gameplay/Player.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/log/Log.h"
+#include "platform/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace shooter {
+
+namespace {
+
+using engine::Vec3;
+using game::AutoplayMode;
+using game::BotButton;
+using game::BotControls;
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kEyeHeight = 1.3f;      // where the player's bullets fly
+constexpr float kChestHeight = 1.2f;
+constexpr float kShootRange = 15;       // enemies farther than this are left for later
+constexpr float kBulletSpeed = 10;
+
+constexpr BotButton kForward{"Forward", 12, engine::KeyCode::W};
+constexpr BotButton kFire{"Fire", 14, engine::KeyCode::Space};
+
+float wrapDegrees(float a) {
+    while (a > 180) a -= 360;
+    while (a < -180) a += 360;
+    return a;
+}
+
+float yawTowards(Vec3 from, Vec3 to) { return std::atan2(to.x - from.x, to.z - from.z) * 180 / kPi; }
+
+bool isDying(const Prot& p) {
+    const auto state = p.Anim ? p.Anim->stateName() : std::string_view();
+    return state == "Dead1" || state == "Dead2" || p.object().isDestroyed();
+}
+
+class ShooterBot : public game::BotStrategy {
+public:
+    void enterScene(engine::Engine& engine) override {
+        route_.clear();
+        waypoint_ = 0;
+        if (engine::Object* r = engine.find("AutoplayRoute"))
+            for (engine::Object* p : r->children()) route_.push_back(p->transform().position());
+    }
+
+    bool playFrame(BotControls& c) override {
+        engine::Object* o = c.engine().find("player");
+        Player* player = o ? o->getComponent<Player>() : nullptr;
+        if (!player) return false;
+        playLevel(c, *player);
+        return true;
+    }
+
+private:
+    void playLevel(BotControls& c, Player& p) {
+        const Vec3 at = p.transform().position();
+        if (c.sceneFrames() % 300 == 0) report(c, p, at);
+        if (c.mode() == AutoplayMode::Lose) {
+            standInFire(c, p, at);
+            return;
+        }
+        if (Prot* target = pickTarget(c, p, at)) {
+            c.hold(kForward, false);
+            const Vec3 aim = leadOf(*target, at);
+            // The muzzle sits right of the view's axis; turn that much left so its line meets the aim.
+            const float side = p.Vilet ? p.Vilet->transform().localPosition.x + p.Anim->object().transform().localPosition.x : 0;
+            const float d = std::max(1.0f, engine::distance(flat(at), flat(aim)));
+            const float want = yawTowards(at, aim) - std::asin(std::clamp(side / d, -1.0f, 1.0f)) * 180 / kPi;
+            turnTo(c, p, want);
+            const float off = std::fabs(wrapDegrees(p.transform().eulerAngles().y - want));
+            const float dist = engine::distance(at, aim);
+            const float tolerance = std::max(0.6f, std::atan2(0.18f, dist) * 180 / kPi);
+            if (off < tolerance && p.Anim && p.Anim->stateName() == "Idle" && !p.shoot) c.tap(kFire);
+            return;
+        }
+        // Nothing to shoot: walk the route, then to the finish once it shows; hunt what is left.
+        engine::Object* finish = p.Finish && p.Finish->activeInHierarchy() ? p.Finish : nullptr;
+        Vec3 goal;
+        if (waypoint_ < route_.size()) {
+            goal = route_[waypoint_];
+            if (engine::distance(flat(at), flat(goal)) < 0.5f) {
+                ++waypoint_;
+                return;
+            }
+        } else if (finish) {
+            goal = finish->transform().position();
+        } else if (Prot* nearest = nearestEnemy(c, at, false)) {
+            goal = nearest->transform().position();
+            if (engine::distance(at, goal) < 9) {
+                c.hold(kForward, false);
+                turnTo(c, p, yawTowards(at, goal));
+                return;
+            }
+        } else {
+            c.hold(kForward, false);
+            return;
+        }
+        walkTo(c, p, at, goal);
+    }
+
+    // A line every five seconds of play, so that a demo run can be followed in the log.
+    void report(BotControls& c, const Player& p, Vec3 at) {
+        char line[200];
+        std::snprintf(line, sizeof line, "Autoplay: %s at (%.1f, %.1f) facing %.0f, %s kills, health %.2f, route point %zu of %zu",
+                      c.engine().activeSceneName().c_str(), at.x, at.z, p.y, shortestDecimal(p.prot).c_str(), p.health(), waypoint_,
+                      route_.size());
+        engine::log::info(line);
+        if (Prot* e = nearestEnemy(c, at, false)) {
+            const Vec3 q = e->transform().position();
+            std::snprintf(line, sizeof line, "Autoplay:   nearest %s at (%.1f, %.1f) %s", e->object().name().c_str(), q.x, q.z,
+                          visible(p, *e) ? "in sight" : "out of sight");
+            engine::log::info(line);
+        }
+    }
+
+    void standInFire(BotControls& c, Player& p, Vec3 at) {
+        Prot* nearest = nearestEnemy(c, at, false);
+        if (!nearest) {
+            c.hold(kForward, false);
+            return;
+        }
+        const Vec3 goal = nearest->transform().position();
+        if (engine::distance(at, goal) > 5) walkTo(c, p, at, goal);
+        else {
+            c.hold(kForward, false);
+            turnTo(c, p, yawTowards(at, goal));
+        }
+    }
+
+    // Turns toward the goal and walks once facing it. Held against something for a second and a
+    // half, it steps aside (to the right, then the left) for a while and tries again.
+    void walkTo(BotControls& c, Player& p, Vec3 at, Vec3 goal) {
+        float want = yawTowards(at, goal);
+        if (detourFrames_ > 0) {
+            --detourFrames_;
+            want += detourSide_ * 80;
+        }
+        turnTo(c, p, want);
+        const float off = std::fabs(wrapDegrees(p.transform().eulerAngles().y - want));
+        const bool walking = off < 12;
+        c.hold(kForward, walking);
+        if (!walking) {
+            stuckFrames_ = 0;
+            lastAt_ = at;
+            return;
+        }
+        if (engine::distance(flat(at), flat(lastAt_)) > 0.3f) {
+            stuckFrames_ = 0;
+            lastAt_ = at;
+        } else if (++stuckFrames_ > 90) {
+            stuckFrames_ = 0;
+            detourSide_ = -detourSide_;
+            detourFrames_ = 120;
+        }
+    }
+
+    static Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+    Vec3 leadOf(const Prot& e, Vec3 from) const {
+        const Vec3 chest = e.transform().position() + Vec3{0, kChestHeight, 0};
+        const float t = engine::distance(from, chest) / kBulletSpeed;
+        return chest + e.transform().forward() * (e.speed * t);
+    }
+
+    // Whether a shot from the muzzle would reach the enemy's chest.
+    bool visible(const Player& p, const Prot& e) const {
+        physics::CollisionWorld* world = physics::currentWorld();
+        if (!world) return true;
+        const Vec3 eye = p.Vilet ? p.Vilet->transform().position() : p.transform().position() + Vec3{0, kEyeHeight, 0};
+        const Vec3 chest = e.transform().position() + Vec3{0, kChestHeight, 0};
+        auto hit = world->raycast(eye, chest, &p.object());
+        return !hit || hit->object == &e.object() || hit->object->compareTag("Prot");
+    }
+
+    // The enemy to shoot now: those that fire at the player first, then the nearest in sight.
+    Prot* pickTarget(BotControls& c, const Player& p, Vec3 at) {
+        Prot* best = nullptr;
+        float bestScore = 1e9f;
+        for (Prot* e : c.engine().findComponents<Prot>()) {
+            if (isDying(*e)) continue;
+            const float d = engine::distance(at, e->transform().position());
+            if (d > kShootRange || !visible(p, *e)) continue;
+            const float score = d - (e->trUbivat ? 100 : 0);
+            if (score < bestScore) {
+                bestScore = score;
+                best = e;
+            }
+        }
+        return best;
+    }
+
+    Prot* nearestEnemy(BotControls& c, Vec3 at, bool includeDying) {
+        Prot* best = nullptr;
+        float bestD = 1e9f;
+        for (Prot* e : c.engine().findComponents<Prot>()) {
+            if (!includeDying && isDying(*e)) continue;
+            const float d = engine::distance(at, e->transform().position());
+            if (d < bestD) {
+                bestD = d;
+                best = e;
+            }
+        }
+        return best;
+    }
+
+    // Swipes so that the view's yaw heads for `want`; every frame moves the finger a little so
+    // that the view keeps easing toward where the player looks.
+    void turnTo(BotControls& c, const Player& p, float want) {
+        const float dt = c.engine().time().deltaTime;
+        if (dt <= 0) return;
+        const float degreesPerPixel = dt * 30;
+        float error = wrapDegrees(want - p.y);
+        float dx = std::clamp(error / degreesPerPixel, -80.0f, 80.0f);
+        if (std::fabs(dx) < 0.01f) dx = (frameParity_ ^= true) ? 0.01f : -0.01f;
+        c.swipeBy({dx, 0});
+    }
+
+    bool frameParity_ = false;
+    int stuckFrames_ = 0, detourFrames_ = 0;
+    float detourSide_ = -1;
+    Vec3 lastAt_;
+    std::vector<Vec3> route_;
+    std::size_t waypoint_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<game::BotStrategy> makeBot() { return std::make_unique<ShooterBot>(); }
+
+}  // namespace shooter

@@ -1,0 +1,337 @@
+#!/usr/bin/env python3
+"""Writes the shipped levels, their templates and animator controllers from the layouts below.
+
+    python3 games/shooter/tools/levels/make_levels.py   # rewrites games/shooter/content/scenes/level*.json and friends
+
+The output is committed; building the game never runs this. A designer may edit the written JSON
+by hand as well (copy a level file, move walls and enemies); this script only keeps the three
+shipped levels consistent (one soldier model, one weapon, one palette rule).
+"""
+import json
+import os
+import re
+
+# The game folder (games/shooter), two levels above this script's folder.
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+CONTENT = os.path.join(ROOT, "content")
+
+# Drawing components (MeshRenderer, Camera, DirectionalLight) join the levels once the renderer
+# registers them; until then the levels carry only what the logic needs.
+WITH_RENDER = os.environ.get("LEVELS_WITH_RENDER", "1") == "1"
+
+
+def write(path, value):
+    full = os.path.join(CONTENT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    text = json.dumps(value, indent=1)
+    # Vectors and keys on one line each: [0, 1.5, 0] rather than five lines.
+    text = re.sub(r"\[\s+([-0-9.e, \n]+?)\s+\]", lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
+    with open(full, "w") as f:
+        f.write(text + "\n")
+
+
+def mesh(shape, color):
+    return [{"type": "MeshRenderer", "fields": {"shape": shape, "color": color, "texture": ""}}] if WITH_RENDER else []
+
+
+def part(name, pos, scale=None, shape=None, color=None, rot=None, children=None, components=None, tag=None, oid=None):
+    o = {"name": name}
+    if oid:
+        o["id"] = oid
+    if tag:
+        o["tag"] = tag
+    o["position"] = pos
+    if rot:
+        o["rotation"] = rot
+    if scale:
+        o["scale"] = scale
+    comps = list(components or [])
+    if shape:
+        comps = mesh(shape, color) + comps
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+# --- Animator controllers -------------------------------------------------------------------
+
+def soldier_controller():
+    aim_r = {"path": "Body/ArmR", "property": "rotation", "keys": [[0, -85, 0, 0]]}
+    aim_l = {"path": "Body/ArmL", "property": "rotation", "keys": [[0, -75, 25, 0]]}
+    rifle_aim = {"path": "Body/Rifle", "property": "rotation", "keys": [[0, 0, 0, 0]]}
+
+    def recoil(at):
+        return {"path": "Body/Rifle", "property": "position",
+                "keys": [[0, 0.18, 1.3, 0.2], [at, 0.18, 1.3, 0.2], [at + 0.05, 0.18, 1.32, 0.08], [at + 0.3, 0.18, 1.3, 0.2]]}
+
+    return {
+        "parameters": {"walk": "bool", "shoot1": "bool", "shoot2": "bool", "dead1": "trigger", "dead2": "trigger"},
+        "start": "Idle",
+        "clips": {
+            "Idle": {"length": 2, "loop": True, "tracks": [
+                {"path": "Body/Torso", "property": "scale", "keys": [[0, 0.5, 0.6, 0.3], [1, 0.52, 0.61, 0.31], [2, 0.5, 0.6, 0.3]]}]},
+            "Walk": {"length": 1.2, "loop": True, "tracks": [
+                {"path": "Body/LegL", "property": "rotation", "keys": [[0, 28, 0, 0], [0.6, -28, 0, 0], [1.2, 28, 0, 0]]},
+                {"path": "Body/LegR", "property": "rotation", "keys": [[0, -28, 0, 0], [0.6, 28, 0, 0], [1.2, -28, 0, 0]]},
+                {"path": "Body/ArmL", "property": "rotation", "keys": [[0, -22, 0, 0], [0.6, 22, 0, 0], [1.2, -22, 0, 0]]},
+                {"path": "Body/ArmR", "property": "rotation", "keys": [[0, -35, 0, 0]]},
+                {"path": "Body/Rifle", "property": "rotation", "keys": [[0, 35, 0, 0]]},
+                {"path": "Body", "property": "position", "keys": [[0, 0, 0, 0], [0.3, 0, 0.05, 0], [0.6, 0, 0, 0], [0.9, 0, 0.05, 0], [1.2, 0, 0, 0]]}]},
+            "Shoot1": {"length": 0.9, "loop": True, "events": [{"time": 0.3, "operation": "Shoot1"}],
+                       "tracks": [aim_r, aim_l, rifle_aim, recoil(0.3)]},
+            "Shoot2": {"length": 1.1, "loop": True, "events": [{"time": 0.45, "operation": "Shoot1"}],
+                       "tracks": [aim_r, aim_l, rifle_aim, recoil(0.45),
+                                  {"path": "Body", "property": "position", "keys": [[0, 0, -0.35, 0]]},
+                                  {"path": "Body/LegL", "property": "rotation", "keys": [[0, -80, 0, 0]]},
+                                  {"path": "Body/LegR", "property": "rotation", "keys": [[0, 35, 0, 0]]}]},
+            "Dead1": {"length": 0.9, "loop": False, "tracks": [
+                {"path": "Body", "property": "rotation", "keys": [[0, 0, 0, 0], [0.25, -20, 0, 0], [0.7, -86, 0, 0], [0.9, -84, 0, 0]]},
+                {"path": "Body", "property": "position", "keys": [[0, 0, 0, 0], [0.7, 0, 0.15, -0.2]]},
+                {"path": "Body/ArmR", "property": "rotation", "keys": [[0, -85, 0, 0], [0.6, -170, 0, 0]]},
+                {"path": "Body/ArmL", "property": "rotation", "keys": [[0, -75, 0, 0], [0.6, -160, 0, 0]]}]},
+            "Dead2": {"length": 1.0, "loop": False, "tracks": [
+                {"path": "Body", "property": "rotation", "keys": [[0, 0, 0, 0], [0.3, 0, 0, 25], [0.8, 0, 0, 88]]},
+                {"path": "Body", "property": "position", "keys": [[0, 0, -0.35, 0], [0.8, 0.3, 0.1, 0]]},
+                {"path": "Body/LegL", "property": "rotation", "keys": [[0, -80, 0, 0], [0.8, -20, 0, 0]]}]},
+        },
+        "states": [{"name": n, "clip": n} for n in ["Idle", "Walk", "Shoot1", "Shoot2", "Dead1", "Dead2"]],
+        "transitions": [
+            {"from": "Any", "to": "Dead1", "when": {"dead1": True}},
+            {"from": "Any", "to": "Dead2", "when": {"dead2": True}},
+            {"from": "Idle", "to": "Shoot1", "when": {"shoot1": True}},
+            {"from": "Idle", "to": "Shoot2", "when": {"shoot2": True}},
+            {"from": "Idle", "to": "Walk", "when": {"walk": True}},
+            {"from": "Walk", "to": "Shoot1", "when": {"shoot1": True}},
+            {"from": "Walk", "to": "Shoot2", "when": {"shoot2": True}},
+            {"from": "Shoot1", "to": "Shoot2", "when": {"shoot2": True}, "atEnd": True},
+            {"from": "Shoot2", "to": "Shoot1", "when": {"shoot1": True}, "atEnd": True},
+            {"from": "Shoot1", "to": "Walk", "when": {"walk": True}, "atEnd": True},
+            {"from": "Shoot2", "to": "Walk", "when": {"walk": True}, "atEnd": True},
+        ],
+    }
+
+
+def gun_controller():
+    return {
+        "parameters": {"shoot": "trigger"},
+        "start": "Idle",
+        "clips": {
+            "Idle": {"length": 2, "loop": True, "tracks": [
+                {"path": "Model", "property": "position", "keys": [[0, 0, 0, 0], [1, 0, 0.012, 0], [2, 0, 0, 0]]}]},
+            "Fire": {"length": 0.4, "loop": False,
+                     "events": [{"time": 0.02, "operation": "Shooting"}, {"time": 0.25, "operation": "Reload"}],
+                     "tracks": [
+                         {"path": "Model", "property": "position", "keys": [[0, 0, 0, 0], [0.05, 0, 0.01, -0.09], [0.4, 0, 0, 0]]},
+                         {"path": "Model", "property": "rotation", "keys": [[0, 0, 0, 0], [0.05, -9, 0, 0], [0.4, 0, 0, 0]]}]},
+        },
+        "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Fire", "clip": "Fire"}],
+        "transitions": [
+            {"from": "Idle", "to": "Fire", "when": {"shoot": True}},
+            {"from": "Fire", "to": "Idle", "atEnd": True},
+        ],
+    }
+
+
+# --- Models ---------------------------------------------------------------------------------
+
+def soldier(name, pos, yaw, palette, player_id="player"):
+    """An enemy soldier of primitives: legs, torso, head with helmet, arms and a rifle."""
+    cloth, armor, skin, gun = palette["enemy"], palette["enemyDark"], [0.86, 0.68, 0.55], [0.12, 0.12, 0.13]
+    muzzle_id = name + "Muzzle"
+    body = part("Body", [0, 0, 0], children=[
+        part("LegL", [-0.13, 0.9, 0], children=[part("Leg", [0, -0.45, 0], [0.17, 0.9, 0.2], "box", armor)]),
+        part("LegR", [0.13, 0.9, 0], children=[part("Leg", [0, -0.45, 0], [0.17, 0.9, 0.2], "box", armor)]),
+        part("Torso", [0, 1.25, 0], [0.5, 0.6, 0.3], "box", cloth),
+        part("Head", [0, 1.7, 0], [0.27, 0.27, 0.27], "sphere", skin),
+        part("Helmet", [0, 1.8, 0], [0.33, 0.13, 0.33], "box", armor),
+        part("ArmL", [-0.31, 1.5, 0], children=[part("Arm", [0, -0.25, 0], [0.12, 0.5, 0.12], "box", cloth)]),
+        part("ArmR", [0.31, 1.5, 0], children=[part("Arm", [0, -0.25, 0], [0.12, 0.5, 0.12], "box", cloth)]),
+        part("Rifle", [0.18, 1.3, 0.2], children=[
+            part("Stock", [0, 0, 0.15], [0.08, 0.11, 0.7], "box", gun),
+            part("Mag", [0, -0.1, 0.1], [0.06, 0.16, 0.08], "box", gun),
+            part("Muzzle", [0, 0, 0.6], oid=muzzle_id)]),
+    ])
+    return part(name, pos, rot=[0, yaw, 0], tag="Prot", children=[body], components=[
+        {"type": "Collider", "fields": {"shape": "capsule", "radius": 0.3, "height": 1.8, "center": [0, 0.95, 0], "body": "moved"}},
+        {"type": "Animator", "fields": {"controller": "Animators/Soldier"}},
+        {"type": "Prot", "fields": {"Anim": name, "Player": player_id, "Vilet": muzzle_id,
+                                    "PulaPr": {"template": "EnemyBullet"}, "Eff": {"template": "MuzzleFlash"}}},
+    ])
+
+
+def bullet_template(name, color):
+    return part(name, [0, 0, 0], [0.14, 0.14, 0.14], "sphere", color, components=[
+        {"type": "Collider", "fields": {"shape": "sphere", "radius": 0.5, "isTrigger": True, "body": "moved"}},
+        {"type": "Pula"}])
+
+
+def player(pos, yaw, palette, with_rocker):
+    accent, dark = palette["accent"], [0.16, 0.17, 0.2]
+    camera_components = []
+    if WITH_RENDER:
+        camera_components.append({"type": "Camera", "fields": {
+            "fieldOfView": 65, "near": 0.05, "far": 120, "clearColor": palette["sky"], "main": True,
+            "fogStart": 18, "fogEnd": 60}})
+    if with_rocker:
+        camera_components.append({"type": "CameraRotator", "fields": {"Speed": 40, "Angle": 3}})
+    weapon = part("Weapon", [0.22, 1.28, 0.35], children=[
+        part("Model", [0, 0, 0], children=[
+            part("Receiver", [0, 0, 0], [0.1, 0.13, 0.36], "box", accent),
+            part("Barrel", [0, 0.02, 0.3], [0.05, 0.05, 0.32], "box", [0.3, 0.31, 0.33]),
+            part("Grip", [0, -0.11, -0.06], [0.07, 0.14, 0.08], "box", dark),
+            part("Stripe", [0.052, 0.02, 0.02], [0.01, 0.04, 0.3], "box", accent),
+            part("Sight", [0, 0.1, -0.08], [0.04, 0.04, 0.08], "box", accent)]),
+        part("Muzzle", [0, 0.02, 0.5], oid="playerMuzzle")],
+        components=[{"type": "Animator", "fields": {"controller": "Animators/Gun", "eventTarget": "player"}}])
+    on_hit = [{"target": "PlayerCamera", "operation": "Rotate"}] if with_rocker else []
+    return part("player", pos, rot=[0, yaw, 0], tag="Player", oid="player", children=[
+        part("Camera", [0, 1.55, 0], oid="PlayerCamera", components=camera_components), weapon],
+        components=[
+            {"type": "Collider", "fields": {"shape": "capsule", "radius": 0.35, "height": 1.7, "center": [0, 0.95, 0], "body": "blocked"}},
+            {"type": "Player", "fields": {"x": 0, "y": yaw, "Anim": "Weapon", "PulaPr": {"template": "PlayerBullet"},
+                                          "Vilet": "playerMuzzle", "Eff": {"template": "MuzzleFlash"}, "Finish": "Finish",
+                                          "OnHit": on_hit}},
+            {"type": "PlayerControls"}])
+
+
+def box(name, center, size, color, tag=None, solid=True):
+    comps = [{"type": "Collider", "fields": {"shape": "box", "body": "static"}}] if solid else []
+    return part(name, center, size, "box", color, components=comps, tag=tag)
+
+
+def marker(name, center, size):
+    return part(name, center, size, tag="Povorot", components=[
+        {"type": "Collider", "fields": {"shape": "box", "isTrigger": True, "body": "static"}}])
+
+
+# --- Levels ---------------------------------------------------------------------------------
+
+def arena(width, depth, palette):
+    """Floor and four walls around x in [-width/2, width/2], z in [-depth/2, depth/2]."""
+    w, d, h = width, depth, 3
+    wall = palette["wall"]
+    objs = [box("Floor", [0, -0.5, 0], [w + 2, 1, d + 2], palette["floor"]),
+            box("WallNorth", [0, h / 2, d / 2 + 0.5], [w + 2, h, 1], wall, "Loca"),
+            box("WallSouth", [0, h / 2, -d / 2 - 0.5], [w + 2, h, 1], wall, "Loca"),
+            box("WallEast", [w / 2 + 0.5, h / 2, 0], [1, h, d], wall, "Loca"),
+            box("WallWest", [-w / 2 - 0.5, h / 2, 0], [1, h, d], wall, "Loca")]
+    if WITH_RENDER:
+        objs.append(part("Sun", [0, 10, 0], components=[{"type": "DirectionalLight", "fields": {
+            "direction": [-0.4, -1, 0.55], "color": [1, 0.96, 0.9], "intensity": 1, "ambient": palette["ambient"]}}]))
+    return objs
+
+
+def lane(prefix, a, b, width=1.6):
+    """Two turn markers at the ends of a straight patrol route from a to b (x, z)."""
+    (ax, az), (bx, bz) = a, b
+    along_x = abs(bx - ax) > abs(bz - az)
+    size = [0.6, 2, width] if along_x else [width, 2, 0.6]
+    return [marker(prefix + "TurnA", [ax, 1, az], size), marker(prefix + "TurnB", [bx, 1, bz], size)]
+
+
+def finish(pos, palette):
+    return part("Finish", pos, [1.2, 1.2, 1.2], "box", palette["finish"], tag="Finish", oid="Finish", components=[
+        {"type": "Collider", "fields": {"shape": "box", "body": "static"}},
+        {"type": "RotatorScript", "fields": {"Speed": 60, "RotateVector": [0, 1, 0]}}])
+
+
+def route(points):
+    """Where the demo player walks, in order: plain markers with no colliders."""
+    return part("AutoplayRoute", [0, 0, 0], children=[part("Waypoint%d" % i, [x, 0, z]) for i, (x, z) in enumerate(points)])
+
+
+def level(palette, walls_and_cover, lanes, enemies, start, start_yaw, finish_at, waypoints, extra=(), rocker=False):
+    objs = arena(*palette["size"], palette) + walls_and_cover
+    for i, (a, b) in enumerate(lanes):
+        objs += lane("Lane%d" % i, a, b)
+    objs.append(player([start[0], 0, start[1]], start_yaw, palette, rocker))
+    for i, (x, z, yaw) in enumerate(enemies):
+        objs.append(soldier("Prot%d" % (i + 1), [x, 0, z], yaw, palette))
+    objs.append(finish([finish_at[0], 0.6, finish_at[1]], palette))
+    objs.append(route(waypoints))
+    objs += list(extra)
+    # The in-game menu: pause, win and loss screens, the control buttons, health bar and counter,
+    # and the sound player of the level's effects ("GUN", "Gun_Ammo", "Win", "Lose", "click").
+    objs.append({"name": "InGameMenu", "components": [{"type": "TemplatePlacer", "fields": {"prefab": {"template": "GameMenu"}}}]})
+    return {"objects": objs}
+
+
+def pickup(name, pos, color):
+    return part(name, pos, [0.4, 0.4, 0.4], "box", color, rot=[45, 0, 45],
+                components=[{"type": "RotatorScript", "fields": {"Speed": 90, "RotateVector": [0, 1, 0]}}])
+
+
+def level1():
+    p = {"size": (24, 24), "floor": [0.55, 0.6, 0.5], "wall": [0.42, 0.5, 0.42], "enemy": [0.85, 0.32, 0.18],
+         "enemyDark": [0.45, 0.16, 0.1], "accent": [0.2, 0.6, 0.95], "finish": [0.3, 0.95, 0.45],
+         "sky": [0.62, 0.78, 0.92], "ambient": [0.35, 0.38, 0.4]}
+    c = [0.5, 0.58, 0.46]
+    cover = [box("CoverLeft", [-6, 0.6, -5], [2.5, 1.2, 1], c, "Loca"),
+             box("CoverRight", [6, 0.6, -5], [2.5, 1.2, 1], c, "Loca"),
+             box("Pillar", [0, 1.5, 5.5], [1.2, 3, 1.2], c, "Loca")]
+    lanes = [((-9, -1), (9, -1)), ((-9, 3), (9, 3)), ((-9, 8), (9, 8)), ((-6, 10.5), (6, 10.5))]
+    enemies = [(-5, -1, 90), (5, -1, 270), (-2, 3, 90), (6, 3, 270), (-7, 8, 90), (0.5, 8, 270), (7, 8, 270),
+               (-3, 10.5, 90), (3, 10.5, 270)]
+    return level(p, cover, lanes, enemies, (0, -10), 0, (0, 10.5), [(0, -9), (0, -6.5), (0, 0), (2.5, 4), (2.5, 8), (0, 9.5)],
+                 extra=[pickup("SpinningAmmo", [2, 0.6, -9], [0.95, 0.8, 0.2])])
+
+
+def level2():
+    p = {"size": (20, 34), "floor": [0.5, 0.5, 0.55], "wall": [0.38, 0.4, 0.52], "enemy": [0.9, 0.45, 0.12],
+         "enemyDark": [0.5, 0.22, 0.08], "accent": [0.25, 0.85, 0.75], "finish": [0.4, 1.0, 0.5],
+         "sky": [0.55, 0.6, 0.72], "ambient": [0.3, 0.3, 0.36]}
+    crate = [0.55, 0.45, 0.32]
+    cover = []
+    for i, z in enumerate([-8, -1, 6]):
+        cover += [box("CratesWest%d" % i, [-6.5, 1, z], [4, 2, 2], crate, "Loca"),
+                  box("CratesEast%d" % i, [6.5, 1, z], [4, 2, 2], crate, "Loca")]
+    lanes = [((-8, -4.5), (8, -4.5)), ((-8, 2.5), (8, 2.5)), ((-8, 9.5), (8, 9.5)), ((-3, 13), (3, 13))]
+    enemies = [(-4, -4.5, 90), (4, -4.5, 270), (-6, 2.5, 90), (2, 2.5, 90), (6, 2.5, 270),
+               (-5, 9.5, 90), (1, 9.5, 270), (5, 9.5, 270), (-1, 13, 90), (1.5, 13, 270)]
+    return level(p, cover, lanes, enemies, (0, -15), 0, (0, 15.5), [(0, -14), (0, -11), (0, -7.5), (0, 15)],
+                 rocker=True)
+
+
+def level3():
+    p = {"size": (28, 28), "floor": [0.62, 0.56, 0.46], "wall": [0.55, 0.45, 0.38], "enemy": [0.82, 0.2, 0.22],
+         "enemyDark": [0.42, 0.08, 0.1], "accent": [0.35, 0.55, 1.0], "finish": [0.35, 1.0, 0.6],
+         "sky": [0.85, 0.72, 0.6], "ambient": [0.38, 0.33, 0.3]}
+    c = [0.6, 0.5, 0.42]
+    cover = [box("BunkerWest", [-7, 0.75, -3], [3, 1.5, 3], c, "Loca"),
+             box("BunkerEast", [7, 0.75, -3], [3, 1.5, 3], c, "Loca"),
+             box("Wall1", [-3.5, 1.5, 4], [5, 3, 0.8], c, "Loca"),
+             box("Wall2", [3.5, 1.5, 9], [5, 3, 0.8], c, "Loca")]
+    lanes = [((-11, 1), (11, 1)), ((-11, 6.5), (11, 6.5)), ((-12, -6), (-12, 11)), ((12, -6), (12, 11)),
+             ((-6, 12), (6, 12))]
+    enemies = [(-6, 1, 90), (-3, 1, 90), (5, 1, 270), (-8, 6.5, 90), (8, 6.5, 270),
+               (-12, 0, 0), (12, 4, 180), (-4, 12, 90), (0, 12, 90), (4, 12, 270), (12, 8, 0)]
+    # A mortar in the west corner shows where its shell would land on a pad that slides to and fro.
+    arc = [part("TargetPad", [-11, 0.05, -6], [1.2, 0.1, 1.2], "box", [1, 0.85, 0.3], oid="TargetPad", components=[
+               {"type": "Patrol", "fields": {"points": [[-11, 0.05, -6], [-9, 0.05, -9]], "speed": 1.0, "pause": 0.5,
+                                             "logArrivals": False}}]),
+           part("Mortar", [-12.5, 0.4, -12.5], [0.8, 0.8, 0.8], "cylinder", [0.3, 0.32, 0.3], components=[
+               {"type": "SplineMove", "fields": {"target": "TargetPad", "SpheresCount": 20, "displayPreview": True,
+                                                 "sphereTemplate": {"template": "ArcMarker"}}}])]
+    return level(p, cover, lanes, enemies, (0, -12), 0, (0, 13), [(0, -11), (0, -8), (0, -2), (0, 13)], extra=arc)
+
+
+def main():
+    write("Resources/Animators/Soldier.json", soldier_controller())
+    write("Resources/Animators/Gun.json", gun_controller())
+    write("templates/EnemyBullet.json", bullet_template("EnemyBullet", [1.0, 0.55, 0.1]))
+    write("templates/PlayerBullet.json", bullet_template("PlayerBullet", [0.4, 0.85, 1.0]))
+    # A flash lasts a few frames (the shooter also removes it after a second, whichever is first).
+    write("templates/MuzzleFlash.json", part("MuzzleFlash", [0, 0, 0], [0.09, 0.09, 0.09], "sphere", [1.0, 0.85, 0.35],
+                                             components=[{"type": "LifetimeDestroyer", "fields": {"LifeTime": 0.05}}]))
+    write("templates/ArcMarker.json", part("ArcMarker", [0, 0, 0], [0.15, 0.15, 0.15], "sphere", [1.0, 0.95, 0.5]))
+    template_palette = {"enemy": [0.85, 0.32, 0.18], "enemyDark": [0.45, 0.16, 0.1]}
+    write("templates/Soldier.json", soldier("Soldier", [0, 0, 0], 0, template_palette, player_id=None))
+    write("scenes/level1.json", level1())
+    write("scenes/level2.json", level2())
+    write("scenes/level3.json", level3())
+
+
+if __name__ == "__main__":
+    main()
