@@ -3,6 +3,7 @@
 
 #include "app/DesignerFixture.h"
 #include "app/LiveReload.h"
+#include "localization/Localizator.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/RenderComponents.h"
@@ -111,6 +112,26 @@ TEST_F(LiveReloadTest, AnEditedSoundIsPlayedByTheSourcesThatUseItAndABrokenOneIs
     ASSERT_TRUE(runUntil([&] { return !reload->lastError().empty(); }));
     EXPECT_THAT(reload->lastError(), HasSubstr("beep.wav"));
     EXPECT_EQ(source->clip(), second);
+}
+
+TEST_F(LiveReloadTest, EditedTextsAreReadAgainAndABrokenFileKeepsTheOldOnes) {
+    Localizator::ImportStrings();
+    Localizator::isInited = true;  // as the menu leaves it once the localizer has started
+    struct Restore {
+        ~Restore() {
+            Localizator::InitStringsHard();
+            Localizator::isInited = false;
+        }
+    } restore;
+    ASSERT_EQ(Localizator::GetString("greeting", Language::English), "Hello");
+    write("Resources/loc.xml", replaced("Resources/loc.xml", "<en>Hello</en>", "<en>Hi there</en>"));
+    ASSERT_TRUE(runUntil([&] { return Localizator::GetString("greeting", Language::English) == "Hi there"; }));
+    EXPECT_TRUE(sink->contains("live reload: reloaded " + file("Resources/loc.xml").string() + " (the scene restarts with the new texts)"));
+
+    write("Resources/loc.xml", replaced("Resources/loc.xml", "</Text>", "</Txet>"));
+    ASSERT_TRUE(runUntil([&] { return !reload->lastError().empty(); }));
+    EXPECT_THAT(reload->lastError(), HasSubstr("loc.xml"));
+    EXPECT_EQ(Localizator::GetString("greeting", Language::English), "Hi there") << "the texts read before stay";
 }
 
 TEST_F(LiveReloadTest, FilesTheRunDoesNotUseChangeNothing) {

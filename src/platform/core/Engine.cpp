@@ -602,7 +602,15 @@ void Engine::loadFirstScene() {
 
 void Engine::readScene(int index) {
     if (!canLoadScene(index)) throw Exception("no scene with build index " + std::to_string(index));
-    stageScene(index);  // read, then dropped: nothing of it was ever live
+    // Read, then dropped: nothing of it was ever live. The load that follows gives the warnings.
+    readingOnly_ = true;
+    try {
+        stageScene(index);
+    } catch (...) {
+        readingOnly_ = false;
+        throw;
+    }
+    readingOnly_ = false;
 }
 
 void Engine::performSceneSwitch() {

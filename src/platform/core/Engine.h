@@ -337,6 +337,7 @@ private:
     // the template store.
     StagedScene* staging_ = nullptr;
     bool makingTemplate_ = false;
+    bool readingOnly_ = false;  // readScene: faults are thrown, warnings are left to the load
 
     std::vector<std::function<void()>> frameStartHooks_;
     std::function<void()> overlayBegin_, overlayEnd_;

@@ -101,6 +101,7 @@ void SceneFileLoader::loadScene() {
 }
 
 Object& SceneFileLoader::loadTemplate(const std::string& name, std::map<std::string, Object*, std::less<>>& registry) {
+    readingTemplate_ = true;
     root_ = read();
     createObjects(root_, nullptr, "", "");
     // Registered before fields are read, so a template may refer to itself.
@@ -249,7 +250,8 @@ void SceneFileLoader::runChecks() {
         if (i >= components_.size()) break;
         for (std::size_t k = 0; k < components_[i].size(); ++k) {
             Component* c = components_[i][k];
-            if (c->type().advise) {
+            // A scene only read (Engine::readScene) is warned about when it loads; a template is read once.
+            if (c->type().advise && (readingTemplate_ || !engine_.readingOnly_)) {
                 std::vector<CheckError> notes;
                 c->type().advise(*c, notes);
                 const json::Value& def = defs_[i].json->find("components")->items()[k];

@@ -79,6 +79,7 @@ private:
     std::map<std::string, std::vector<std::size_t>, std::less<>> ids_;  // id -> defs_ indices
     std::map<std::string, std::size_t, std::less<>> explicitIds_;      // ids given with "id"
     std::vector<std::vector<Component*>> components_;  // per def, in file order
+    bool readingTemplate_ = false;
 };
 
 }  // namespace engine
