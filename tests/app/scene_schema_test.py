@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The scene schema (game --scene-schema) against a real JSON Schema validator (python3-jsonschema):
-every shipped scene and template is valid, every component and field carries a description, and
-broken files are refused with a message that names the component and the field at fault.
+every shipped scene and template of a game is valid, every component and field carries a
+description, and broken files are refused with a message that names the component and the field
+at fault. Cases on a game's own component types run when the game has them (the shooter's Patrol).
 
     scene_schema_test.py GAME CONTENT_DIR
 """
@@ -98,14 +99,34 @@ BROKEN = [
 ]
 
 
+TYPES = set(SCHEMA["$defs"]["component"]["properties"]["type"]["enum"])
+
+
+def types_in(document):
+    """The component types a scene or template names."""
+    found = set()
+    def walk(o):
+        for c in o.get("components", []):
+            found.add(c.get("type"))
+        for child in o.get("children", []) + o.get("objects", []):
+            walk(child)
+    walk(document)
+    return found
+
+
 class BrokenFiles(unittest.TestCase):
     def test_each_is_refused_naming_the_component_and_the_field(self):
+        ran = 0
         for name, document, parts in BROKEN:
+            if not types_in(document) - {"Rigid"} <= TYPES:
+                continue  # a case on another game's component type
+            ran += 1
             with self.subTest(case=name):
                 text = message(document)
                 self.assertIsNotNone(text, "accepted")
                 for part in parts:
                     self.assertIn(part, text)
+        self.assertGreaterEqual(ran, 8, "the cases on the template's own types always run")
 
 
 if __name__ == "__main__":
