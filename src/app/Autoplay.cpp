@@ -197,7 +197,7 @@ private:
 
 void installAutoplay(engine::Engine& engine, AutoplayMode mode, bool again, std::unique_ptr<BotStrategy> strategy) {
     auto bot = std::make_shared<Autoplay>(engine, mode, again, std::move(strategy));
-    engine.addFrameStartHook([bot] { bot->frame(); });
+    engine.addFrameHook(engine::FramePhase::Players, [bot] { bot->frame(); });  // after the frame's input
     engine::log::info(std::string("Autoplay: playing to ") + (mode == AutoplayMode::Win ? "win" : "lose"));
 }
 

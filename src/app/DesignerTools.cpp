@@ -333,7 +333,7 @@ void startAfterBoot(engine::Engine& engine, const std::string& scene) {
     const auto& scenes = engine.buildList();
     if (scenes.size() < 2 || scenes[1].name != scene) NMenu::SkipFakeUpdate = true;
     auto pending = std::make_shared<bool>(true);
-    engine.addFrameStartHook([&engine, scene, pending] {
+    engine.addFrameHook(engine::FramePhase::Notices, [&engine, scene, pending] {
         if (!*pending || engine.activeSceneIndex() <= 0) return;
         *pending = false;
         if (engine.activeSceneName() == scene) return;

@@ -254,23 +254,32 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
         return 1;
     }
 
+    engine::Device& device = engine::device();
+    // The run's last frame: the one after which the loop below stops. Ctrl+C is read once a frame,
+    // here: one that comes after this frame's answer ends the next frame, so the last frame
+    // presented is always the one --screenshot writes.
+    bool interruptedAtPresent = false;
+    const auto lastFrame = [&] {
+        interruptedAtPresent = interrupted;
+        return interruptedAtPresent || device.quitRequested() || (o.frames && engine.time().frameCount >= *o.frames) ||
+               (o.seconds && engine.time().realtimeSinceStartup + 1e-9 >= *o.seconds);
+    };
+    // The app's half of every frame after the engine's (Engine.h, THE FRAME).
+    engine.addFrameHook(engine::FramePhase::Sound, [&] { audio->afterFrame(engine.time().unscaledDeltaTime); });
+    engine.addFrameHook(engine::FramePhase::Present, [&] { presentation->present(engine, lastFrame()); });
+    if (o.countEvery)
+        engine.addFrameHook(engine::FramePhase::Report, [&] {
+            if (engine.time().frameCount % *o.countEvery == 0) engine::log::info(countReport(engine));
+        });
+
     presentation->present(engine, false);  // the first scene as loaded, before its first frame
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     const auto frameBudget = std::chrono::microseconds(16667);
-    engine::Device& device = engine::device();
     while (!device.quitRequested()) {
         const auto frameStart = std::chrono::steady_clock::now();
         engine.runFrame();
-        audio->afterFrame(engine.time().unscaledDeltaTime);
-        // Read once: a Ctrl+C that comes after this frame's "last frame?" answer ends the next one,
-        // so the last frame presented is always the one written by --screenshot.
-        const bool interruptedNow = interrupted;
-        const bool lastFrame = interruptedNow || device.quitRequested() || (o.frames && engine.time().frameCount >= *o.frames) ||
-                               (o.seconds && engine.time().realtimeSinceStartup + 1e-9 >= *o.seconds);
-        presentation->present(engine, lastFrame);
-        if (o.countEvery && engine.time().frameCount % *o.countEvery == 0) engine::log::info(countReport(engine));
-        if (interruptedNow) {
+        if (interruptedAtPresent) {
             engine::log::info("game: interrupted");
             break;
         }

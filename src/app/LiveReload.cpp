@@ -215,7 +215,7 @@ LiveReload& installLiveReload(engine::Engine& engine, const std::string& content
     engine::Object& holder = engine.createObject("LiveReload");
     engine.keepAcrossLoads(holder);
     holder.addComponent<ReloadNotice>()->reload = reload.get();
-    engine.addFrameStartHook([reload] {
+    engine.addFrameHook(engine::FramePhase::Notices, [reload] {  // file change notices, with the others
         for (const std::string& path : reload->watcherChanges()) reload->fileChanged(path);
     });
     return *reload;

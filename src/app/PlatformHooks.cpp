@@ -10,7 +10,7 @@
 namespace game {
 
 void addPlatformHooks(engine::Engine& engine, engine::InputScript* script, std::function<void()> pumpEvents) {
-    engine.addFrameStartHook([&engine, script, pumpEvents = std::move(pumpEvents)] {
+    engine.addFrameHook(engine::FramePhase::Input, [&engine, script, pumpEvents = std::move(pumpEvents)] {
         engine::Input& input = engine::input();
         engine::Device& device = engine::device();
         input.beginFrame();
@@ -23,6 +23,9 @@ void addPlatformHooks(engine::Engine& engine, engine::InputScript* script, std::
                 device.quit(1);
             }
         }
+    });
+    engine.addFrameHook(engine::FramePhase::Notices, [&engine] {
+        engine::Device& device = engine::device();
         for (engine::PauseNotice notice : device.takePauseNotices())
             engine.notifyApplicationPause(notice == engine::PauseNotice::Paused);
         for (const engine::JavaMessage& m : engine::java().takeMessages())

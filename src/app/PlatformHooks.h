@@ -1,8 +1,9 @@
 #pragma once
-// What the platform feeds into each frame before the components run: the window's events, input
-// and device events (and the input script's, when there is one), pause and resume notices, the
-// messages Java sent, and log lines written on other threads. The game installs it once on its
-// engine; tools that drive the game without its main loop (fuzz targets) install the same hook.
+// What the platform feeds into each frame before the components run: at FramePhase::Input the
+// window's events, input and device events (and the input script's, when there is one); at
+// FramePhase::Notices pause and resume notices, the messages Java sent, and log lines written on
+// other threads. The game installs them once on its engine; tools that drive the game without its
+// main loop (fuzz targets) install the same hooks.
 //
 //   engine::Engine engine({.contentDir = dir});
 //   game::addPlatformHooks(engine, script ? &*script : nullptr, [&] { presentation->pumpEvents(); });

@@ -3,8 +3,8 @@
 // at start-up from the options, before the engine (the window decides the clock):
 //
 //   auto presentation = game::Presentation::open(options, game.windowTitle);  // logs why a run goes headless
-//   engine.addFrameStartHook(...presentation->pumpEvents()...);
-//   each frame: engine.runFrame(); presentation->present(engine, lastFrame);
+//   game::addPlatformHooks(engine, script, [&] { presentation->pumpEvents(); });   // FramePhase::Input
+//   engine.addFrameHook(engine::FramePhase::Present, [&] { presentation->present(engine, lastFrame()); });
 //
 // A window is opened unless --headless is given; without a display, or when no OpenGL 3.3
 // context can be made, the run says so in one line and goes on without a window. Screenshots

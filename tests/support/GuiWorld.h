@@ -33,10 +33,7 @@ public:
         gui->setBackend(std::make_shared<gui::HeadlessGuiBackend>(pointer));
         gui::attach(engine, gui);
     }
-    ~AttachedGui() {
-        engine_.setOverlayHooks({}, {});
-        gui::install(nullptr);
-    }
+    ~AttachedGui() { gui::install(nullptr); }  // the engine's overlay hooks then find this GUI gone
     AttachedGui(const AttachedGui&) = delete;
     AttachedGui& operator=(const AttachedGui&) = delete;
 

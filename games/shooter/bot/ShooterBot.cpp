@@ -174,11 +174,11 @@ private:
 
     // Whether a shot from the muzzle would reach the enemy's chest.
     bool visible(const Player& p, const Prot& e) const {
-        physics::CollisionWorld* world = physics::currentWorld();
-        if (!world) return true;
+        physics::CollisionWorld& world = physics::currentWorld();
+        if (world.colliderCount() == 0) return true;  // no world to see through: everything is in sight
         const Vec3 eye = p.Vilet ? p.Vilet->transform().position() : p.transform().position() + Vec3{0, kEyeHeight, 0};
         const Vec3 chest = e.transform().position() + Vec3{0, kChestHeight, 0};
-        auto hit = world->raycast(eye, chest, &p.object());
+        auto hit = world.raycast(eye, chest, &p.object());
         return !hit || hit->object == &e.object() || hit->object->compareTag("Prot");
     }
 

@@ -428,8 +428,7 @@ void Engine::sweepRemovals() {
                 markForRemoval(*child);
             }
         }
-        if (physics_)
-            for (Object* o : gone) physics_->forget(*o);
+        for (Object* o : gone) physics_->forget(*o);
 
         // Out of the lists: each removed entry leaves a gap, so the cost is that of what goes.
         std::unordered_set<const Component*> deadComps(comps.begin(), comps.end());
@@ -829,11 +828,20 @@ void Engine::runTimers() {
 
 // --- The frame ---
 
-void Engine::addFrameStartHook(std::function<void()> hook) { frameStartHooks_.push_back(std::move(hook)); }
+void Engine::addFrameHook(FramePhase phase, std::function<void()> hook) {
+    frameHooks_[static_cast<int>(phase)].push_back(std::move(hook));
+}
 
-void Engine::setOverlayHooks(std::function<void()> begin, std::function<void()> end) {
-    overlayBegin_ = std::move(begin);
-    overlayEnd_ = std::move(end);
+// The application's hooks of one phase, each guarded like a component's step, so that the frame
+// (removals, a scene switch) always goes on.
+void Engine::runFrameHooks(FramePhase phase) {
+    for (auto& hook : frameHooks_[static_cast<int>(phase)]) {
+        try {
+            hook();
+        } catch (...) {
+            log::exception(std::current_exception());
+        }
+    }
 }
 
 void Engine::advanceClock() {
@@ -912,6 +920,10 @@ void Engine::deliverPhysicsEvent(Object& self, Object& other, bool trigger) {
     }
 }
 
+void Engine::setPhysics(std::shared_ptr<PhysicsWorld> physics) {
+    physics_ = physics ? std::move(physics) : std::make_shared<NullPhysicsWorld>();
+}
+
 void Engine::runPhysicsSteps() {
     physicsAccumulator_ += time_.deltaTime;
     float frameDelta = time_.deltaTime;
@@ -920,14 +932,12 @@ void Engine::runPhysicsSteps() {
         physicsAccumulator_ -= time_.fixedDeltaTime;
         time_.deltaTime = time_.fixedDeltaTime;
         runSteps(PhysicsSteps, &Component::onPhysicsStep);
-        if (physics_) {
-            events.clear();
-            physics_->step(time_.fixedDeltaTime, events);
-            for (const auto& e : events) {
-                bool trigger = e.kind == PhysicsWorld::Event::Kind::TriggerEntered;
-                deliverPhysicsEvent(*e.a, *e.b, trigger);
-                deliverPhysicsEvent(*e.b, *e.a, trigger);
-            }
+        events.clear();
+        physics_->step(time_.fixedDeltaTime, events);
+        for (const auto& e : events) {
+            bool trigger = e.kind == PhysicsWorld::Event::Kind::TriggerEntered;
+            deliverPhysicsEvent(*e.a, *e.b, trigger);
+            deliverPhysicsEvent(*e.b, *e.a, trigger);
         }
     }
     time_.deltaTime = frameDelta;
@@ -961,19 +971,9 @@ void Engine::runSteps(ComponentList k, void (Component::*hook)()) {
 }
 
 void Engine::runOverlay() {
-    // The GUI backend's hooks are guarded like the components', so that the end of the frame
-    // (removals, a scene switch) always happens.
-    auto platformHook = [](const std::function<void()>& hook) {
-        if (!hook) return;
-        try {
-            hook();
-        } catch (...) {
-            log::exception(std::current_exception());
-        }
-    };
-    platformHook(overlayBegin_);
+    runFrameHooks(FramePhase::OverlayBegin);
     runSteps(OverlaySteps, &Component::onOverlay);
-    platformHook(overlayEnd_);
+    runFrameHooks(FramePhase::OverlayEnd);
 }
 
 void Engine::endFrame() {
@@ -988,13 +988,9 @@ void Engine::endFrame() {
 void Engine::runFrame() {
     if (shutDown_) return;
     advanceClock();
-    for (auto& hook : frameStartHooks_) {
-        try {
-            hook();
-        } catch (...) {
-            log::exception(std::current_exception());
-        }
-    }
+    runFrameHooks(FramePhase::Input);
+    runFrameHooks(FramePhase::Players);
+    runFrameHooks(FramePhase::Notices);
     runStartSteps();
     runPhysicsSteps();
     runFrameSteps();
@@ -1002,6 +998,9 @@ void Engine::runFrame() {
     runTimers();
     runOverlay();
     endFrame();
+    runFrameHooks(FramePhase::Sound);
+    runFrameHooks(FramePhase::Present);
+    runFrameHooks(FramePhase::Report);
 }
 
 void Engine::notifyApplicationPause(bool paused) {

@@ -10,24 +10,33 @@
 // One engine is current at a time (the last one constructed that still exists); components
 // reach it through Component::engine() or Engine::current(), and the clock through engine::time().
 //
-// THE FRAME, in order (runFrame):
+// THE FRAME, in order (runFrame). The engine's own steps are numbered; the application's work (the
+// platform's input, the demo player, the debug overlay, sound, drawing) joins at the named phases
+// of FramePhase (in brackets), which run in this order whatever order their hooks were added in:
 //   1. Clock: the frame's duration is added to real time; game time advances by it times the time
 //      scale (a frame counts at most 1/3 s of game time). The first frame of a scene switched in at
 //      the end of the previous frame starts that scene's time since load: it reads 0 all frame.
-//   2. Frame-start hooks of the platform: input and device events, pause and resume notices
-//      (onApplicationPause), messages from Java, log lines from other threads.
+//   2. [Input] the platform's input arrives: Input::beginFrame, the window's events, input scripts.
+//      [Players] what plays through that input as a person would (the demo player), after it.
+//      [Notices] pause and resume notices (onApplicationPause), messages from Java, log lines from
+//      other threads, the run's own requests (a scene to start at, a file reloaded).
 //   3. Start steps: onStart of every component waiting for its first frame; repeated until none
 //      waits, so components created by a start step start in the same phase.
 //   4. Physics steps: as many fixed intervals (0.02 s of game time) as have accumulated; each runs
 //      onPhysicsStep, then the physics world, then onTriggerEntered / onContactStarted.
 //   5. Frame steps: onFrame of every started, active and enabled component.
 //   6. Routines and delayed calls whose wait is over, then delayed removals that are due.
-//   7. Overlay drawing: onOverlay.
+//   7. Overlay drawing: [OverlayBegin] (the GUI begins its frame), onOverlay, [OverlayEnd].
 //   8. End of frame: removals (onDisabled, onDestroyed, then gone); then, when a scene switch was
 //      requested, the start steps of components created since phase 3, and the switch itself:
 //      the new scene is read first, the old one's objects (except those kept across loads) are
 //      removed, and the new scene's objects are created and enabled. A scene that fails to load
 //      is reported and the old scene stays.
+//   9. After the frame: [Sound] the mix of the frame's sound, [Present] the scene drawn and shown
+//      (the window's after-draw hooks, where the GUI draws, and screenshots are part of it),
+//      [Report] what the run reports every so many frames.
+// Within a phase, hooks run in the order they were added. A hook that throws is logged and the
+// frame goes on.
 //
 // A component's start step runs before its first frame step; one added after phase 3 starts in
 // the next frame, or before a scene switch requested in the same frame, whichever comes first.
@@ -111,6 +120,17 @@ public:
     virtual void step(float dt, std::vector<Event>& events) = 0;
     virtual void forget(Object& object) = 0;  // the object is about to be removed
 };
+
+// The world of an engine that was given none: nothing touches, nothing is reported.
+class NullPhysicsWorld final : public PhysicsWorld {
+public:
+    void step(float, std::vector<Event>&) override {}
+    void forget(Object&) override {}
+};
+
+// The application's moments in a frame (THE FRAME, above), in the order they run.
+enum class FramePhase { Input, Players, Notices, OverlayBegin, OverlayEnd, Sound, Present, Report };
+inline constexpr int kFramePhaseCount = 8;
 
 struct EngineOptions {
     std::string contentDir;          // holds scenes.json, scenes/, templates/
@@ -211,11 +231,13 @@ public:
 
     // --- Frames ---
     void runFrame();
-    void addFrameStartHook(std::function<void()> hook);
-    // The debug overlay: called around the overlay phase (the GUI backend begins and ends its frame).
-    void setOverlayHooks(std::function<void()> begin, std::function<void()> end);
-    void setPhysics(std::shared_ptr<PhysicsWorld> physics) { physics_ = std::move(physics); }
-    PhysicsWorld* physics() const { return physics_.get(); }
+    // Adds work at one of the application's moments of the frame (FramePhase, THE FRAME above).
+    void addFrameHook(FramePhase phase, std::function<void()> hook);
+    // The platform's input of a frame (tests feed theirs here): addFrameHook(FramePhase::Input, ...).
+    void addFrameStartHook(std::function<void()> hook) { addFrameHook(FramePhase::Input, std::move(hook)); }
+    // The physics world; a null world until one is set (none also puts the null world back).
+    void setPhysics(std::shared_ptr<PhysicsWorld> physics);
+    PhysicsWorld& physics() const { return *physics_; }
 
     // Application-wide notices, delivered to every component that listens.
     void notifyApplicationPause(bool paused);
@@ -262,6 +284,7 @@ private:
     void runRoutines();
     void runTimers();
     void runOverlay();
+    void runFrameHooks(FramePhase phase);
     void endFrame();
     void sweepRemovals();
     void addLive(std::unique_ptr<Object> object);
@@ -339,9 +362,8 @@ private:
     bool makingTemplate_ = false;
     bool readingOnly_ = false;  // readScene: faults are thrown, warnings are left to the load
 
-    std::vector<std::function<void()>> frameStartHooks_;
-    std::function<void()> overlayBegin_, overlayEnd_;
-    std::shared_ptr<PhysicsWorld> physics_;
+    std::vector<std::function<void()>> frameHooks_[kFramePhaseCount];
+    std::shared_ptr<PhysicsWorld> physics_ = std::make_shared<NullPhysicsWorld>();
     std::vector<PhysicsWorld::Event> physicsEvents_;  // a step's events, kept for the capacity
     Collision collision_;  // what deliverPhysicsEvent hands to the hooks
     bool shutDown_ = false;

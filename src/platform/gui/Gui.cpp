@@ -754,9 +754,14 @@ void install(std::shared_ptr<Gui> gui) { slot() = std::move(gui); }
 
 void attach(Engine& engine, std::shared_ptr<Gui> gui) {
     install(gui);
-    Gui* raw = &current();
-    std::shared_ptr<Gui> kept = slot();
-    engine.setOverlayHooks([kept, raw] { raw->beginFrame(); }, [kept, raw] { raw->endFrame(); });
+    // The hooks stay with the engine; they do nothing once this GUI is gone (another installed).
+    std::weak_ptr<Gui> attached = slot();
+    engine.addFrameHook(FramePhase::OverlayBegin, [attached] {
+        if (auto g = attached.lock()) g->beginFrame();
+    });
+    engine.addFrameHook(FramePhase::OverlayEnd, [attached] {
+        if (auto g = attached.lock()) g->endFrame();
+    });
 }
 
 }  // namespace engine::gui

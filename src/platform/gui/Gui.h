@@ -250,7 +250,8 @@ Gui& current();
 // Installs the GUI in use; nullptr installs a fresh one without a backend (made when current()
 // is next called, so that removing the GUI at the end of a run builds no fonts).
 void install(std::shared_ptr<Gui> gui);
-// Begins and ends the GUI's frame around the engine's overlay phase (Engine::setOverlayHooks).
+// Begins and ends the GUI's frame around the engine's overlay phase (FramePhase::OverlayBegin and
+// OverlayEnd), for as long as this GUI is the one installed.
 void attach(Engine& engine, std::shared_ptr<Gui> gui);
 
 }  // namespace engine::gui

@@ -1,7 +1,7 @@
 #include "platform/gui/WindowGui.h"
 
 #include "platform/log/Log.h"
-#include "platform/window/Window.h"
+#include "platform/window/SdlWindow.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -12,10 +12,11 @@
 namespace engine::gui {
 
 std::shared_ptr<WindowGuiBackend> WindowGuiBackend::attachInModule(Gui& gui, Window& window) {
-    if (window.isHeadless()) throw Exception("the window GUI needs a real window");
+    auto* sdl = dynamic_cast<SdlWindow*>(&window);
+    if (!sdl) throw Exception("the window GUI needs a real window");
     std::shared_ptr<WindowGuiBackend> backend(new WindowGuiBackend(gui));
     gui.makeCurrent();
-    if (!ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(window.nativeWindow()), window.glContext()))
+    if (!ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(sdl->nativeWindow()), sdl->glContext()))
         throw Exception("the GUI cannot use the window's events");
     if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
         ImGui_ImplSDL2_Shutdown();
@@ -24,7 +25,7 @@ std::shared_ptr<WindowGuiBackend> WindowGuiBackend::attachInModule(Gui& gui, Win
     backend->initialised_ = true;
     // The window keeps its hooks for its whole life; they do nothing once the backend is gone.
     std::weak_ptr<WindowGuiBackend> weak = backend;
-    window.addEventObserver([weak](const void* event) {
+    sdl->addEventObserver([weak](const void* event) {
         if (auto b = weak.lock()) {
             b->gui_.makeCurrent();
             ImGui_ImplSDL2_ProcessEvent(static_cast<const SDL_Event*>(event));

@@ -72,6 +72,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
+#include "platform/input/WidgetPlace.h"
 #include "platform/log/Log.h"
 
 namespace engine {
@@ -80,19 +81,6 @@ class InputScriptError : public Exception {
 public:
     using Exception::Exception;
 };
-
-// A UI widget as a script sees it: its centre in screen pixels (bottom-left origin) and, for a
-// slider, the pixel points of the values 0 and 1 and its value now. `problem` tells why no widget
-// was found (empty when one was).
-struct WidgetPlace {
-    Vec2 centre;
-    bool slider = false;
-    Vec2 valueStart, valueEnd;
-    float value = 0;
-    std::string problem;
-};
-
-using WidgetLocator = std::function<WidgetPlace(std::string_view path)>;
 
 class InputScript {
 public:

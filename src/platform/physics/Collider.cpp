@@ -4,14 +4,37 @@
 
 namespace physics {
 
-CollisionWorld* currentWorld() {
-    engine::Engine* e = engine::Engine::currentOrNull();
-    return e ? dynamic_cast<CollisionWorld*>(e->physics()) : nullptr;
+namespace {
+
+// What a collider meets where no collision world is installed.
+class NullCollisionWorld final : public CollisionWorld {
+public:
+    void step(float, std::vector<Event>&) override {}
+    void forget(engine::Object&) override {}
+    void add(Collider&) override {}
+    void remove(Collider&) override {}
+    std::optional<RayHit> raycast(engine::Vec3, engine::Vec3, const engine::Object*) override { return std::nullopt; }
+    std::size_t colliderCount() const override { return 0; }
+};
+
+CollisionWorld& nullWorld() {
+    static NullCollisionWorld world;
+    return world;
 }
 
-void Collider::onEnabled() {
-    if (CollisionWorld* w = dynamic_cast<CollisionWorld*>(engine().physics())) w->add(*this);
+}  // namespace
+
+CollisionWorld& worldOf(engine::Engine& e) {
+    auto* w = dynamic_cast<CollisionWorld*>(&e.physics());
+    return w ? *w : nullWorld();
 }
+
+CollisionWorld& currentWorld() {
+    engine::Engine* e = engine::Engine::currentOrNull();
+    return e ? worldOf(*e) : nullWorld();
+}
+
+void Collider::onEnabled() { worldOf(engine()).add(*this); }
 
 void Collider::onDisabled() {
     if (world_) world_->remove(*this);

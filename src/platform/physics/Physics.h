@@ -88,8 +88,11 @@ struct WorldOptions {
 // The world on Bullet's collision library.
 std::shared_ptr<CollisionWorld> makeCollisionWorld(WorldOptions options = {});
 
-// The current engine's world, when it is a CollisionWorld.
-CollisionWorld* currentWorld();
+// The current engine's world when it is a CollisionWorld, else a null world: no colliders, no ray
+// hits. Callers never check for none.
+CollisionWorld& currentWorld();
+// The world of that engine, in the same way.
+CollisionWorld& worldOf(engine::Engine& engine);
 
 void registerPhysicsComponents(engine::Registry& registry);
 

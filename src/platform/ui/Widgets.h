@@ -44,7 +44,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Reflection.h"
-#include "platform/input/InputScript.h"
+#include "platform/input/WidgetPlace.h"
 #include "platform/render/Canvas.h"
 
 #include <cstdint>

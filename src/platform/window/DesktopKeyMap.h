@@ -13,7 +13,7 @@
 // are those of engine::keyName ("W", "UpArrow", "Space", ...).
 
 #include "platform/input/Input.h"
-#include "platform/input/InputScript.h"
+#include "platform/input/WidgetPlace.h"
 #include "platform/log/Log.h"
 
 #include <optional>

@@ -115,7 +115,7 @@ void SdlWindow::applySize(Device& device) {
 }
 
 void SdlWindow::handleEvent(const void* sdlEvent, Input& input, Device& device) {
-    notifyObservers(sdlEvent);
+    for (const auto& observer : observers_) observer(sdlEvent);
     const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
     const float height = static_cast<float>(drawableHeight());
     int windowW = 0, windowH = 0;

@@ -50,8 +50,7 @@ public:
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
-    void* nativeWindow() const override { return window_; }
-    void* glContext() const override { return context_; }
+    bool isHeadless() const override { return false; }
     void pumpEvents(Input& input, Device& device) override;
     void swapBuffers() override;
     int drawableWidth() const override;
@@ -61,6 +60,12 @@ public:
     void setKeyMap(DesktopKeyMap map) { keyMap_ = std::move(map); }
     // The OpenGL version of the context, e.g. "4.5 (Core Profile) Mesa 22.3.6".
     virtual std::string glVersion() const;
+
+    // For the module's other SDL backends (the GUI's): the SDL_Window* and SDL_GLContext, and every
+    // SDL_Event (as a const SDL_Event*) before the window handles it.
+    void* nativeWindow() const { return window_; }
+    void* glContext() const { return context_; }
+    void addEventObserver(std::function<void(const void* sdlEvent)> observer) { observers_.push_back(std::move(observer)); }
 
     // Handles one SDL event (a const SDL_Event*), as pumpEvents does for each; the pause or resume
     // notice of a focus change is sent by pumpEvents once all pending events are read.
@@ -79,6 +84,7 @@ private:
     bool sizeChanged_ = false;
     std::map<long long, int> fingers_;  // SDL finger id -> touch id (the mouse is touch 0)
     int nextFinger_ = 1;
+    std::vector<std::function<void(const void*)>> observers_;
 };
 
 }  // namespace engine

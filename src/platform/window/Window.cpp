@@ -21,10 +21,6 @@ void Window::runAfterDrawHooks() {
 int Window::drawableWidth() const { return device().screenWidth(); }
 int Window::drawableHeight() const { return device().screenHeight(); }
 
-void Window::notifyObservers(const void* sdlEvent) {
-    for (const auto& observer : observers_) observer(sdlEvent);
-}
-
 Window& window() { return *slot(); }
 
 void setWindow(std::shared_ptr<Window> window) { slot() = window ? std::move(window) : std::make_shared<Window>(); }

@@ -16,9 +16,11 @@
 // windows of the process are not this window's; closing the window asks the application to quit
 // with status 0.
 //
-// The headless window has no native window and no GL context, reads no events and never calls
-// its after-draw hooks: nothing is drawn. The window in use is engine::window(); the application
-// installs a real one with engine::setWindow. Main thread only.
+// The headless window reads no events and never calls its after-draw hooks: nothing is drawn.
+// The native handles of a real window (its SDL window, GL context and raw events) stay behind this
+// interface, in the backend (SdlWindow.h), for the other SDL backends of the module to use. The
+// window in use is engine::window(); the application installs a real one with engine::setWindow.
+// Main thread only.
 
 #include <functional>
 #include <memory>
@@ -33,13 +35,9 @@ class Window {
 public:
     virtual ~Window() = default;
 
-    // The SDL_Window* and SDL_GLContext of a real window; nullptr when headless.
-    virtual void* nativeWindow() const { return nullptr; }
-    virtual void* glContext() const { return nullptr; }
-    bool isHeadless() const { return nativeWindow() == nullptr; }
+    // True for the window of a headless run, which shows nothing.
+    virtual bool isHeadless() const { return true; }
 
-    // Called with every SDL_Event (as a const SDL_Event*) before the window handles it.
-    void addEventObserver(std::function<void(const void* sdlEvent)> observer) { observers_.push_back(std::move(observer)); }
     // Called after the 3D scene and the 2D canvas are drawn, before the buffers are swapped.
     void addAfterDrawHook(std::function<void()> hook) { afterDraw_.push_back(std::move(hook)); }
 
@@ -52,11 +50,7 @@ public:
     virtual int drawableWidth() const;
     virtual int drawableHeight() const;
 
-protected:
-    void notifyObservers(const void* sdlEvent);
-
 private:
-    std::vector<std::function<void(const void*)>> observers_;
     std::vector<std::function<void()>> afterDraw_;
 };
 

@@ -43,6 +43,40 @@ TEST_F(Lifecycle, FrameRunsPhasesInTheDocumentedOrder) {
     EXPECT_THAT(stepsOf("a"), ElementsAre("start", "frame", "overlay", "physics", "frame", "overlay"));
 }
 
+// The application's phases run at their places in the frame, in the documented order, whatever
+// order their hooks were added in; within one phase, in the order added.
+TEST_F(Lifecycle, AppPhasesRunAtTheirPlacesWhateverOrderTheyWereAddedIn) {
+    make("a");
+    const FramePhase added[] = {FramePhase::Report,  FramePhase::Present,    FramePhase::Sound,
+                                FramePhase::OverlayEnd, FramePhase::OverlayBegin, FramePhase::Notices,
+                                FramePhase::Players, FramePhase::Input};
+    const char* names[] = {"Input", "Players", "Notices", "OverlayBegin", "OverlayEnd", "Sound", "Present", "Report"};
+    for (FramePhase phase : added)
+        engine.addFrameHook(phase, [phase, &names] { journal().push_back(std::string("app.") + names[static_cast<int>(phase)]); });
+    engine.addFrameHook(FramePhase::Input, [] { journal().push_back("app.Input2"); });
+    Object& doomed = engine.createObject("doomed");
+    test::nextLabel() = "doomed";
+    doomed.addComponent<Recorder>();
+    engine.destroy(doomed);
+    journal().clear();
+    engine.runFrame();
+    // (doomed, removed before its first frame, never starts; its removal ends the frame)
+    EXPECT_THAT(journal(), ElementsAre("app.Input", "app.Input2", "app.Players", "app.Notices", "a.start", "a.frame",
+                                       "app.OverlayBegin", "a.overlay", "app.OverlayEnd", "doomed.disabled",
+                                       "doomed.destroyed", "app.Sound", "app.Present", "app.Report"));
+}
+
+// A scene switch requested during the frame has happened when the frame is presented.
+TEST_F(Lifecycle, TheFrameIsPresentedAfterItsSceneSwitch) {
+    std::string presented;
+    engine.addFrameHook(FramePhase::Present, [&] { presented = engine.activeSceneName(); });
+    engine.addFrameHook(FramePhase::Notices, [&] {
+        if (engine.activeSceneName() == "a") engine.loadScene(1);
+    });
+    engine.runFrame();
+    EXPECT_EQ(presented, "b");
+}
+
 TEST_F(Lifecycle, ComponentCreatedInStartStepStartsInTheSameFrame) {
     auto* a = make("a");
     a->atStart = [&](Recorder&) { make("b"); };
@@ -158,7 +192,8 @@ TEST_F(Lifecycle, AFailingHookIsLoggedAndTheFrameGoesOn) {
 TEST_F(Lifecycle, AFailingOverlayBackendIsLoggedAndTheFrameStillEnds) {
     auto sink = std::make_shared<MemoryLogSink>();
     log::addSink(sink);
-    engine.setOverlayHooks([] { throw std::runtime_error("gui lost"); }, [] { throw std::runtime_error("gui lost"); });
+    engine.addFrameHook(FramePhase::OverlayBegin, [] { throw std::runtime_error("gui lost"); });
+    engine.addFrameHook(FramePhase::OverlayEnd, [] { throw std::runtime_error("gui lost"); });
     make("a");
     Object& doomed = engine.createObject("doomed");
     engine.destroy(doomed);

@@ -240,3 +240,41 @@ TEST_F(PhysicsTest, AWorldWithoutCollidersStepsAndCastsRaysThenWorksWhenTheyCome
 }
 
 }  // namespace
+
+namespace {
+
+// Counts its physics steps.
+struct Stepper : Component {
+    int steps = 0;
+    void onPhysicsStep() override { ++steps; }
+};
+
+// An engine that was given no world, or had its world taken away, runs on the null world: colliders
+// enable and go without a world, rays hit nothing, nothing is reported, and physics steps still run.
+TEST(NullWorld, AnEngineWithoutAWorldStepsAndReportsNothing) {
+    physics::registerPhysicsComponents(registry());
+    for (const bool takenAway : {false, true}) {
+        SCOPED_TRACE(takenAway ? "world taken away" : "never given one");
+        Engine engine;
+        if (takenAway) {
+            engine.setPhysics(physics::makeCollisionWorld());
+            engine.setPhysics(nullptr);
+        }
+        EXPECT_EQ(physics::worldOf(engine).colliderCount(), 0u);
+        Object& a = engine.createObject("a");
+        a.addComponent<Collider>()->isTrigger = true;
+        auto* probe = a.addComponent<Probe>();
+        auto* stepper = a.addComponent<Stepper>();
+        Object& b = engine.createObject("b");
+        b.addComponent<Collider>()->body = Body::Moved;
+        EXPECT_EQ(a.getComponent<Collider>()->world(), nullptr);
+        for (int k = 0; k < 6; ++k) engine.runFrame();
+        EXPECT_TRUE(probe->heard.empty());
+        EXPECT_GE(stepper->steps, 4);
+        EXPECT_FALSE(physics::worldOf(engine).raycast({0, 0, -5}, {0, 0, 5}).has_value());
+        engine.destroy(b);
+        engine.runFrame();
+    }
+}
+
+}  // namespace

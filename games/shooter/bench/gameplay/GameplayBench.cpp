@@ -55,7 +55,7 @@ void BM_LevelFrame(benchmark::State& state, const char* level) {
     auto e = loadLevel(level);
     for (auto _ : state) e->runFrame();
     state.counters["enemies"] = static_cast<double>(e->findAllWithTag("Prot").size());
-    state.counters["colliders"] = static_cast<double>(physics::currentWorld()->colliderCount());
+    state.counters["colliders"] = static_cast<double>(physics::currentWorld().colliderCount());
 }
 BENCHMARK_CAPTURE(BM_LevelFrame, level1, "level1")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LevelFrame, level2, "level2")->Unit(benchmark::kMicrosecond);
