@@ -11,6 +11,7 @@
 #include "platform/watch/FileWatch.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace game {
 
@@ -99,8 +100,19 @@ void LiveReload::reloadScene(const std::string& path) {
         failed(path, e.what());
         return;
     }
+    // The switch reads the file again at the end of the frame: "reloaded" once it has happened.
     engine_.loadScene(index);
-    reloaded(path, "the scene restarts");
+    pendingScene_ = path;
+    committedBefore_ = engine_.scenesCommitted();
+}
+
+void LiveReload::afterSwitch() {
+    if (pendingScene_.empty()) return;
+    const std::string path = std::exchange(pendingScene_, std::string());
+    if (engine_.scenesCommitted() != committedBefore_)
+        reloaded(path, "the scene restarts");
+    else  // the file changed again between the check and the switch; its own change notice follows
+        engine::log::info("live reload: " + path + " changed again while it loaded");
 }
 
 void LiveReload::reloadTemplate(const std::string& path, const std::string& name) {
@@ -216,6 +228,7 @@ LiveReload& installLiveReload(engine::Engine& engine, const std::string& content
     engine.keepAcrossLoads(holder);
     holder.addComponent<ReloadNotice>()->reload = reload.get();
     engine.addFrameHook(engine::FramePhase::Notices, [reload] {  // file change notices, with the others
+        reload->afterSwitch();
         for (const std::string& path : reload->watcherChanges()) reload->fileChanged(path);
     });
     return *reload;

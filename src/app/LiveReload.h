@@ -17,6 +17,7 @@
 // each frame. A changed image is read again by the window's renderer when next drawn (headless
 // runs draw nothing).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,8 @@ public:
     const std::string& lastError() const { return lastError_; }
     // Told the resource path of an image whose file changed (the renderer reads it again).
     std::function<void(const std::string&)> imageChanged;
+    // Logs the scene reload asked for in the frame before, once the switch has happened.
+    void afterSwitch();
     // The watcher's settled changes since the last call.
     std::vector<std::string> watcherChanges();
 
@@ -57,6 +60,8 @@ private:
     std::unique_ptr<engine::FileWatcher> watcher_;
     std::string lastError_;
     std::string failedFile_;
+    std::string pendingScene_;  // a scene file whose reload waits for the end of the frame
+    std::uint64_t committedBefore_ = 0;
 };
 
 // Watches the content folder for the rest of the run and installs the notice on screen; the

@@ -41,7 +41,22 @@ TEST_F(LiveReloadTest, AnEditedSceneRestartsWithTheObjectMovedAndTheFieldChanged
     ASSERT_TRUE(runUntil([&] { return crate() && crate() != before; })) << "the scene restarted";
     EXPECT_FLOAT_EQ(crate()->transform().position().x, 4);
     EXPECT_FLOAT_EQ(crateColor().r, 0.9f);
+    engine->runFrame();  // the switch happened at the end of the last frame: this one says so
     EXPECT_TRUE(sink->contains("live reload: reloaded " + scene + " (the scene restarts)"));
+}
+
+// The switch reads the file at the end of the frame; a save in between must not be called a reload.
+TEST_F(LiveReloadTest, ASceneSavedBrokenBetweenItsCheckAndItsSwitchIsNotReportedReloaded) {
+    engine::Object* before = crate();
+    const std::string scene = file("scenes/arena.json").string();
+    write("scenes/arena.json", replaced("scenes/arena.json", "[1, 0, 5]", "[4, 0, 5]"));
+    reload->fileChanged(scene);  // checked: it reads
+    write("scenes/arena.json", "{\"objects\": [");  // and saved again, broken, before the frame ends
+    engine->runFrame();
+    engine->runFrame();
+    EXPECT_EQ(crate(), before) << "the old scene stays";
+    EXPECT_FALSE(sink->contains("live reload: reloaded"));
+    EXPECT_TRUE(sink->contains("live reload: " + scene + " changed again while it loaded"));
 }
 
 TEST_F(LiveReloadTest, ABrokenSceneKeepsTheOldOneAndShowsTheErrorUntilTheFileReadsAgain) {
@@ -61,6 +76,7 @@ TEST_F(LiveReloadTest, ABrokenSceneKeepsTheOldOneAndShowsTheErrorUntilTheFileRea
 
     write("scenes/arena.json", replaced("scenes/arena.json", "\"colr\": [0.9, 0.1, 0.1]", "\"color\": [0.9, 0.1, 0.1]"));
     ASSERT_TRUE(runUntil([&] { return crate() != before && crate(); }));
+    engine->runFrame();  // the frame after the switch confirms it and clears the notice
     EXPECT_EQ(reload->lastError(), "");
     EXPECT_FLOAT_EQ(crateColor().r, 0.9f);
 }

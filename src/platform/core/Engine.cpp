@@ -581,6 +581,7 @@ void Engine::commitScene(std::unique_ptr<StagedScene> staged) {
     active_.name_ = staged->info.name;
     sceneLoadTime_ = time_.time;
     sceneClockStarts_ = true;
+    ++scenesCommitted_;
     hierarchyChanged();
     std::vector<Component*> comps;
     for (auto& o : staged->objects) {

@@ -211,6 +211,8 @@ public:
     // scene committed. Walks over the hierarchy that cache what they found compare it (the UI
     // layout does).
     std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    // How many scenes have been switched in so far (a requested load that failed counts nothing).
+    std::uint64_t scenesCommitted() const { return scenesCommitted_; }
     // The prototype of a template from <contentDir>/templates/<name>.json, read once.
     Object& templateObject(std::string_view name);
     // After a template's file changed (TemplateReload.cpp): reads it again and copies what the new
@@ -317,6 +319,7 @@ private:
     std::int64_t clockStart_ = 0;
     std::uint64_t nextId_ = 1;
     std::uint64_t hierarchyVersion_ = 0;
+    std::uint64_t scenesCommitted_ = 0;
 
     // Live objects and components in creation order. A removal leaves an empty entry behind
     // (skipped by every loop) instead of closing the gap, so that it costs only what it removes;
