@@ -15,6 +15,7 @@ PROJECT_PACKAGES=(
   xvfb xauth libgl1-mesa-dri fonts-droid-fallback
   libgoogle-gson-java
   libstb-dev
+  libdw-dev
   libzip-dev
   python3-jsonschema
 )

@@ -1,6 +1,6 @@
-// The desktop key table as a windowed game reads it: content's "desktop_keys.json", loaded from
-// the content folder at start (a table that cannot be read is one error naming the file, and the
-// game plays without it), then used as the window uses it: each bound key going down and up
+// The desktop key table as a game reads it: content's "desktop_keys.json", loaded from the
+// content folder at start (a table that cannot be read is one error naming the file, and the
+// game plays without it), then used as every run uses it: each bound key going down and up
 // presses and releases its widget with a finger of its own, in a game booted to the menu.
 // Checked: an error names the file, every binding has a key and a widget, a press is taken exactly
 // when its widget is there, and the presses leave no finger down.

@@ -22,6 +22,7 @@
 #include "platform/java/EmbeddedJvm.h"
 #include "platform/java/JniJavaBridge.h"
 #include "platform/java/StandInPlugin.h"
+#include "native/NativePlugin.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/prefs/FallbackPreferences.h"
@@ -113,6 +114,9 @@ std::shared_ptr<engine::JavaBridge> makeJava(const GameOptions& o) {
     plugin.scriptFile = o.pluginScript;
     engine::JvmSettings settings;
     settings.properties = engine::standInPluginProperties(plugin);
+    // Looked up here, on the main thread: the kit calls them from worker threads too.
+    settings.pluginClasses = {engine::javaPlayer::kClassName, NativePlugin::AD_CLASS, NativePlugin::ANALYTICS_CLASS,
+                              NativePlugin::LIFECYCLE_CLASS};
     try {
         return engine::startEmbeddedJvm(settings);
     } catch (const engine::Exception& e) {
@@ -211,7 +215,7 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
     } httpShutdown;
     const std::unique_ptr<Presentation> presentation = Presentation::open(o, game.windowTitle);
     engine::Engine engine({.contentDir = o.contentDir, .realClock = !o.headless && !o.fixedStep});
-    if (script) script->setWidgetLocator(engine::locateWidget);
+    if (script) script->setWidgetLocator(withOverlayButtons(engine::locateWidget));
     engine.setPhysics(physics::makeCollisionWorld());
     addPlatformHooks(engine, script ? &*script : nullptr, [&presentation] { presentation->pumpEvents(); });
     if (o.autoplay)
@@ -253,6 +257,12 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
         engine::log::error(e.what());
         return 1;
     }
+    // A run that wanted a window and has none says what it has in one line; otherwise the sound
+    // device has a line of its own.
+    if (const std::string line = presentation->noWindowLine(audio->sound()); !line.empty())
+        engine::log::warning(line);
+    else
+        audio->logDevice();
 
     engine::Device& device = engine::device();
     // The run's last frame: the one after which the loop below stops. Ctrl+C is read once a frame,

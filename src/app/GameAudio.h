@@ -1,10 +1,11 @@
 #pragma once
 // The game's sound output, picked from the command line: headless, the mixer is pulled after each
 // frame by the real (unscaled) frame time, so a run is deterministic; in a window the SDL2 audio
-// device pulls it (a device that cannot be opened is one log line, and the mixer then follows the
-// frame clock silently). With --audio-out the mix is also written to a WAV file.
+// device pulls it (a device that cannot be opened leaves the mixer following the frame clock
+// silently). With --audio-out the mix is also written to a WAV file.
 //
 //   GameAudio audio(options);             // before the first frame; throws StartupError-like text
+//   audio.logDevice();                    // or say audio.sound() in a line of your own
 //   engine.runFrame(); audio.afterFrame(engine.time().unscaledDeltaTime);
 
 #include "app/GameOptions.h"
@@ -30,7 +31,17 @@ public:
 
     void afterFrame(double unscaledSeconds);
 
+    // What the run's sound is, in a few words: "sound on (alsa)", "no sound (why)"; empty for a
+    // --headless run, which never has a device.
+    const std::string& sound() const { return sound_; }
+    // One log line on the device: the driver it plays through, or a warning saying why the game
+    // runs silent; nothing for a run that opens no device.
+    void logDevice() const;
+
 private:
+    bool triedDevice_ = false;
+    std::string problem_;  // why no device opened
+    std::string sound_;
     std::unique_ptr<engine::AudioDevice> device_;
     std::unique_ptr<engine::HeadlessAudioClock> clock_;
     std::unique_ptr<engine::AudioCapture> capture_;

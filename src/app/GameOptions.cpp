@@ -4,28 +4,54 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace game {
 namespace {
 
+// Numbers on the command line: the whole text is the number, in decimal, in range of the option.
+// Whole numbers do not wrap ("-1" is no seed) and do not saturate (a number too long for its type
+// is refused, not taken as the type's largest).
+template <class T>
+std::optional<T> wholeNumber(std::string_view text, T least, T most) {
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (value < least || value > most) return std::nullopt;
+    return value;
+}
+
+// A finite decimal number ("2", "0.5", "1e3"); never inf or nan.
+std::optional<double> finiteNumber(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
 bool parseScreen(const std::string& text, int& width, int& height) {
     const auto x = text.find_first_of("xX");
-    if (x == std::string::npos || x == 0 || x + 1 == text.size()) return false;
-    try {
-        std::size_t used = 0;
-        width = std::stoi(text.substr(0, x), &used);
-        if (used != x) return false;
-        height = std::stoi(text.substr(x + 1), &used);
-        if (used != text.size() - x - 1) return false;
-    } catch (const std::exception&) {
-        return false;
-    }
-    return width > 0 && height > 0;
+    if (x == std::string::npos) return false;
+    const auto w = wholeNumber<int>(std::string_view(text).substr(0, x), 1, std::numeric_limits<int>::max());
+    const auto h = wholeNumber<int>(std::string_view(text).substr(x + 1), 1, std::numeric_limits<int>::max());
+    if (!w || !h) return false;
+    width = *w;
+    height = *h;
+    return true;
+}
+
+// The text of the range of a whole-number option: "from 1 to 9223372036854775807".
+template <class T>
+std::string wholeRange(T least, T most) {
+    return "from " + std::to_string(least) + " to " + std::to_string(most);
 }
 
 }  // namespace
@@ -49,8 +75,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o, const
     app.add_option("--content", o.contentDir, "Content folder (scene list, scenes, resources)")->capture_default_str();
     app.add_option("--data", o.dataDir, "Folder for preferences, the log and the plug-in's call log")->capture_default_str();
     app.add_flag("--headless", o.headless, "No window: a fixed step of 1/60 s per frame, deterministic");
-    app.add_option("--frames", o.frames, "Run this many frames, then quit");
-    app.add_option("--seconds", o.seconds, "Run this many seconds (real time), then quit");
+    // Numbers are read as texts and checked below, so that each mistake names its option's range.
+    std::optional<std::string> frames, seconds, interstitialDelay, seed, countEvery;
+    app.add_option("--frames", frames, "Run this many frames, then quit")->type_name("N");
+    app.add_option("--seconds", seconds, "Run this many seconds (real time), then quit")->type_name("S");
     app.add_option("--script", o.script, "JSON script of timed input and device events")->check(CLI::ExistingFile);
     app.add_option("--screen", screen, "Screen size in pixels, WxH (default 1280x720)");
     app.add_option("--platform", o.platform, "Platform identity: android, iphone, desktop or editor");
@@ -62,8 +90,9 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o, const
     app.add_flag("--no-java", o.noJava, "Run without a Java environment (every plug-in call fails)");
     app.add_option("--plugin-script", o.pluginScript, "JSON script of timed messages the stand-in plug-in sends")
         ->check(CLI::ExistingFile);
-    app.add_option("--interstitial-delay", o.interstitialDelay, "Seconds until the stand-in plug-in's interstitial loads")
-        ->check(CLI::NonNegativeNumber)->capture_default_str();
+    app.add_option("--interstitial-delay", interstitialDelay,
+                   "Seconds until the stand-in plug-in's interstitial loads (default 2)")
+        ->type_name("S");
     app.add_flag("--interstitial-fails", o.interstitialFails, "The stand-in plug-in reports a failed interstitial load");
     app.add_flag("--refuse-listener-argument", o.refuseListenerArgument,
                  "The stand-in plug-in refuses setInterstitialListener with an argument");
@@ -73,9 +102,10 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o, const
                  "Read every scene, template and resource the build list reaches; exit 1 at the first fault");
     app.add_flag("--quiet", o.quiet, "Write the log to the log file only");
     app.add_option("--audio-out", o.audioOut, "Write what the mixer produced to this WAV file (48 kHz stereo float)");
-    app.add_option("--seed", o.seed, "Seed of the random numbers, to repeat a run (the log names each run's seed)");
-    app.add_option("--count-every", o.countEvery, "Log objects, routines, timers, subscribers and memory every N frames")
-        ->check(CLI::PositiveNumber);
+    app.add_option("--seed", seed, "Seed of the random numbers, to repeat a run (the log names each run's seed)")
+        ->type_name("N");
+    app.add_option("--count-every", countEvery, "Log objects, routines, timers, subscribers and memory every N frames")
+        ->type_name("N");
     std::vector<std::string> every;
     app.add_option("--screenshot", o.screenshot, "Write the last frame as a PNG file when the run ends");
     app.add_option("--screenshot-every", every, "N DIR: write a PNG every N frames into the folder DIR")->expected(2);
@@ -101,28 +131,51 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o, const
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;  // --help is 0; every mistake on the command line is 2
     }
-    if (!screen.empty()) {
-        int w = 0, h = 0;
-        if (!parseScreen(screen, w, h)) {
-            std::cerr << "--screen: expected WIDTHxHEIGHT with positive numbers, e.g. 1280x720, got \"" << screen << "\"\n";
-            return 2;
-        }
-        o.screenWidth = w;
-        o.screenHeight = h;
-    }
     const auto refuse = [](const std::string& message) {
         std::cerr << message << "\n";
         return 2;
     };
+    const auto got = [](const std::string& text) { return ", got \"" + text + "\""; };
+    constexpr long long kMostFrames = std::numeric_limits<long long>::max();
+    constexpr int kMostInt = std::numeric_limits<int>::max();
+    if (!screen.empty()) {
+        int w = 0, h = 0;
+        if (!parseScreen(screen, w, h))
+            return refuse("--screen: expected WIDTHxHEIGHT in whole pixels " + wholeRange(1, kMostInt) + ", e.g. 1280x720" +
+                          got(screen));
+        o.screenWidth = w;
+        o.screenHeight = h;
+    }
+    if (frames) {
+        o.frames = wholeNumber<long long>(*frames, 1, kMostFrames);
+        if (!o.frames) return refuse("--frames: expected a whole number of frames " + wholeRange(1LL, kMostFrames) + got(*frames));
+    }
+    if (seconds) {
+        o.seconds = finiteNumber(*seconds);
+        if (!o.seconds || *o.seconds <= 0)
+            return refuse("--seconds: expected a number of seconds above 0 (a finite decimal number)" + got(*seconds));
+    }
+    if (interstitialDelay) {
+        const auto delay = finiteNumber(*interstitialDelay);
+        if (!delay || *delay < 0)
+            return refuse("--interstitial-delay: expected a number of seconds, 0 or more (a finite decimal number)" +
+                          got(*interstitialDelay));
+        o.interstitialDelay = *delay;
+    }
+    if (seed) {
+        constexpr unsigned long long kMostSeed = std::numeric_limits<unsigned long long>::max();
+        o.seed = wholeNumber<unsigned long long>(*seed, 0, kMostSeed);
+        if (!o.seed) return refuse("--seed: expected a whole number " + wholeRange(0ULL, kMostSeed) + got(*seed));
+    }
+    if (countEvery) {
+        o.countEvery = wholeNumber<long long>(*countEvery, 1, kMostFrames);
+        if (!o.countEvery)
+            return refuse("--count-every: expected a whole number of frames " + wholeRange(1LL, kMostFrames) + got(*countEvery));
+    }
     if (!every.empty()) {
-        try {
-            std::size_t used = 0;
-            const int n = std::stoi(every[0], &used);
-            if (used != every[0].size() || n <= 0) throw std::invalid_argument("not positive");
-            o.screenshotEvery = n;
-        } catch (const std::exception&) {
-            return refuse("--screenshot-every: expected a positive number of frames, got \"" + every[0] + "\"");
-        }
+        o.screenshotEvery = wholeNumber<int>(every[0], 1, kMostInt);
+        if (!o.screenshotEvery)
+            return refuse("--screenshot-every: expected a whole number of frames " + wholeRange(1, kMostInt) + got(every[0]));
         o.screenshotDir = every[1];
     }
     if (!autoplay.empty()) {
@@ -130,8 +183,6 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o, const
             return refuse("--autoplay: expected no value, \"lose\" or \"again\", got \"" + autoplay + "\"");
         o.autoplay = autoplay;
     }
-    if (o.frames && *o.frames <= 0) return refuse("--frames: expected a positive number of frames");
-    if (o.seconds && !(*o.seconds > 0)) return refuse("--seconds: expected a positive number of seconds");
     if (o.language && !engine::isLanguageName(*o.language))
         return refuse("--language: unknown language \"" + *o.language + "\" (English, Russian, German, French, ...)");
     if (o.platform && !engine::parsePlatform(*o.platform))

@@ -5,6 +5,7 @@
 #include "platform/gui/Gui.h"
 #include "platform/gui/HeadlessGui.h"
 #include "platform/gui/WindowGui.h"
+#include "platform/input/Input.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
 #include "platform/window/Window.h"
@@ -63,9 +64,27 @@ void installOverlay(engine::Engine& engine, const GameOptions& /*options*/, cons
             engine::log::warning(std::string("GUI: ") + e.what() + "; the debug overlay runs without drawing");
         }
     }
-    // No window: a pointer that nobody moves, and nothing drawn.
-    if (!windowed) gui->setBackend(std::make_shared<engine::gui::HeadlessGuiBackend>());
+    // No window: a pointer that follows the touches, and nothing drawn.
+    if (!windowed) {
+        auto pointer = std::make_shared<engine::gui::SyntheticPointer>();
+        pointer->followTouches();
+        gui->setBackend(std::make_shared<engine::gui::HeadlessGuiBackend>(pointer));
+    }
     engine::gui::attach(engine, gui);
+    // Once the frame's touches are in (the platform's, the script's, the demo player's), before any
+    // component reads them.
+    engine.addFrameHook(engine::FramePhase::Notices, [] { engine::gui::takeOverlayTouches(engine::input()); });
+}
+
+engine::WidgetLocator withOverlayButtons(engine::WidgetLocator ui) {
+    return [ui = std::move(ui)](std::string_view name) {
+        engine::WidgetPlace place = ui(name);
+        if (place.problem.empty()) return place;
+        const engine::WidgetPlace button = engine::gui::locateButton(name);
+        if (button.problem.empty()) return button;
+        place.problem += "; " + button.problem;
+        return place;
+    };
 }
 
 void finishOverlay(const GameOptions& options) {

@@ -30,6 +30,8 @@ struct Presentation::Parts {
     engine::DrawListBuilder builder;
     engine::DrawList list;
     bool screenshotFailed = false;
+    std::string noWindow;  // why a run that wanted a window has none
+    std::string hint;      // what to do about it
 };
 
 namespace {
@@ -56,13 +58,28 @@ void writeScreenshot(Presentation::Parts& p, const std::string& file) {
     }
 }
 
+// The desktop key table, for every run: keys from a window, from an input script or from the
+// demo player press the same on-screen widgets. A table that cannot be read is one error, and the
+// keys are then only keys.
+void bindDesktopKeys(const GameOptions& o) {
+    engine::pressWidgetsWithTouches(engine::locateWidget);
+    const std::string keys = (fs::path(o.contentDir) / "desktop_keys.json").string();
+    if (!fs::exists(keys)) return;
+    try {
+        engine::bindKeysToWidgets(engine::input(), engine::DesktopKeyMap::load(keys));
+    } catch (const engine::Exception& e) {
+        engine::log::error(e.what());
+    }
+}
+
 }  // namespace
 
 Presentation::Presentation(const GameOptions& options) : parts_(std::make_unique<Parts>()) { parts_->options = options; }
 
 Presentation::~Presentation() {
-    if (!parts_->window) return;
+    engine::bindKeysToWidgets(engine::input(), {});
     engine::setWidgetPressHandler({});
+    if (!parts_->window) return;
     // GL objects go while their context still exists.
     engine::setCanvas(nullptr);
     parts_->canvas.reset();
@@ -73,6 +90,7 @@ Presentation::~Presentation() {
 
 std::unique_ptr<Presentation> Presentation::open(const GameOptions& o, const std::string& windowTitle) {
     std::unique_ptr<Presentation> p(new Presentation(o));
+    bindDesktopKeys(o);
     const auto headless = [&o](const std::string& why) {
         if (o.screenshot || o.screenshotEvery)
             engine::log::warning(why.empty() ? "screenshot: a headless run draws nothing; no screenshot is written"
@@ -83,7 +101,8 @@ std::unique_ptr<Presentation> Presentation::open(const GameOptions& o, const std
         return p;
     }
     if (!hasDisplay()) {
-        engine::log::warning("no display (DISPLAY and WAYLAND_DISPLAY are unset): running headless; use xvfb-run for a window");
+        p->parts_->noWindow = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+        p->parts_->hint = "use xvfb-run for a window";
         headless("no window");
         return p;
     }
@@ -92,14 +111,6 @@ std::unique_ptr<Presentation> Presentation::open(const GameOptions& o, const std
         auto window = engine::SdlWindow::open({.title = windowTitle, .width = device.screenWidth(), .height = device.screenHeight()});
         auto renderer = engine::makeGlRenderer();
         auto canvas = engine::makeGlCanvas(renderer->textures());
-        const std::string keys = (fs::path(o.contentDir) / "desktop_keys.json").string();
-        if (fs::exists(keys)) {
-            try {
-                window->setKeyMap(engine::DesktopKeyMap::load(keys));
-            } catch (const engine::Exception& e) {
-                engine::log::error(e.what());
-            }
-        }
         engine::log::info("window: " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
                           ", OpenGL " + window->glVersion());
         p->parts_->window = window;
@@ -107,18 +118,23 @@ std::unique_ptr<Presentation> Presentation::open(const GameOptions& o, const std
         p->parts_->canvas = canvas;
         engine::setWindow(window);
         engine::setCanvas(canvas);
-        engine::pressWidgetsWithTouches(engine::locateWidget);
     } catch (const engine::GlContextError& e) {
-        engine::log::warning(std::string("window: no OpenGL 3.3 (") + e.what() + "): running headless");
+        p->parts_->noWindow = std::string("window: no OpenGL 3.3 (") + e.what() + ")";
         headless("no window");
     } catch (const std::exception& e) {
-        engine::log::warning(std::string("window: ") + e.what() + ": running headless");
+        p->parts_->noWindow = std::string("window: ") + e.what();
         headless("no window");
     }
     return p;
 }
 
 bool Presentation::windowed() const { return parts_->window != nullptr; }
+
+std::string Presentation::noWindowLine(const std::string& sound) const {
+    const Parts& p = *parts_;
+    if (p.noWindow.empty()) return "";
+    return p.noWindow + ": running headless: no window, " + sound + (p.hint.empty() ? "" : "; " + p.hint);
+}
 
 void Presentation::pumpEvents() {
     if (parts_->window) parts_->window->pumpEvents(engine::input(), engine::device());

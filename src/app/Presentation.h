@@ -7,8 +7,11 @@
 //   engine.addFrameHook(engine::FramePhase::Present, [&] { presentation->present(engine, lastFrame()); });
 //
 // A window is opened unless --headless is given; without a display, or when no OpenGL 3.3
-// context can be made, the run says so in one line and goes on without a window. Screenshots
-// (--screenshot, --screenshot-every) are taken from the drawn frame before it is shown.
+// context can be made, the run goes on without a window and says so, with what it has of sound,
+// in one line (noWindowLine, said once the audio is open). Screenshots
+// (--screenshot, --screenshot-every) are taken from the drawn frame before it is shown. Headless
+// or not, the content's desktop key table (desktop_keys.json) is bound to the input for the run,
+// so that keys press their on-screen widgets whoever presses them.
 
 #include "app/GameOptions.h"
 
@@ -29,6 +32,11 @@ public:
     Presentation& operator=(const Presentation&) = delete;
 
     bool windowed() const;
+    // For a run that wanted a window and has none: the one line that says why and what the run
+    // has ("no display (...): running headless: no window, sound on (alsa); use xvfb-run for a
+    // window"), given its sound (GameAudio::sound). Empty when the run has its window or was
+    // asked to be headless.
+    std::string noWindowLine(const std::string& sound) const;
     // Frame start: the window's events become input and device changes.
     void pumpEvents();
     // After the frame: draws the scene and the canvas, runs the after-draw hooks, writes the

@@ -157,11 +157,25 @@ void CustomMusicSource::Resume() {
 
 void CustomMusicSource::HandleMusicChanged() {
     debug("MusicChangeEvent");
-    if (!UserSettings::MusicEnabled() && !Wait) {
-        Pause();
-    } else if (UserSettings::MusicEnabled() && !faderActive()) {
-        applyVolume();  // back at full volume once the music is on again
+    if (!UserSettings::MusicEnabled()) {
+        if (!Wait) Pause();
+        return;
     }
+    // On again. While the in-game pause holds the music, the resume after it brings the track back.
+    const auto screen = Audio::menus().levelScreen();
+    if (screen && *screen == Audio::LevelScreen::Paused && MusicPlayer::Instance && MusicPlayer::Instance->OnPauseWait) return;
+    // A track that waited for the switch alone plays on from where it is, at once. Left waiting,
+    // it would stop at its end without reporting it, and no next track would start until a level
+    // did.
+    if (Wait && !stop) {
+        if (fader) {
+            fader->track = nullptr;
+            engine().destroy(*fader);
+            fader = nullptr;
+        }
+        Wait = false;
+    }
+    if (!faderActive()) applyVolume();
 }
 
 void CustomMusicSource::HandleMusicVolumeChanged() {

@@ -6,7 +6,9 @@
 //
 // States: starting (fade-in) -> playing -> waiting (Wait: paused or music switched off; the source
 // goes on silently) -> playing again on Resume -> ending (stop: end fade, then the source stops)
-// -> ended (reports, removes itself). While Wait is set a track never reports its end.
+// -> ended (reports, removes itself). While Wait is set a track never reports its end. Switching the
+// music on again ends a wait that the switch began (outside the in-game pause): the track is heard
+// at once from where it is, and its end starts the next one.
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"

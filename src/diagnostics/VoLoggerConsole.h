@@ -21,6 +21,7 @@
 #include "platform/core/Engine.h"
 #include "platform/gui/Gui.h"
 #include "platform/input/Input.h"
+#include "platform/input/KeyField.h"
 #include "platform/log/Log.h"
 
 #include <cstddef>

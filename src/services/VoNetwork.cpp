@@ -149,7 +149,8 @@ std::string VoNetwork::GetRequest(const std::string& url, const std::string& url
     } catch (const engine::HttpFailure&) {
         // reported below, like an error status
     }
-    if (ErrorWebDownload.list_.hasSubscribers()) ErrorWebDownload.list_.raise();
+    // Subscribers are components: a GET on a worker reaches them on the main thread, next frame.
+    if (ErrorWebDownload.list_.hasSubscribers()) engine::runOnMainThread([] { ErrorWebDownload.list_.raise(); });
     return {};
 }
 

@@ -95,7 +95,9 @@ public:
     static bool IsConnected();
     // The body of a GET for url + urlParams as UTF-8 text. A network failure, a time-out, an error
     // status or a certificate that fails validation calls every ErrorWebDownload subscriber and
-    // returns the empty text; a malformed address throws engine::HttpBadUrl.
+    // returns the empty text; a malformed address throws engine::HttpBadUrl. The subscribers are
+    // called on the main thread: at once from there, at the start of the next frame when the GET
+    // ran on another thread (so a component removed meanwhile is not called).
     static std::string GetRequest(const std::string& url, const std::string& urlParams);
     // Streams the body of a GET for url + urlParams into the file (emptied first). Returns
     // "Downloaded file : " + path, or the empty text when StopDownload() stopped it (the file is then

@@ -17,6 +17,7 @@
 #include "platform/core/CallbackList.h"
 #include "platform/core/Component.h"
 #include "platform/input/Input.h"
+#include "platform/input/KeyField.h"
 
 #include <cstdint>
 #include <string>

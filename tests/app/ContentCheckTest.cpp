@@ -3,6 +3,7 @@
 // And what a player meets when a scene is broken: an error line naming the same, and the game
 // going on in the scene it was in.
 #include "app/GameProcess.h"
+#include "platform/input/Input.h"
 #include "platform/json/Json.h"
 #include "support/TempFolder.h"
 
@@ -35,6 +36,14 @@ public:
         const fs::path file = dir() / "scenes" / (scene + ".json");
         json::Value root = json::parse(readFile(file));
         root.find("objects")->push(json::parse(objectJson));
+        write(file, json::write(root, 2));
+        return lineOf(readFile(file), marker);
+    }
+    // Changes a template with `change` and writes it out indented; returns the line of `marker`.
+    std::size_t changeTemplate(const std::string& name, const std::function<void(json::Value&)>& change, const std::string& marker) {
+        const fs::path file = dir() / "templates" / (name + ".json");
+        json::Value root = json::parse(readFile(file));
+        change(root);
         write(file, json::write(root, 2));
         return lineOf(readFile(file), marker);
     }
@@ -121,6 +130,130 @@ INSTANTIATE_TEST_SUITE_P(
                          ": object \"Gun\": component \"Prot\": field \"PulaPr\": template \"NoSuchBullet\" not found (" +
                          (c.dir() / "templates" / "NoSuchBullet.json").string() + ")";
               }},
+        Fault{"AnObjectThatPlacesItself",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "level1", R"({"name": "Loop", "components": [{"type": "TemplatePlacer", "fields": {"prefab": "Loop"}}]})",
+                      "\"prefab\"");
+                  return (c.dir() / "scenes" / "level1.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Loop\": component \"TemplatePlacer\": field \"prefab\": placement cycle: \"Loop\" places "
+                         "\"Loop\", then \"Loop\" places \"Loop\" again, without end";
+              }},
+        Fault{"TwoObjectsThatPlaceEachOther",
+              [](BrokenContent& c) {
+                  // Appending the second object leaves the lines of the first as they were.
+                  const std::size_t line = c.addObject(
+                      "level2", R"({"name": "Ping", "components": [{"type": "TemplatePlacer", "fields": {"prefab": "Pong"}}]})",
+                      "\"Pong\"");
+                  c.addObject("level2", R"({"name": "Pong", "components": [{"type": "TemplatePlacer", "fields": {"prefab": "Ping"}}]})",
+                              "\"Ping\"");
+                  return (c.dir() / "scenes" / "level2.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Ping\": component \"TemplatePlacer\": field \"prefab\": placement cycle: \"Ping\" places "
+                         "\"Pong\", then \"Pong\" places \"Ping\", then \"Ping\" places \"Pong\" again, without end";
+              }},
+        Fault{"AChildOfTheGameMenuThatPlacesTheGameMenu",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.changeTemplate(
+                      "GameMenu",
+                      [](json::Value& root) {
+                          root.find("children")->push(json::parse(
+                              R"({"name": "Again", "components": [{"type": "TemplatePlacer", "fields": {"prefab": {"template": "GameMenu"}}}]})"));
+                      },
+                      "\"prefab\"");
+                  return (c.dir() / "templates" / "GameMenu.json").string() + ": line " + std::to_string(line) +
+                         ": object \"GameMenu/Again\": component \"TemplatePlacer\": field \"prefab\": placement cycle: "
+                         "\"GameMenu/Again\" of template \"GameMenu\" places template \"GameMenu\", then \"GameMenu/Again\" of "
+                         "template \"GameMenu\" places template \"GameMenu\" again, without end";
+              }},
+        Fault{"AMusicTrackThatPlacesItself",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.changeTemplate(
+                      "MusicTrack",
+                      [](json::Value& root) {
+                          root.find("components")->push(
+                              json::parse(R"({"type": "TemplatePlacer", "fields": {"prefab": {"template": "MusicTrack"}}})"));
+                      },
+                      "\"prefab\"");
+                  return (c.dir() / "templates" / "MusicTrack.json").string() + ": line " + std::to_string(line) +
+                         ": object \"MusicTrack\": component \"TemplatePlacer\": field \"prefab\": placement cycle: template "
+                         "\"MusicTrack\" places template \"MusicTrack\", then template \"MusicTrack\" places template "
+                         "\"MusicTrack\" again, without end";
+              }},
+        Fault{"ACountPastItsLimit",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "level1", R"({"name": "Arc", "components": [{"type": "SplineMove", "fields": {"SpheresCount": 2147483647}}]})",
+                      "2147483647");
+                  return (c.dir() / "scenes" / "level1.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Arc\": component \"SplineMove\": field \"SpheresCount\": 2147483647 is more than the limit of "
+                         "10000";
+              }},
+        Fault{"ASizePastItsLimit",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "menu", R"({"name": "Huge", "components": [{"type": "UILabel", "fields": {"fontSize": 100000000}}]})", "100000000");
+                  return (c.dir() / "scenes" / "menu.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Huge\": component \"UILabel\": field \"fontSize\": 100000000 is more than the limit of 1000";
+              }},
+        // A number in place of a name stands only for a value that has a name.
+        Fault{"ColliderShapeOutOfRange",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "level1", R"({"name": "Crate", "components": [{"type": "Collider", "fields": {"shape": 99}}]})", "99");
+                  return (c.dir() / "scenes" / "level1.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Crate\": component \"Collider\": field \"shape\": unknown value 99 (one of: box (0), "
+                         "sphere (1), capsule (2))";
+              }},
+        Fault{"ColliderShapeNegative",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "level2", R"({"name": "Crate", "components": [{"type": "Collider", "fields": {"shape": -1}}]})", "-1");
+                  return (c.dir() / "scenes" / "level2.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Crate\": component \"Collider\": field \"shape\": unknown value -1 (one of: box (0), "
+                         "sphere (1), capsule (2))";
+              }},
+        Fault{"ColliderBodyOutOfRange",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "level3", R"({"name": "Crate", "components": [{"type": "Collider", "fields": {"body": 7}}]})", "\"body\"");
+                  return (c.dir() / "scenes" / "level3.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Crate\": component \"Collider\": field \"body\": unknown value 7 (one of: static (0), "
+                         "moved (1), blocked (2))";
+              }},
+        Fault{"MeshShapeOutOfRange",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "level1", R"({"name": "Rock", "components": [{"type": "MeshRenderer", "fields": {"shape": 6}}]})", "\"shape\"");
+                  return (c.dir() / "scenes" / "level1.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Rock\": component \"MeshRenderer\": field \"shape\": unknown value 6 (one of: box (0), "
+                         "sphere (1), capsule (2), cylinder (3), plane (4), quad (5))";
+              }},
+        Fault{"LabelAlignmentOutOfRange",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "menu", R"({"name": "Note", "components": [{"type": "UILabel", "fields": {"alignment": 3}}]})", "\"alignment\"");
+                  return (c.dir() / "scenes" / "menu.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Note\": component \"UILabel\": field \"alignment\": unknown value 3 (one of: Left (0), "
+                         "Center (1), Right (2))";
+              }},
+        Fault{"SpriteAspectRatioSourceOutOfRange",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "menu", R"({"name": "Logo", "components": [{"type": "UISprite", "fields": {"aspectRatioSource": 4}}]})",
+                      "\"aspectRatioSource\"");
+                  return (c.dir() / "scenes" / "menu.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Logo\": component \"UISprite\": field \"aspectRatioSource\": unknown value 4 (one of: "
+                         "Free (0), BasedOnWidth (1), BasedOnHeight (2))";
+              }},
+        Fault{"ToggleKeyThatIsNoKey",
+              [](BrokenContent& c) {
+                  const std::size_t line = c.addObject(
+                      "menu", R"({"name": "Console", "components": [{"type": "VoLoggerConsole", "fields": {"toggleKey": 99999}}]})",
+                      "99999");
+                  return (c.dir() / "scenes" / "menu.json").string() + ": line " + std::to_string(line) +
+                         ": object \"Console\": component \"VoLoggerConsole\": field \"toggleKey\": unknown key number 99999 "
+                         "(a key's number, or one of: " + engine::keyNameList() + ")";
+              }},
         Fault{"NotJson",
               [](BrokenContent& c) {
                   const fs::path file = c.dir() / "scenes" / "level2.json";
@@ -145,6 +278,23 @@ TEST(BrokenScene, IsAnErrorLineNamingFileLineAndFieldAndTheOldSceneStays) {
                                       ": line " + std::to_string(line) +
                                       ": object \"Sign\": component \"UISprite\": field \"cornerRadius\": expected number, got string"));
     EXPECT_THAT(run.output, HasSubstr("CustomResourceManager: Start plugin: "));  // the boot scene ran
+}
+
+// A scene whose placements never end is refused like any broken scene: the game goes on in the
+// scene it was in instead of copying until the stack or the memory runs out.
+TEST(BrokenScene, APlacementCycleIsAnErrorLineAndTheOldSceneStays) {
+    BrokenContent content;
+    const std::size_t line = content.addObject(
+        "menu", R"({"name": "Loop", "components": [{"type": "TemplatePlacer", "fields": {"prefab": "Loop"}}]})", "\"prefab\"");
+    engine::test::TempFolder data{"cycle-scene-data"};
+    const GameRun run =
+        runGame("--headless --no-java --frames 30 --content " + content.dir().string() + " --data " + data.path().string());
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("[error] Scene 'menu' failed to load: " + (content.dir() / "scenes" / "menu.json").string() +
+                                      ": line " + std::to_string(line) +
+                                      ": object \"Loop\": component \"TemplatePlacer\": field \"prefab\": placement cycle: "));
+    EXPECT_THAT(run.output, HasSubstr("CustomResourceManager: Start plugin: "));
 }
 
 // A designer's script that asks for a scene with --scene learns of a broken one by the status: one

@@ -2,13 +2,18 @@
 // and checks what a user or a script sees: the exit status, the terminal and the log file.
 #include "app/GameProcess.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 namespace fs = std::filesystem;
@@ -101,6 +106,99 @@ TEST_F(GameExecutableTest, StartUpFailuresGiveOneLineAndAFailureStatus) {
         EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << "\n" << run.output;
     }
+}
+
+// Every number of the command line is checked whole and against its range: nothing wraps round,
+// saturates or is cut short, and a refusal says the range in words a reader takes in.
+TEST_F(GameExecutableTest, NumbersOutOfRangeAreRefusedWithTheirRangeInWords) {
+    const std::string frames = "expected a whole number of frames from 1 to 9223372036854775807";
+    const std::string seed = "--seed: expected a whole number from 0 to 18446744073709551615";
+    const std::string seconds = "--seconds: expected a number of seconds above 0";
+    const std::string delay = "--interstitial-delay: expected a number of seconds, 0 or more";
+    const std::string screen = "--screen: expected WIDTHxHEIGHT in whole pixels from 1 to 2147483647";
+    const std::string every = "--screenshot-every: expected a whole number of frames from 1 to 2147483647";
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--seed -1", seed},
+        {"--seed 99999999999999999999999", seed},
+        {"--seed 18446744073709551616", seed},
+        {"--seed 1.5", seed},
+        {"--seed 12abc", seed},
+        {"--frames 0", "--frames: " + frames},
+        {"--frames -3", "--frames: " + frames},
+        {"--frames 2.5", "--frames: " + frames},
+        {"--frames 99999999999999999999", "--frames: " + frames},
+        {"--count-every 0", "--count-every: " + frames},
+        {"--count-every -1", "--count-every: " + frames},
+        {"--count-every 1e3", "--count-every: " + frames},
+        {"--seconds 0", seconds},
+        {"--seconds -1", seconds},
+        {"--seconds inf", seconds},
+        {"--seconds nan", seconds},
+        {"--seconds 1e400", seconds},
+        {"--interstitial-delay -2", delay},
+        {"--interstitial-delay inf", delay},
+        {"--interstitial-delay nan", delay},
+        {"--interstitial-delay soon", delay},
+        {"--screen 0x720", screen},
+        {"--screen 1280x-1", screen},
+        {"--screen 99999999999x720", screen},
+        {"--screen 1280x720x2", screen},
+        {"--screenshot-every 0 shots", every},
+        {"--screenshot-every 99999999999 shots", every},
+    };
+    for (const Case& c : cases) {
+        // A number wrongly taken must not leave the run going for good.
+        const std::string limit = c.arguments.rfind("--frames", 0) == 0 ? "--seconds 0.1 " : "--frames 5 ";
+        const GameRun run = runGame("--headless --no-java " + limit + c.arguments + " " + paths());
+        EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
+        // No range ends in a number of hundreds of digits: the longest run of digits is the text
+        // given back (at most 23 here) or the largest seed (20).
+        std::size_t digits = 0, longest = 0;
+        for (char ch : run.output) {
+            digits = std::isdigit(static_cast<unsigned char>(ch)) ? digits + 1 : 0;
+            longest = std::max(longest, digits);
+        }
+        EXPECT_LE(longest, 23u) << c.arguments << "\n" << run.output;
+    }
+}
+
+TEST_F(GameExecutableTest, NumbersAtTheEndsOfTheirRangesAreTaken) {
+    const GameRun run = runGame("--headless --no-java --frames 1 --seed 18446744073709551615 --interstitial-delay 0 "
+                                "--count-every 1 --screen 1x1 " + paths());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("game: random seed 18446744073709551615"), std::string::npos) << run.output;
+    const GameRun zero = runGame("--headless --no-java --seconds 0.05 --seed 0 " + paths());
+    EXPECT_EQ(zero.status, 0) << zero.output;
+    EXPECT_NE(zero.output.find("game: random seed 0\n"), std::string::npos) << zero.output;
+}
+
+// Without a display the game runs on the real clock without a window and opens the audio device;
+// what a user reads of that is one line, whatever the sound library has to say about a machine
+// without a sound card.
+TEST_F(GameExecutableTest, WithoutADisplayTheRunSaysWhatItHasInOneLineAndNothingElse) {
+    const std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(GAME_EXECUTABLE) + " --no-java --seconds 0.3 ";
+    const GameRun quiet = runGame(run + "--quiet " + paths(), /*direct*/ true);
+    EXPECT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_EQ(quiet.output, "") << "a quiet run prints nothing at all";
+
+    const GameRun told = runGame(run + paths(), /*direct*/ true);
+    EXPECT_EQ(told.status, 0) << told.output;
+    std::vector<std::string> warnings;
+    std::istringstream lines(told.output);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_NE(line.rfind("ALSA lib", 0), 0u) << line;  // the sound library's own complaints
+        EXPECT_EQ(line.find("Audio:"), std::string::npos) << line;  // the device's line of its own
+        if (line.find("[warning]") != std::string::npos) warnings.push_back(line);
+    }
+    ASSERT_EQ(warnings.size(), 1u) << told.output;
+    EXPECT_THAT(warnings[0], ::testing::MatchesRegex("\\[warning\\] no display \\(DISPLAY and WAYLAND_DISPLAY are unset\\): "
+                                                     "running headless: no window, (sound on|no sound) \\(.+\\); "
+                                                     "use xvfb-run for a window"));
 }
 
 TEST_F(GameExecutableTest, ABrokenSceneFileStopsWithTheFileObjectAndField) {

@@ -99,6 +99,57 @@ TEST_F(OverlayRun, ALineFromAnotherThreadAppearsOnce) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "a line from the main thread"), 1);
 }
 
+// A press on a debug overlay's button is the overlay's alone: the menu's button under it is not
+// pressed. Scripts press overlay buttons headless, by caption as they tap widgets by name, or by a
+// touch at the button's pixels, as a click does in a window. The finger goes down in frame 180
+// and up in frame 181, where the button acts; the run ends after that frame, so the record shows
+// what the press drew.
+TEST_F(OverlayRun, AnOverlayButtonTakesTheTouchAndTheMenuButtonUnderItIsNotPressed) {
+    struct Case {
+        const char* what;
+        std::pair<std::string, std::string> change;  // which debug overlay is on
+        std::string press;                           // the script's events of the press
+        const char* overlayRan;  // what the overlay button's action leaves: a log line, or a widget drawn last
+        const char* menuButton;  // the menu's button under it, as its click is logged
+    };
+    const std::pair<std::string, std::string> adPanel{R"("voEventsDebugMode": false)", R"("voEventsDebugMode": true)"};
+    const std::pair<std::string, std::string> analytics{R"("voAnalyticsDebugMode": false)", R"("voAnalyticsDebugMode": true)"};
+    // "SocialSDK FB" lies at (640, 460, 100, 100) from the top left of the 1280 x 720 screen, over
+    // the menu's Exit; "DebugMenu" is centred on the screen, over Settings.
+    const std::string fbTouch = R"({"frame": 180, "touch": {"id": 0, "phase": "began", "x": 690, "y": 210}},
+                                   {"frame": 181, "touch": {"id": 0, "phase": "ended"}})";
+    for (const Case& c : {
+             Case{"the ad panel's button tapped by its caption", adPanel, R"({"frame": 180, "tap": "SocialSDK FB"})",
+                  "json social: {\"gender\":\"male\"", "nameButton=Exit"},
+             Case{"the ad panel's button touched at its pixels", adPanel, fbTouch, "json social: {\"gender\":\"male\"",
+                  "nameButton=Exit"},
+             Case{"the analytics menu's opening button", analytics, R"({"frame": 180, "tap": "DebugMenu"})",
+                  "Exit DebugMenu", "nameButton=Settings"},
+         }) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder / "content");
+        fs::remove_all(folder / "data");
+        content({c.change});
+        // The run ends with the script's own status: Exit would have quit with 0.
+        const auto result = run("[" + c.press + R"(, {"frame": 181, "quit": 5}])");
+        ASSERT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.status, 5) << result.output;
+        const std::string log = gametest::readFile(folder / "data/game.log");
+        std::string drawn;
+        for (const Drawn& d : record()) drawn += d.text + "\n";
+        EXPECT_THAT(log + drawn, testing::HasSubstr(c.overlayRan));
+        EXPECT_THAT(log, testing::Not(testing::HasSubstr(c.menuButton)));
+    }
+}
+
+TEST_F(OverlayRun, ATapOnACaptionThatNoOverlayButtonHasFailsTheRunNamingIt) {
+    content({});
+    const auto result = run(R"([{"time": 3, "tap": "SocialSDK FB"}, {"time": 4, "quit": 5}])");
+    EXPECT_EQ(result.status, 1) << result.output;
+    const std::string log = gametest::readFile(folder / "data/game.log");
+    EXPECT_THAT(log, testing::HasSubstr("no active widget named \"SocialSDK FB\"; no overlay button \"SocialSDK FB\""));
+}
+
 TEST_F(OverlayRun, WithTheConsoleOffNothingIsDrawn) {
     content({});
     const auto result = run(R"([{"time": 1, "key": "BackQuote"}, {"time": 1.5, "quit": 0}])");

@@ -67,4 +67,19 @@ TEST_F(OverlayWindow, TheAdDebugPanelShowsItsButtonsAtTheScreenHalves) {
     EXPECT_GT(button[2], outside[2] + 30) << button[2] << " vs " << outside[2];
 }
 
+// In a window as headless: a script's tap on an overlay button presses it (the touch moves the
+// GUI's pointer as the mouse does), and the menu's Exit under it is not pressed.
+TEST_F(OverlayWindow, AScriptsTapPressesTheAdPanelsButtonAndNotTheMenuButtonUnderIt) {
+    content(R"("voEventsDebugMode": false)", R"("voEventsDebugMode": true)");
+    std::ofstream(folder / "script.json") << R"([{"frame": 180, "tap": "SocialSDK FB"}, {"frame": 200, "quit": 5}])";
+    const auto result = gametest::runGame("--fixed-step --no-java --quiet --content " + (folder / "content").string() +
+                                          " --data " + (folder / "data").string() + " --script " +
+                                          (folder / "script.json").string());
+    EXPECT_EQ(result.status, 5) << result.output;  // Exit would have quit with 0
+    const std::string log = gametest::readFile(folder / "data/game.log");
+    EXPECT_NE(log.find("json social: {\"gender\":\"male\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("nameButton=Exit"), std::string::npos);
+    EXPECT_NE(log.find("window: 1280x720"), std::string::npos) << "the run had its window";
+}
+
 }  // namespace

@@ -174,9 +174,13 @@ TEST_F(WindowedGame, WithoutAWindowTheRunSaysWhyInOneLineAndGoesOnHeadless) {
     };
     for (const Case& c : {
              // Mesa then offers at most 3.2, and a 3.3 core context cannot be made.
-             Case{"no OpenGL 3.3", "MESA_GL_VERSION_OVERRIDE=3.2", "window: no OpenGL 3.3 \\([^\n]*\\): running headless\n"},
+             // With --fixed-step no audio device is opened, and the line says so.
+             Case{"no OpenGL 3.3", "MESA_GL_VERSION_OVERRIDE=3.2",
+                  "window: no OpenGL 3.3 \\([^\n]*\\): running headless: no window, "
+                  "no sound \\(--fixed-step opens no audio device\\)\n"},
              Case{"no display", "-u DISPLAY -u WAYLAND_DISPLAY",
-                  "no display \\(DISPLAY and WAYLAND_DISPLAY are unset\\): running headless; use xvfb-run for a window\n"},
+                  "no display \\(DISPLAY and WAYLAND_DISPLAY are unset\\): running headless: no window, "
+                  "no sound \\(--fixed-step opens no audio device\\); use xvfb-run for a window\n"},
          }) {
         SCOPED_TRACE(c.what);
         const fs::path shot = folder / "none.png";

@@ -190,21 +190,85 @@ TEST_F(MusicTest, SwitchingMusicOffSilencesItAndOnBringsItBackFromWhereItWas) {
     run(1.0);
     EXPECT_NEAR(level(4.1, 5.0), kFull, 0.02 * kFull);
     EXPECT_NEAR(track()->s->time(), position + 1.0f, 0.02f);
-    EXPECT_TRUE(track()->Wait);  // audible again, yet still waiting
+    EXPECT_FALSE(track()->Wait);  // playing again, so its end will start the next track
 }
 
-TEST_F(MusicTest, AWaitingTrackThatReachesItsEndStopsWithoutReportingIt) {
+TEST_F(MusicTest, AWaitingTrackThatReachesItsEndWhileTheMusicIsOffStopsWithoutReportingIt) {
     clip("Music/Menu", "menu_a", 4.0);
     start();
     run(1.0);
     UserSettings::SetMusicEnabled(false);
-    UserSettings::SetMusicEnabled(true);
     run(5.0);
     EXPECT_FALSE(track()->s->isPlaying());
     EXPECT_EQ(logged("MP: Track End Event"), 0);
     EXPECT_EQ(trackObjects(), 1);
     EXPECT_LT(level(4.5, 6.0), 1e-4);
 }
+
+// The music switched off and on during the in-game pause stays silent until the pause ends; the
+// resume after it brings the track back.
+TEST_F(MusicTest, MusicSwitchedOnDuringTheInGamePauseWaitsForTheResume) {
+    clip("Music/Menu", "menu_a", 30.0);
+    start(R"("OnPauseWait": true)");
+    run(2.0);
+    world->time().timeScale = 0;
+    gameMenu = Audio::LevelScreen::Paused;
+    Ads::PauseEvent.raise();
+    run(2.0);
+    UserSettings::SetMusicEnabled(false);
+    run(0.5);
+    UserSettings::SetMusicEnabled(true);
+    const double on = now();
+    run(1.0);
+    EXPECT_TRUE(track()->Wait);
+    EXPECT_LT(level(on, on + 1.0), 1e-4);
+    world->time().timeScale = 1;
+    gameMenu = Audio::LevelScreen::Playing;
+    Ads::ResumeEvent.raise();
+    EXPECT_FALSE(track()->Wait);
+    const double resumed = now();
+    run(2.0);
+    EXPECT_NEAR(level(resumed + 1.6, resumed + 2.0), kFull, 0.02 * kFull);
+}
+
+// Once the music is on again the menu's music goes on for good: the track plays to its end and
+// the next ones follow, however the switch met the track. Over a minute and a half of menu, no
+// five seconds are silent from the moment the music came back.
+struct BackOnCase {
+    const char* what;
+    double off;  // when the music is switched off (before the start when negative)
+    double on;   // and on again
+};
+
+void PrintTo(const BackOnCase& c, std::ostream* os) { *os << c.what; }
+
+class MusicBackOn : public MusicTest, public ::testing::WithParamInterface<BackOnCase> {};
+
+TEST_P(MusicBackOn, TheMenuPlaysOnTrackAfterTrack) {
+    const BackOnCase& c = GetParam();
+    clip("Music/Menu", "menu_a", 8.0, 440);
+    clip("Music/Menu", "menu_b", 8.0, 660);
+    if (c.off < 0) UserSettings::SetMusicEnabled(false);
+    start();
+    if (c.off >= 0) {
+        run(c.off);
+        UserSettings::SetMusicEnabled(false);
+    }
+    run(c.on - now());
+    UserSettings::SetMusicEnabled(true);
+    run(90.0 - now());
+    const std::vector<float> mix = capture->samples();
+    for (double from = c.on; from + 5.0 <= 90.0; from += 5.0)
+        EXPECT_GT(audiotest::rms(mix, from, from + 5.0), 0.5 * kFull) << "silent from " << from << " s";
+    EXPECT_GE(logged("MP: Track End Event"), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switch, MusicBackOn,
+                         ::testing::Values(BackOnCase{"OffAndOnWhileTheTrackPlays", 2.0, 3.0},
+                                           BackOnCase{"OnAgainBeforeTheFadeOutIsOver", 2.0, 2.5},
+                                           BackOnCase{"OnAfterTheSilentTrackReachedItsEnd", 2.0, 12.0},
+                                           BackOnCase{"TheTrackBeganWhileTheMusicWasOff", -1.0, 3.0}),
+                         [](const ::testing::TestParamInfo<BackOnCase>& p) { return std::string(p.param.what); });
 
 TEST_F(MusicTest, ATrackThatStartsWhileMusicIsOffStaysSilent) {
     clip("Music/Menu", "menu_a", 30.0);

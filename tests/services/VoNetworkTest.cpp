@@ -188,6 +188,40 @@ TEST_F(VoNetworkTest, AFailureWithoutSubscribersJustReturnsTheEmptyText) {
     EXPECT_TRUE(errorCalls.empty());
 }
 
+// A component that hears of failed GETs; what it writes, the main thread reads.
+struct FailureListener : engine::Component {
+    int calls = 0;
+    std::thread::id thread;
+    void HandleErrorWebDownload() {
+        ++calls;
+        thread = std::this_thread::get_id();
+    }
+};
+
+// A GET that fails on a worker reaches its subscribers on the main thread, at the next frame, and
+// not at all when the subscriber was removed before then.
+TEST_F(VoNetworkTest, AFailureOnAWorkerReachesComponentsOnTheMainThreadAndNotOnceRemoved) {
+    engine::Engine engine;
+    auto* staying = engine.createObject("staying").addComponent<FailureListener>();
+    engine::Object& leavingObject = engine.createObject("leaving");
+    auto* leaving = leavingObject.addComponent<FailureListener>();
+    VoNetwork::ErrorWebDownload.subscribe(staying, &FailureListener::HandleErrorWebDownload);
+    VoNetwork::ErrorWebDownload.subscribe(leaving, &FailureListener::HandleErrorWebDownload);
+    engine.runFrame();
+
+    std::thread worker([&] { EXPECT_EQ(VoNetwork::GetRequest(server.url("/missing"), ""), ""); });
+    // The main thread goes on with its frames meanwhile, and removes one listener.
+    engine.destroy(leavingObject);
+    engine.runFrame();
+    worker.join();
+    EXPECT_EQ(staying->calls, 0) << "called on the worker";
+    engine.runFrame();
+    EXPECT_EQ(staying->calls, 1);
+    EXPECT_EQ(staying->thread, std::this_thread::get_id());
+    VoNetwork::ErrorWebDownload.unsubscribe(staying, &FailureListener::HandleErrorWebDownload);
+    (void)leaving;  // removed: its handler may not run, which the address sanitizer would see
+}
+
 TEST_F(VoNetworkTest, AMalformedAddressGoesToTheCaller) {
     VoNetwork::ErrorWebDownload.subscribe(&recordFreeError);
     EXPECT_THROW(VoNetwork::GetRequest("no scheme here", "?a=1"), engine::HttpBadUrl);

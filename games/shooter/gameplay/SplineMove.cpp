@@ -91,7 +91,7 @@ void registerSplineMove(engine::Registry& r) {
         .field("startPos", &SplineMove::startPos, "Start of the arc when no start object is set")
         .field("target", &SplineMove::target, "Object whose position ends the arc (optional: targetPos otherwise)")
         .field("targetPos", &SplineMove::targetPos, "End of the arc when no target object is set")
-        .field("SpheresCount", &SplineMove::SpheresCount, "Number of preview markers, a multiple of 10")
+        .field("SpheresCount", &SplineMove::SpheresCount, engine::Limit{10000}, "Number of preview markers, a multiple of 10")
         .field("sphereTemplate", &SplineMove::sphereTemplate, "Template of a preview marker")
         .field("displayPreview", &SplineMove::displayPreview, "Make the markers at start and keep them on the arc")
         .operation("ShowPreview", &SplineMove::ShowPreview)

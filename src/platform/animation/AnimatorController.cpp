@@ -2,6 +2,7 @@
 
 #include "platform/core/Spelling.h"
 #include "platform/json/Json.h"
+#include "platform/log/Log.h"
 #include "platform/resources/Resources.h"
 
 #include <algorithm>
@@ -12,6 +13,12 @@ namespace animation {
 namespace {
 
 using engine::json::Value;
+
+// Limits on what one controller may hold.
+constexpr std::size_t kMaxParameters = 1000, kMaxClips = 1000, kMaxStates = 1000, kMaxTransitions = 10000;
+constexpr std::size_t kMaxEventsPerClip = 10000, kMaxTracksPerClip = 1000, kMaxKeysPerTrack = 10000;
+// Past these totals a controller still loads, but reading and playing it takes a while: the log says why.
+constexpr std::size_t kManyEvents = 1000, kManyKeys = 20000;
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -30,6 +37,11 @@ public:
     const std::string& text(const Value& v, const std::string& where) const {
         if (!v.isString() || v.asString().empty()) fail(where, "expected a name", &v);
         return v.asString();
+    }
+    // Lists and tables of a controller hold at most `max` entries, far more than any clip needs.
+    void atMost(const Value& list, std::size_t max, const std::string& where) const {
+        if (list.size() <= max) return;
+        fail(where, std::to_string(list.size()) + " entries: more than the limit of " + std::to_string(max), &list);
     }
     void onlyKeys(const Value& v, std::initializer_list<const char*> known, const std::string& where) const {
         if (!v.isObject()) fail(where, "expected an object", &v);
@@ -103,6 +115,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(std::string_
 
     if (const Value* params = root.find("parameters")) {
         if (!params->isObject()) in.fail("\"parameters\"", "expected {name: \"bool\" or \"trigger\"}", params);
+        in.atMost(*params, kMaxParameters, "\"parameters\"");
         for (const auto& [name, kind] : params->members()) {
             const std::string where = "parameter " + quoted(name);
             if (!kind.isString() || (kind.asString() != "bool" && kind.asString() != "trigger"))
@@ -114,6 +127,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(std::string_
     std::map<std::string, int, std::less<>> clipIndex;
     const Value* clips = root.find("clips");
     if (!clips || !clips->isObject() || clips->size() == 0) in.fail("\"clips\"", "expected at least one clip", clips ? clips : &root);
+    in.atMost(*clips, kMaxClips, "\"clips\"");
+    std::size_t eventCount = 0, keyCount = 0;
     for (const auto& [name, def] : clips->members()) {
         const std::string where = "clip " + quoted(name);
         in.onlyKeys(def, {"length", "loop", "events", "tracks"}, where);
@@ -129,6 +144,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(std::string_
         }
         if (const Value* events = def.find("events")) {
             if (!events->isArray()) in.fail(where + ": \"events\"", "expected a list", events);
+            in.atMost(*events, kMaxEventsPerClip, where + ": \"events\"");
+            eventCount += events->size();
             for (std::size_t i = 0; i < events->size(); ++i) {
                 const Value& e = events->items()[i];
                 const std::string ewhere = where + ": event " + std::to_string(i);
@@ -150,6 +167,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(std::string_
         }
         if (const Value* tracks = def.find("tracks")) {
             if (!tracks->isArray()) in.fail(where + ": \"tracks\"", "expected a list", tracks);
+            in.atMost(*tracks, kMaxTracksPerClip, where + ": \"tracks\"");
             for (std::size_t i = 0; i < tracks->size(); ++i) {
                 const Value& t = tracks->items()[i];
                 const std::string twhere = where + ": track " + std::to_string(i);
@@ -167,6 +185,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(std::string_
                 }
                 const Value* keys = t.find("keys");
                 if (!keys || !keys->isArray() || keys->size() == 0) in.fail(twhere + ": \"keys\"", "expected a list of [time, x, y, z]", keys ? keys : &t);
+                in.atMost(*keys, kMaxKeysPerTrack, twhere + ": \"keys\"");
+                keyCount += keys->size();
                 for (std::size_t k = 0; k < keys->size(); ++k) {
                     const Value& key = keys->items()[k];
                     const std::string kwhere = twhere + ": key " + std::to_string(k);
@@ -185,6 +205,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(std::string_
 
     const Value* states = root.find("states");
     if (!states || !states->isArray() || states->size() == 0) in.fail("\"states\"", "expected at least one state", states ? states : &root);
+    in.atMost(*states, kMaxStates, "\"states\"");
     for (std::size_t i = 0; i < states->size(); ++i) {
         const Value& s = states->items()[i];
         const std::string where = "state " + std::to_string(i);
@@ -214,6 +235,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(std::string_
 
     if (const Value* transitions = root.find("transitions")) {
         if (!transitions->isArray()) in.fail("\"transitions\"", "expected a list", transitions);
+        in.atMost(*transitions, kMaxTransitions, "\"transitions\"");
         for (std::size_t i = 0; i < transitions->size(); ++i) {
             const Value& t = transitions->items()[i];
             const std::string where = "transition " + std::to_string(i);
@@ -237,6 +259,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(std::string_
             }
             if (const Value* when = t.find("when")) {
                 if (!when->isObject()) in.fail(where + ": \"when\"", "expected {parameter: value}", when);
+                in.atMost(*when, kMaxParameters, where + ": \"when\"");
                 for (const auto& [param, value] : when->members()) {
                     const std::string cwhere = where + ": \"when\": " + quoted(param);
                     const int index = c->parameterIndex(param);
@@ -251,6 +274,9 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(std::string_
             c->transitions_.push_back(std::move(tr));
         }
     }
+    if (eventCount > kManyEvents || keyCount > kManyKeys)
+        engine::log::warning(file + ": " + std::to_string(eventCount) + " events and " + std::to_string(keyCount) +
+                             " keys: a large controller, slow to read and to play");
     return c;
 }
 

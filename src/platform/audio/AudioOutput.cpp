@@ -28,13 +28,22 @@ void HeadlessAudioClock::advance(double seconds) {
 
 // ---- Device -----------------------------------------------------------------------------------
 
-std::unique_ptr<AudioDevice> AudioDevice::open(Mixer& mixer) {
+std::unique_ptr<AudioDevice> AudioDevice::open(Mixer& mixer, std::string* problem) {
+    std::string why;
+    std::unique_ptr<AudioDevice> device;
     try {
-        return sdlModule().openAudioDevice(mixer);
+        device = sdlModule().openAudioDevice(mixer, why);
     } catch (const ModuleError& e) {
-        log::warning(std::string("Audio: no audio device, the game runs silent: ") + e.what());
-        return nullptr;
+        why = e.what();
     }
+    if (problem) {
+        *problem = device ? std::string() : why;
+    } else if (device) {
+        log::info("Audio: playing through " + device->driverName());
+    } else {
+        log::warning("Audio: no audio device, the game runs silent: " + why);
+    }
+    return device;
 }
 
 // ---- Capture -----------------------------------------------------------------------------------

@@ -41,10 +41,14 @@ private:
 
 class AudioDevice {
 public:
-    // Opens the default output device, 48 kHz stereo float; none (after one log line) when it
-    // cannot be opened. The device is SDL2's, in the SDL module (modules/SdlModule.h) that this
-    // loads on first use; a module that cannot be loaded is a device that cannot be opened.
-    static std::unique_ptr<AudioDevice> open(Mixer& mixer);
+    // Opens the default output device, 48 kHz stereo float; none when it cannot be opened. The
+    // outcome is one log line ("Audio: playing through alsa", or a warning saying why the game
+    // runs silent), or, when `problem` is given, no line at all and the reason in *problem, for a
+    // caller that says it in a line of its own. The device is SDL2's, in the SDL module
+    // (modules/SdlModule.h) that this loads on first use; a module that cannot be loaded is a
+    // device that cannot be opened. Nothing else reaches the terminal: the sound library's own
+    // complaints about a missing card are dropped at their source.
+    static std::unique_ptr<AudioDevice> open(Mixer& mixer, std::string* problem = nullptr);
     virtual ~AudioDevice() = default;
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;

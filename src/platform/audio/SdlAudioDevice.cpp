@@ -1,9 +1,15 @@
 // The SDL2 audio device, inside the SDL module: SDL's audio thread pulls the mixer.
 #include "platform/audio/AudioOutput.h"
-#include "platform/log/Log.h"
 #include "platform/modules/SdlModule.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+
+// An error handler for ALSA that says nothing (see silenceAlsa).
+extern "C" {
+static void dropAlsaMessage(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                            const char* /*format*/, ...) {}
+}
 
 namespace engine {
 
@@ -44,20 +50,37 @@ private:
     SDL_AudioDeviceID device_ = 0;
 };
 
+// ALSA writes each step of a failed search for a card to standard error, from C ("ALSA lib
+// confmisc.c:855:(parse_card) cannot find card '0'" and seven more lines on a machine without
+// one), whatever SDL asks of it. SDL loads libasound itself when it tries ALSA; loaded here first
+// (the same library, which stays loaded), its error handler is set to one that drops those
+// lines. Why no device opened still reaches the game through SDL_GetError, in a line of its own.
+void silenceAlsa() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!alsa) return true;  // no ALSA, nothing to say
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (void* set = dlsym(alsa, "snd_lib_error_set_handler")) reinterpret_cast<SetHandler>(set)(&dropAlsaMessage);
+        return true;
+    }();
+    (void)done;
+}
+
 }  // namespace
 
-std::unique_ptr<AudioDevice> openSdlAudioDevice(Mixer& mixer) {
+std::unique_ptr<AudioDevice> openSdlAudioDevice(Mixer& mixer, std::string& problem) {
+    silenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log::warning(std::string("Audio: no audio device, the game runs silent: ") + SDL_GetError());
+        problem = SDL_GetError();
         return nullptr;
     }
     mixer.setWaitForDecoding(false);
     auto device = std::make_unique<SdlAudioDevice>(mixer);
     if (!device->start()) {
-        log::warning(std::string("Audio: no audio device, the game runs silent: ") + SDL_GetError());
+        problem = SDL_GetError();
         return nullptr;  // the device's destructor quits the audio subsystem
     }
-    log::info("Audio: playing through " + device->driverName());
     return device;
 }
 

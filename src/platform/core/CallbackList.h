@@ -156,14 +156,18 @@ public:
     }
 
     bool hasSubscribers() const { return count() > 0; }
+    // Like raise(), these hold the snapshot they walk: a writer on another thread may swap the list
+    // out and drop its last other owner at any moment.
     std::size_t count() const {
+        const std::shared_ptr<const List> snapshot = list_.load(std::memory_order_acquire);
         std::size_t n = 0;
-        for (const Entry& e : *list_.load(std::memory_order_acquire))
+        for (const Entry& e : *snapshot)
             if (!e.id.ownerGone()) ++n;
         return n;
     }
     bool contains(const SubscriberId& id) const {
-        for (const Entry& e : *list_.load(std::memory_order_acquire))
+        const std::shared_ptr<const List> snapshot = list_.load(std::memory_order_acquire);
+        for (const Entry& e : *snapshot)
             if (e.id == id && !e.id.ownerGone()) return true;
         return false;
     }

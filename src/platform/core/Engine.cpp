@@ -4,8 +4,11 @@
 #include "platform/log/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
 namespace engine {
@@ -65,7 +68,13 @@ std::vector<Object*> Scene::rootObjects() const {
     return out;
 }
 
+namespace {
+// The thread that made the last engine: the one that runs its frames (runOnMainThread).
+std::atomic<std::thread::id> engineThread{};
+}  // namespace
+
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+    engineThread.store(std::this_thread::get_id(), std::memory_order_release);
     liveEngines().push_back(this);
     currentEngine = this;
     clockStart_ = nowNanos();
@@ -86,6 +95,30 @@ Engine::~Engine() {
     templates_.clear();
     eraseValue(liveEngines(), this);
     currentEngine = liveEngines().empty() ? nullptr : liveEngines().back();
+}
+
+namespace {
+struct MainThreadWork {
+    std::mutex mutex;
+    std::vector<std::function<void()>> queue;
+};
+MainThreadWork& mainThreadWork() {
+    static MainThreadWork* work = new MainThreadWork();  // workers may post until the process ends
+    return *work;
+}
+}  // namespace
+
+void runOnMainThread(std::function<void()> work) {
+    if (!work) return;
+    // Before any engine, the main thread is the log's.
+    const std::thread::id mainThread = engineThread.load(std::memory_order_acquire);
+    if (mainThread == std::this_thread::get_id() || (mainThread == std::thread::id() && log::onMainThread())) {
+        work();
+        return;
+    }
+    MainThreadWork& w = mainThreadWork();
+    const std::lock_guard lock(w.mutex);
+    w.queue.push_back(std::move(work));
 }
 
 Engine& Engine::current() {
@@ -992,6 +1025,19 @@ void Engine::runFrame() {
     runFrameHooks(FramePhase::Input);
     runFrameHooks(FramePhase::Players);
     runFrameHooks(FramePhase::Notices);
+    std::vector<std::function<void()>> posted;
+    {
+        MainThreadWork& w = mainThreadWork();
+        const std::lock_guard lock(w.mutex);
+        posted.swap(w.queue);
+    }
+    for (auto& work : posted) {
+        try {
+            work();
+        } catch (...) {
+            log::exception(std::current_exception());
+        }
+    }
     runStartSteps();
     runPhysicsSteps();
     runFrameSteps();

@@ -19,7 +19,8 @@
 //   2. [Input] the platform's input arrives: Input::beginFrame, the window's events, input scripts.
 //      [Players] what plays through that input as a person would (the demo player), after it.
 //      [Notices] pause and resume notices (onApplicationPause), messages from Java, log lines from
-//      other threads, the run's own requests (a scene to start at, a file reloaded).
+//      other threads, the run's own requests (a scene to start at, a file reloaded); then the
+//      work other threads posted with runOnMainThread.
 //   3. Start steps: onStart of every component waiting for its first frame; repeated until none
 //      waits, so components created by a start step start in the same phase.
 //   4. Physics steps: as many fixed intervals (0.02 s of game time) as have accumulated; each runs
@@ -140,6 +141,14 @@ struct EngineOptions {
     // does, but the same in every run); takes precedence over frameStep and realClock.
     std::function<double()> frameDuration = {};
 };
+
+// Work that another thread hands to the main thread, where components live: a worker that has
+// finished calls back through this rather than into a component that the main thread may be
+// removing at that moment. The work runs early in the next frame (after the [Notices] phase, see
+// THE FRAME), in the order posted; posted from the main thread (the one that made the engine) it
+// runs at once. A callback list raised in the work skips subscribers removed in the meantime.
+//   engine::runOnMainThread([] { Network::Failed.raise(); });
+void runOnMainThread(std::function<void()> work);
 
 class Engine {
 public:

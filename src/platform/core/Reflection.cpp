@@ -9,6 +9,10 @@
 
 namespace engine {
 
+std::string pastLimit(long long value, long long max) {
+    return std::to_string(value) + " is more than the limit of " + std::to_string(max);
+}
+
 namespace detail {
 
 void wrongKind(const char* expected, const json::Value& got) {

@@ -17,7 +17,8 @@
 // Field values come from JSON. An Object* field names another object of the same file by its id
 // (its name unless it has an "id"), or a template: {"template": "Bullet"}. A component pointer field
 // names an object the same way and takes that object's component of the field's type. Enumerations
-// are read by name when engine::EnumNames<E> is specialised, otherwise as integers.
+// are read by name when engine::EnumNames<E> is specialised (or by the number of a named value;
+// any other number is refused, naming the valid names), otherwise as integers.
 
 #include "platform/core/Math.h"
 #include "platform/core/Spelling.h"
@@ -53,6 +54,17 @@ struct CheckError : FieldError {
     CheckError(std::string fieldName, const std::string& message) : FieldError(message), field(std::move(fieldName)) {}
     std::string field;
 };
+
+// The most that content may set a count, size or length field to: far past what a designer
+// needs, short of what would exhaust the memory or the frame. Reading more is a FieldError.
+//   r.add<Trail>("Trail", "A ribbon behind a moving object")
+//       .field("segments", &Trail::segments, engine::Limit{10000}, "Pieces of the ribbon");
+struct Limit {
+    long long max;
+};
+// Lists read from content (field values, a scene's objects) hold at most this many items.
+inline constexpr std::size_t kMaxListItems = 10000;
+std::string pastLimit(long long value, long long max);  // "20000 is more than the limit of 10000"
 
 // Resolves references while a scene file or template is read.
 class ReferenceResolver {
@@ -248,7 +260,21 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
         if (!v.isNumber() || !v.isInteger()) detail::wrongKind(kind, v);
         std::underlying_type_t<E> raw{};  // in range of the enumeration's own type
         FieldTraits<std::underlying_type_t<E>>::read(v, raw, refs);
-        out = static_cast<E>(raw);
+        if constexpr (detail::HasEnumNames<E>::value) {
+            // A number stands for the value of that number, and only for a value that has a name.
+            std::string known;
+            for (const auto& [name, value] : EnumNames<E>::values) {
+                if (static_cast<std::underlying_type_t<E>>(value) == raw) {
+                    out = value;
+                    return;
+                }
+                known += std::string(known.empty() ? "" : ", ") + name + " (" +
+                         std::to_string(static_cast<long long>(value)) + ")";
+            }
+            throw FieldError("unknown value " + std::to_string(static_cast<long long>(raw)) + " (one of: " + known + ")");
+        } else {
+            out = static_cast<E>(raw);
+        }
     }
     static json::Value write(E v) {
         if constexpr (detail::HasEnumNames<E>::value)
@@ -300,6 +326,8 @@ struct FieldTraits<std::vector<T>> {
     static constexpr const char* kind = "list";
     static void read(const json::Value& v, std::vector<T>& out, ReferenceResolver& refs) {
         if (!v.isArray()) detail::wrongKind(kind, v);
+        if (v.size() > kMaxListItems)
+            throw FieldError(std::to_string(v.size()) + " items: more than the limit of " + std::to_string(kMaxListItems));
         std::vector<T> result;
         std::size_t index = 0;
         for (const auto& item : v.items()) {
@@ -379,6 +407,11 @@ struct ComponentType {
     // Run after check: faults that do not stop the load (a resource that is missing), which the
     // loader logs as warnings naming the file, the line, the object and the field.
     std::function<void(const Component&, std::vector<CheckError>&)> advise;
+    // For a type that copies an object under its own when it is created (a template placer): the
+    // object it copies, named by the field `placesField`. The scene loader refuses a file whose
+    // placements would never end.
+    std::function<const Object*(const Component&)> places;
+    std::string placesField;
 
     const FieldInfo* field(std::string_view fieldName) const;
     const OperationInfo* operation(std::string_view operationName) const;
@@ -417,6 +450,26 @@ public:
         return *this;
     }
 
+    // A count (an integer) or a size (a list or text) with an upper bound; see Limit.
+    template <class F>
+    TypeBuilder& field(std::string name, F C::*member, Limit limit, std::string description = {}) {
+        field(name, member, std::move(description));
+        for (FieldInfo& info : type_->fields) {
+            if (info.name != name) continue;
+            info.read = [read = std::move(info.read), member, limit](Component& c, const json::Value& v, ReferenceResolver& refs) {
+                read(c, v, refs);
+                const F& value = static_cast<const C&>(c).*member;
+                long long n = 0;
+                if constexpr (std::is_integral_v<F>)
+                    n = static_cast<long long>(value);
+                else
+                    n = static_cast<long long>(value.size());
+                if (n > limit.max) throw FieldError(pastLimit(n, limit.max));
+            };
+        }
+        return *this;
+    }
+
     template <class M>
     TypeBuilder& operation(std::string name, M C::*method) {
         OperationInfo info;
@@ -447,6 +500,13 @@ public:
     // Faults that are worth a warning but do not stop the load (see ComponentType::advise).
     TypeBuilder& advise(std::function<void(const C&, std::vector<CheckError>&)> fn) {
         type_->advise = [fn = std::move(fn)](const Component& c, std::vector<CheckError>& out) { fn(static_cast<const C&>(c), out); };
+        return *this;
+    }
+
+    // The type copies the object that `fieldName` holds when it is created (see ComponentType::places).
+    TypeBuilder& places(std::string fieldName, Object* C::*member) {
+        type_->placesField = std::move(fieldName);
+        type_->places = [member](const Component& c) -> const Object* { return static_cast<const C&>(c).*member; };
         return *this;
     }
 

@@ -14,6 +14,8 @@ namespace {
 
 // Scene files, templates and the build list are small; a bigger file is damaged or runaway.
 constexpr std::uintmax_t kMaxSceneFileBytes = 16u * 1024 * 1024;
+// The shipped levels hold about 200 objects each.
+constexpr std::size_t kMaxObjectsPerFile = 50000;
 
 std::string readFile(const std::string& path) {
     std::error_code ec;
@@ -98,6 +100,7 @@ void SceneFileLoader::loadScene() {
     addComponents();
     setFields();
     runChecks();
+    checkPlacements();
 }
 
 Object& SceneFileLoader::loadTemplate(const std::string& name, std::map<std::string, Object*, std::less<>>& registry) {
@@ -109,6 +112,7 @@ Object& SceneFileLoader::loadTemplate(const std::string& name, std::map<std::str
     addComponents();
     setFields();
     runChecks();
+    checkPlacements();
     return *defs_.front().object;
 }
 
@@ -116,6 +120,8 @@ void SceneFileLoader::createObjects(const json::Value& def, Object* parent, cons
                                     const std::string& pointer) {
     std::string where = parentLabel.empty() ? "object " + std::to_string(defs_.size()) : "a child of " + inQuotes(parentLabel);
     if (!def.isObject()) fail(where, "expected an object definition, got " + std::string(json::kindName(def.kind())), &def);
+    if (defs_.size() >= kMaxObjectsPerFile)
+        fail(where, "more objects than the limit of " + std::to_string(kMaxObjectsPerFile) + " in one file", &def);
     const json::Value* name = def.find("name");
     if (!name || !name->isString() || name->asString().empty()) fail(where, "missing \"name\"", name ? name : &def);
     std::string label = parentLabel.empty() ? name->asString() : parentLabel + "/" + name->asString();
@@ -187,6 +193,8 @@ void SceneFileLoader::addComponents() {
         if (!list) continue;
         std::string where = "object " + inQuotes(d.label);
         if (!list->isArray()) fail(where + ": field \"components\"", "expected a list", list);
+        if (list->size() > kMaxListItems)
+            fail(where + ": field \"components\"", std::to_string(list->size()) + " items: more than the limit of " + std::to_string(kMaxListItems), list);
         for (std::size_t k = 0; k < list->size(); ++k) {
             const json::Value& c = list->items()[k];
             std::string cwhere = where + ": component " + std::to_string(k);
@@ -280,6 +288,81 @@ void SceneFileLoader::runChecks() {
 std::string SceneFileLoader::describe(std::size_t def) const {
     const Def& d = defs_[def];
     return "object " + inQuotes(d.label) + (d.json->line() ? " (line " + std::to_string(d.json->line()) + ")" : "");
+}
+
+std::string SceneFileLoader::describe(const Object& o) const {
+    std::string path = o.name();
+    const Object* root = &o;
+    while (root->parent()) {
+        root = root->parent();
+        path = root->name() + "/" + path;
+    }
+    if (!root->isTemplate()) return inQuotes(path);
+    std::string name = root->name();
+    for (const auto& [templateName, prototype] : engine_.templateByName_)
+        if (prototype == root) name = templateName;
+    return root == &o ? "template " + inQuotes(name) : inQuotes(path) + " of template " + inQuotes(name);
+}
+
+void SceneFileLoader::checkPlacements() {
+    // Placing X copies X's tree; each placer in that tree then places its own source (a placer's
+    // source inside the copied tree is copied with it, so the copy has the original's shape). A
+    // source met again while its own placement is still being followed never ends.
+    struct Step {
+        const Object* placer;
+        const Object* source;
+    };
+    std::vector<Step> chain;
+    std::vector<const Object*> following;  // the sources on the chain
+    std::vector<const Object*> finished;   // sources whose placements all end
+    auto contains = [](const std::vector<const Object*>& v, const Object* o) { return std::find(v.begin(), v.end(), o) != v.end(); };
+    auto placersIn = [](const Object& root) {
+        std::vector<std::pair<const Object*, const Object*>> out;  // placer's object, its source
+        std::vector<const Object*> stack{&root};
+        while (!stack.empty()) {
+            const Object* x = stack.back();
+            stack.pop_back();
+            for (const auto& c : x->components())
+                if (c->type().places)
+                    if (const Object* source = c->type().places(*c)) out.emplace_back(x, source);
+            for (auto it = x->children().rbegin(); it != x->children().rend(); ++it) stack.push_back(*it);
+        }
+        return out;
+    };
+    // Returns true when the placement of `source` (the last step of the chain) never ends.
+    auto endless = [&](auto& self, const Object* source) -> bool {
+        if (contains(following, source)) return true;
+        if (contains(finished, source)) return false;
+        following.push_back(source);
+        for (const auto& [placer, next] : placersIn(*source)) {
+            chain.push_back({placer, next});
+            if (self(self, next)) return true;
+            chain.pop_back();
+        }
+        following.pop_back();
+        finished.push_back(source);
+        return false;
+    };
+    for (std::size_t i = 0; i < defs_.size() && i < components_.size(); ++i) {
+        for (std::size_t k = 0; k < components_[i].size(); ++k) {
+            const Component* c = components_[i][k];
+            const ComponentType& type = c->type();
+            if (!type.places) continue;
+            const Object* source = type.places(*c);
+            if (!source) continue;
+            chain = {{defs_[i].object, source}};
+            following.clear();
+            if (!endless(endless, source)) continue;
+            std::string text;
+            for (std::size_t s = 0; s < chain.size(); ++s)
+                text += (s ? ", then " : "") + describe(*chain[s].placer) + " places " + describe(*chain[s].source);
+            const json::Value& def = defs_[i].json->find("components")->items()[k];
+            const json::Value* fields = def.find("fields");
+            const json::Value* at = fields ? fields->find(type.placesField) : nullptr;
+            fail("object " + inQuotes(defs_[i].label) + ": component " + inQuotes(type.name) + ": field " + inQuotes(type.placesField),
+                 "placement cycle: " + text + " again, without end", at ? at : &def);
+        }
+    }
 }
 
 Object& SceneFileLoader::object(std::string_view id) {

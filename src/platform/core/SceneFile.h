@@ -24,7 +24,10 @@
 // the closest known one ("did you mean"). Any fault stops the load with one SceneError naming the file,
 // the line, the object and the field:
 //   content/scenes/level1.json: line 12: object "Player": component "Player": field "speed": expected float, got string
-// nothing of a failed scene is kept.
+// nothing of a failed scene is kept. So is a placement cycle (a template placer whose copy places
+// its own source again, directly or through other placers):
+//   content/scenes/level1.json: line 40: object "Loop": component "TemplatePlacer": field "prefab":
+//   placement cycle: "Loop" places "Loop", then "Loop" places "Loop" again, without end
 
 #include "platform/core/Reflection.h"
 #include "platform/log/Log.h"
@@ -69,6 +72,10 @@ private:
     void addComponents();
     void setFields();
     void runChecks();
+    // Placers whose copies place their own source again, directly or through others, would copy
+    // without end when the scene starts: such a file is refused, naming the chain.
+    void checkPlacements();
+    std::string describe(const Object& o) const;  // "Level/Wall", or "Menu/Panel" of template "Menu"
     // Throws the SceneError; `at` is the value at fault, whose line the message gives.
     [[noreturn]] void fail(const std::string& where, const std::string& what, const json::Value* at) const;
 

@@ -50,6 +50,15 @@ const DrawnWidget* Frame::find(std::string_view text, std::optional<DrawnWidget:
     return nullptr;
 }
 
+bool Frame::takesPoint(Vec2 p) const {
+    using Kind = DrawnWidget::Kind;
+    for (const DrawnWidget& w : widgets) {
+        if (w.kind != Kind::Button && w.kind != Kind::Window) continue;
+        if (p.x >= w.rect.x && p.x < w.rect.x + w.rect.w && p.y >= w.rect.y && p.y < w.rect.y + w.rect.h) return true;
+    }
+    return false;
+}
+
 std::vector<const DrawnWidget*> Frame::all(DrawnWidget::Kind kind) const {
     std::vector<const DrawnWidget*> out;
     for (const DrawnWidget& w : widgets)
@@ -762,6 +771,34 @@ void attach(Engine& engine, std::shared_ptr<Gui> gui) {
     engine.addFrameHook(FramePhase::OverlayEnd, [attached] {
         if (auto g = attached.lock()) g->endFrame();
     });
+}
+
+void takeOverlayTouches(Input& input) {
+    const Frame& frame = current().lastFrame();
+    if (frame.widgets.empty()) return;
+    const float height = static_cast<float>(device().screenHeight());
+    for (const Touch& t : input.touches())
+        if (t.phase == TouchPhase::Began && frame.takesPoint({t.position.x, height - t.position.y})) input.takeTouch(t.fingerId);
+}
+
+WidgetPlace locateButton(std::string_view caption) {
+    WidgetPlace place;
+    const DrawnWidget* found = nullptr;
+    for (const DrawnWidget* w : current().lastFrame().all(DrawnWidget::Kind::Button)) {
+        if (w->text != caption) continue;
+        if (found) {
+            place.problem = "several overlay buttons \"" + std::string(caption) + "\"";
+            return place;
+        }
+        found = w;
+    }
+    if (!found) {
+        place.problem = "no overlay button \"" + std::string(caption) + "\"";
+        return place;
+    }
+    const float height = static_cast<float>(device().screenHeight());
+    place.centre = {found->rect.x + found->rect.w / 2, height - (found->rect.y + found->rect.h / 2)};
+    return place;
 }
 
 }  // namespace engine::gui

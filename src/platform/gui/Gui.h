@@ -29,13 +29,18 @@
 // button answers false, so components may draw whether or not a GUI is installed.
 //
 // Backends give the frame its pointer and show what was drawn: the headless backend
-// (HeadlessGui.h) has a synthetic pointer that tests move and press, and draws nothing; the
-// window's backend feeds the window's events and draws over the scene. Either way the GUI keeps,
+// (HeadlessGui.h) has a synthetic pointer that tests move and press, or that follows the input's
+// touches in a game run, and draws nothing; the window's backend feeds the window's events (and
+// touches that are not the mouse's) and draws over the scene. Either way the GUI keeps,
 // for every frame, a record of what was drawn where (lastFrame()), which tests and tools read.
+// A touch that begins on one of the GUI's buttons or windows is the overlay's (takeOverlayTouches):
+// the UI toolkit's widgets under it never see it.
 //
 // Main thread only.
 
 #include "platform/core/Math.h"
+#include "platform/input/Input.h"
+#include "platform/input/WidgetPlace.h"
 #include "platform/render/Canvas.h"
 
 #include <cstdint>
@@ -145,6 +150,9 @@ struct Frame {
     std::vector<DrawnWidget> widgets;
     // The first widget whose text is exactly `text` (of any kind when kind is none).
     const DrawnWidget* find(std::string_view text, std::optional<DrawnWidget::Kind> kind = {}) const;
+    // Whether a pointer pressed at this point (screen pixels) lands on something of the GUI's: a
+    // button or a window. Labels, boxes and scroll views outside a window let it through.
+    bool takesPoint(Vec2 point) const;
     std::vector<const DrawnWidget*> all(DrawnWidget::Kind kind) const;
     // Every text of the frame, one a line, in drawing order.
     std::string texts() const;
@@ -253,5 +261,15 @@ void install(std::shared_ptr<Gui> gui);
 // Begins and ends the GUI's frame around the engine's overlay phase (FramePhase::OverlayBegin and
 // OverlayEnd), for as long as this GUI is the one installed.
 void attach(Engine& engine, std::shared_ptr<Gui> gui);
+
+// At frame start, once the frame's input is in: marks every touch that begins on a button or a
+// window of the GUI's last frame as the overlay's (Input::takeTouch), so that the UI toolkit
+// under the overlay does not see it. The GUI is the one in use (current()).
+void takeOverlayTouches(Input& input);
+
+// Where the button with this caption lay in the last frame, as input scripts find widgets: its
+// centre in screen pixels from the bottom left; `problem` says why there is none (no such button,
+// or several).
+WidgetPlace locateButton(std::string_view caption);
 
 }  // namespace engine::gui

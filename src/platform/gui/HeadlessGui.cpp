@@ -1,6 +1,7 @@
 #include "platform/gui/HeadlessGui.h"
 
 #include "platform/device/Device.h"
+#include "platform/input/Input.h"
 
 #include <imgui.h>
 
@@ -27,10 +28,37 @@ void SyntheticPointer::drag(Vec2 from, Vec2 to) {
 }
 
 void SyntheticPointer::advance() {
-    if (steps_.empty()) return;
+    onTouch_ = false;
+    if (steps_.empty()) {
+        if (followTouches_) follow();
+        return;
+    }
     position_ = steps_.front().position;
     down_ = steps_.front().down;
     steps_.pop_front();
+}
+
+void SyntheticPointer::follow() {
+    const Input& in = input();
+    const Touch* touch = finger_ ? in.findTouch(*finger_) : nullptr;
+    if (!touch) {
+        finger_.reset();
+        const auto& touches = in.touches();
+        for (auto t = touches.rbegin(); t != touches.rend(); ++t) {
+            if (t->phase != TouchPhase::Began || t->fingerId == exceptFinger_) continue;
+            touch = &*t;
+            finger_ = t->fingerId;
+            break;
+        }
+    }
+    if (!touch) {
+        down_ = false;
+        return;
+    }
+    position_ = {touch->position.x, static_cast<float>(device().screenHeight()) - touch->position.y};
+    down_ = touch->phase != TouchPhase::Ended && touch->phase != TouchPhase::Canceled;
+    onTouch_ = true;
+    if (!down_) finger_.reset();
 }
 
 HeadlessGuiBackend::HeadlessGuiBackend(std::shared_ptr<SyntheticPointer> pointer, float frameSeconds)

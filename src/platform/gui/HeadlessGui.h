@@ -11,11 +11,18 @@
 //   engine.runFrame(); engine.runFrame(); // the button's press is seen in the second frame
 //
 // Positions are screen pixels from the top-left corner (the GUI's own coordinates).
+//
+// In a game run the pointer follows the input's touches instead (followTouches), as a window's
+// mouse is the GUI's pointer, so that an input script's taps press the overlay's buttons headless
+// as a click does in a window: the pointer takes the newest touch that begins, lies on it and is
+// down while it lasts, comes up where it ends, and waits there for the next one. Steps queued by
+// the calls above still come first.
 
 #include "platform/gui/Gui.h"
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 namespace engine::gui {
 
@@ -30,7 +37,17 @@ public:
     // A press at `from`, a move to `to` one frame later, and the release the frame after that.
     void drag(Vec2 from, Vec2 to);
 
-    // Called by the backend once per frame: applies the next queued step, if any.
+    // From now on follows engine::input()'s touches (see above), all but `exceptFinger` (a
+    // window's mouse, which the GUI has already).
+    void followTouches(std::optional<int> exceptFinger = std::nullopt) {
+        followTouches_ = true;
+        exceptFinger_ = exceptFinger;
+    }
+    // Whether this frame's place and button came from a touch (the frame it lifts included).
+    bool onTouch() const { return onTouch_; }
+
+    // Called by the backend once per frame: applies the next queued step, if any, or follows the
+    // touches.
     void advance();
     Vec2 position() const { return position_; }
     bool down() const { return down_; }
@@ -40,9 +57,15 @@ private:
         Vec2 position;
         bool down;
     };
+    void follow();
+
     std::deque<Step> steps_;
     Vec2 position_{-1e6f, -1e6f};  // nowhere on the screen until moved
     bool down_ = false;
+    bool followTouches_ = false;
+    std::optional<int> exceptFinger_;
+    std::optional<int> finger_;  // the touch followed
+    bool onTouch_ = false;
 };
 
 class HeadlessGuiBackend : public GuiBackend {

@@ -38,6 +38,9 @@ std::shared_ptr<WindowGuiBackend> WindowGuiBackend::attachInModule(Gui& gui, Win
     return backend;
 }
 
+// The window's mouse is touch 0 (SdlWindow.h); ImGui has it from SDL already.
+WindowGuiBackend::WindowGuiBackend(Gui& gui) : gui_(gui) { touches_.followTouches(0); }
+
 WindowGuiBackend::~WindowGuiBackend() {
     if (!initialised_) return;
     gui_.makeCurrent();
@@ -49,6 +52,12 @@ WindowGuiBackend::~WindowGuiBackend() {
 void WindowGuiBackend::newFrame() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    touches_.advance();
+    if (touches_.onTouch()) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(touches_.position().x, touches_.position().y);
+        io.MouseDown[0] = touches_.down();
+    }
 }
 
 void WindowGuiBackend::draw() {

@@ -7,11 +7,17 @@
 //   engine::gui::WindowGuiBackend::attach(*gui, engine::window());   // a window that is not headless
 //   engine::gui::attach(engine, gui);
 //
+// The mouse is the GUI's pointer. Touches that are not the mouse's (an input script's taps, the
+// fingers of the desktop key table, a touch screen's fingers) move and press it too while they
+// last, as the headless backend's pointer follows them, so a script presses the overlay's buttons
+// in a window as it does headless.
+//
 // The backend must go before the window's GL context: uninstall the GUI (gui::install(nullptr))
 // while the window still exists. It lives in the SDL module (modules/SdlModule.h), which the
 // window that it needs has loaded already.
 
 #include "platform/gui/Gui.h"
+#include "platform/gui/HeadlessGui.h"
 
 #include <memory>
 #include <unordered_map>
@@ -35,10 +41,11 @@ public:
     void* texture(const Image& image) override;
 
 private:
-    explicit WindowGuiBackend(Gui& gui) : gui_(gui) {}
+    explicit WindowGuiBackend(Gui& gui);
     void draw();
 
     Gui& gui_;
+    SyntheticPointer touches_;  // follows the touches that are not the mouse's
     bool initialised_ = false;
     std::unordered_map<const void*, unsigned> textures_;  // by the image's pixels
 };

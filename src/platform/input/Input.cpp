@@ -162,8 +162,10 @@ Touch* Input::find(int fingerId) {
 }
 
 void Input::beginFrame() {
-    std::erase_if(touches_, [](const Touch& touch) {
-        return touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
+    std::erase_if(touches_, [this](const Touch& touch) {
+        const bool over = touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
+        if (over) taken_.erase(touch.fingerId);
+        return over;
     });
     for (Touch& touch : touches_) {
         if (auto pending = endNextFrame_.find(touch.fingerId); pending != endNextFrame_.end()) {
@@ -179,16 +181,30 @@ void Input::beginFrame() {
 }
 
 void Input::pressKey(KeyCode code) {
-    if (code == KeyCode::None) return;
-    if (held_.insert(code).second) down_.insert(code);
+    if (code == KeyCode::None || !held_.insert(code).second) return;
+    down_.insert(code);
+    if (keyObserver_) {
+        const KeyObserver observer = keyObserver_;  // it may replace itself
+        observer(code, true);
+    }
 }
 
 void Input::releaseKey(KeyCode code) {
-    if (held_.erase(code) > 0) up_.insert(code);
+    if (held_.erase(code) == 0) return;
+    up_.insert(code);
+    if (keyObserver_) {
+        const KeyObserver observer = keyObserver_;
+        observer(code, false);
+    }
+}
+
+void Input::takeTouch(int fingerId) {
+    if (find(fingerId)) taken_.insert(fingerId);
 }
 
 void Input::touchBegin(int fingerId, Vec2 position) {
     endNextFrame_.erase(fingerId);
+    taken_.erase(fingerId);  // a new touch with an old id starts untaken
     const Touch fresh{fingerId, TouchPhase::Began, position, Vec2{}};
     if (Touch* existing = find(fingerId)) {
         *existing = fresh;

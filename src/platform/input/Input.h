@@ -19,7 +19,10 @@
 //
 // Keys. pressKey makes a key held and, unless it was already held, "down this frame"; releaseKey
 // makes a held key not held and "up this frame". A key pressed and released within one frame reads
-// keyDown and keyUp true and key false in that frame. KeyCode::None is never down.
+// keyDown and keyUp true and key false in that frame. KeyCode::None is never down. A key observer
+// (setKeyObserver) hears each of these changes as it happens, whoever feeds the key (a window's
+// key events, an input script, a test): the desktop key table (DesktopKeyMap.h) presses on-screen
+// widgets through it.
 //
 // Touches, in pixels with the origin at the bottom left of the screen:
 //   touchBegin(id, p)  starts a touch (Began, delta zero); a live touch with the same id is replaced.
@@ -31,9 +34,15 @@
 //                      the next one when it began in this frame. Unknown ids are ignored.
 // touches() lists the live touches in the order in which they began.
 //
+// A touch that the debug overlay takes (it began on one of the overlay's buttons or windows) is
+// marked with takeTouch(id) before the components run; the UI toolkit passes over it, as the
+// widgets under an overlay window get no touch on a phone either. The mark lasts as long as the
+// touch.
+//
 // The engine reaches the input in use through engine::input(); the application or a test installs
 // another with engine::setInput. Main thread only.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -97,6 +106,9 @@ struct Touch {
     Vec2 deltaPosition;  // movement since the start of this frame; zero while Began
 };
 
+// Hears a key going down (true) or up (false), once per change of the key's held state.
+using KeyObserver = std::function<void(KeyCode key, bool down)>;
+
 class Input {
 public:
     // Read by the game.
@@ -108,6 +120,8 @@ public:
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
     const Touch* findTouch(int fingerId) const;
+    // The debug overlay took this touch (see above).
+    bool touchTaken(int fingerId) const { return taken_.contains(fingerId); }
 
     Vec3 acceleration() const { return acceleration_; }  // in units of g; zero on a desktop
 
@@ -122,6 +136,10 @@ public:
     void touchEnd(int fingerId);
     void touchCancel(int fingerId);
     void setAcceleration(Vec3 acceleration) { acceleration_ = acceleration; }
+    // Marks a live touch as the overlay's; unknown ids are ignored.
+    void takeTouch(int fingerId);
+    // Installs the observer of key changes (an empty function removes it).
+    void setKeyObserver(KeyObserver observer) { keyObserver_ = std::move(observer); }
 
 private:
     Touch* find(int fingerId);
@@ -132,6 +150,8 @@ private:
     std::set<KeyCode> up_;
     std::vector<Touch> touches_;
     std::map<int, TouchPhase> endNextFrame_;  // touches ended or canceled in the frame they began
+    std::set<int> taken_;                     // touches the overlay took
+    KeyObserver keyObserver_;
     Vec3 acceleration_;
 };
 

@@ -19,7 +19,9 @@
 //
 // Actions (names of keys, orientations, languages and touch phases ignore case):
 //   "key": "Escape"                  the key goes down in that frame and up in the next one
-//   "keyDown": "W", "keyUp": "W"     the key goes down / up (a key name or its number, e.g. 96)
+//   "keyDown": "W", "keyUp": "W"     the key goes down / up (a key name or its number, e.g. 96);
+//                                    keys of the desktop key table press their widgets, as in a
+//                                    window (DesktopKeyMap.h)
 //                                    names as engine::parseKeyName reads them: "BackQuote" or
 //                                    "`", "Escape" or "Esc", "UpArrow" or "Up", "Alpha1" or "1"
 //   "touch": {"id": 0, "phase": "began", "x": 100, "y": 200}
@@ -45,7 +47,9 @@
 //   "tap": "Play"                    a touch (id 10) begins at the centre of the active UI widget of
 //                                    that name (or path, "TemplateWidget/Settings") and ends in the
 //                                    next frame; the UI's hit test decides what it presses, so a
-//                                    covered widget is not pressed
+//                                    covered widget is not pressed. In the game, a name that no UI
+//                                    widget has is looked for among the debug overlay's button
+//                                    captions ("SocialSDK FB"), which the tap then presses
 //   "drag": {"widget": "SoundBar", "to": 0, "duration": 0.25}
 //                                    a touch (id 11) begins on the slider at its current value, moves
 //                                    to the point of value "to" (0..1) over the duration (default

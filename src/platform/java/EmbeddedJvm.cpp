@@ -73,7 +73,7 @@ std::shared_ptr<JniJavaBridge> startEmbeddedJvm(const JvmSettings& settings) {
     JNIEnv* env = nullptr;
     const jint status = create(&vm, reinterpret_cast<void**>(&env), &args);
     if (status != JNI_OK) throw vmFailure("the Java VM did not start (JNI error " + std::to_string(status) + ")");
-    return std::make_shared<JniJavaBridge>(vm);
+    return std::make_shared<JniJavaBridge>(vm, settings.pluginClasses);
 }
 
 }  // namespace engine

@@ -36,6 +36,8 @@ struct JvmSettings {
     std::vector<JvmProperty> properties;  // Java system properties, -Dname=value
     // Further VM options. -Xrs leaves the process's signals (Ctrl+C, termination) to the game.
     std::vector<std::string> options{"-Xrs"};
+    // Classes of the native plug-in, looked up once on the starting thread (JniJavaBridge).
+    std::vector<std::string> pluginClasses;
 };
 
 // Starts the Java VM and registers the player class's native method. Throws JavaException

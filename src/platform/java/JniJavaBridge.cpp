@@ -177,6 +177,44 @@ public:
             e->ExceptionClear();
             throw JavaException(JavaException::Kind::VmFailure, "java.lang.Throwable", {}, "Java VM unusable");
         }
+        // The loader of the player class, taken on the thread that makes the bridge (on Android the
+        // app's main thread, whose loader sees the app's classes); every later lookup, on any
+        // thread, goes through it. A thread that the VM attached itself would find only system
+        // classes with FindClass.
+        classNotFound_ = globalClass(e, "java/lang/ClassNotFoundException");
+        noClassDefFound_ = globalClass(e, "java/lang/NoClassDefFoundError");
+        classForName_ = e->GetStaticMethodID(classClass_, "forName", "(Ljava/lang/String;ZLjava/lang/ClassLoader;)Ljava/lang/Class;");
+        const jmethodID getClassLoader = e->GetMethodID(classClass_, "getClassLoader", "()Ljava/lang/ClassLoader;");
+        if (!classForName_ || !getClassLoader) {
+            e->ExceptionClear();
+            throw JavaException(JavaException::Kind::VmFailure, "java.lang.Class", {}, "Java VM unusable");
+        }
+        if (const jclass player = e->FindClass(internalName(javaPlayer::kClassName).c_str())) {
+            if (const jobject loader = e->CallObjectMethod(player, getClassLoader)) {
+                loader_ = e->NewGlobalRef(loader);
+                e->DeleteLocalRef(loader);
+            }
+            e->DeleteLocalRef(player);
+        }
+        e->ExceptionClear();  // without the player class the bridge fails later, naming it
+    }
+
+    // A local reference to the class (initialised), or nullptr with the Java exception pending.
+    jclass lookUp(JNIEnv* e, const std::string& className) const {
+        if (!loader_) return e->FindClass(internalName(className).c_str());
+        const jstring name = e->NewStringUTF(className.c_str());
+        if (name == nullptr) return nullptr;
+        const auto cls = static_cast<jclass>(e->CallStaticObjectMethod(classClass_, classForName_, name, JNI_TRUE, loader_));
+        e->DeleteLocalRef(name);
+        // A class that is not there fails as FindClass fails: NoClassDefFoundError, internal name.
+        if (const jthrowable thrown = e->ExceptionOccurred()) {
+            if (e->IsInstanceOf(thrown, classNotFound_)) {
+                e->ExceptionClear();
+                e->ThrowNew(noClassDefFound_, internalName(className).c_str());
+            }
+            e->DeleteLocalRef(thrown);
+        }
+        return cls;
     }
 
     Vm(const Vm&) = delete;
@@ -286,6 +324,10 @@ private:
     jmethodID throwableGetMessage_ = nullptr;
     jmethodID throwableGetCause_ = nullptr;
     jmethodID objectToString_ = nullptr;
+    jmethodID classForName_ = nullptr;
+    jclass classNotFound_ = nullptr;
+    jclass noClassDefFound_ = nullptr;
+    jobject loader_ = nullptr;  // global; null when the player class was not found
 };
 
 namespace {
@@ -360,7 +402,7 @@ private:
             throw JavaException(JavaException::Kind::BadArgument, className, member,
                                 "object argument does not come from this Java VM");
         }
-        const jclass declared = env_->FindClass(internalName(arg.javaType()).c_str());
+        const jclass declared = vm.lookUp(env_, arg.javaType());
         vm.throwIfPending(env_, JavaException::Kind::BadArgument, className, member,
                           ("unknown argument type " + arg.javaType()).c_str());
         if (declared == nullptr) {
@@ -477,7 +519,7 @@ private:
 
 // ---- the bridge ---------------------------------------------------------------------------------
 
-JniJavaBridge::JniJavaBridge(JavaVM* vm) : vm_(std::make_shared<const Vm>(vm)) {
+JniJavaBridge::JniJavaBridge(JavaVM* vm, const std::vector<std::string>& pluginClasses) : vm_(std::make_shared<const Vm>(vm)) {
     JNIEnv* env = vm_->env();
     const std::string player = internalName(javaPlayer::kClassName);
     const jclass playerClass = env->FindClass(player.c_str());
@@ -493,9 +535,26 @@ JniJavaBridge::JniJavaBridge(JavaVM* vm) : vm_(std::make_shared<const Vm>(vm)) {
         throw JavaException(JavaException::Kind::MemberNotFound, javaPlayer::kClassName, "sendMessage",
                             "cannot register the native method");
     }
-    MessageTarget& target = messageTarget();
-    const std::lock_guard lock(target.mutex);
-    target.queue = messageQueue();
+    {
+        MessageTarget& target = messageTarget();
+        const std::lock_guard lock(target.mutex);
+        target.queue = messageQueue();
+    }
+    // Found here, on the thread that makes the bridge, and kept for calls from every thread.
+    for (const std::string& name : pluginClasses) {
+        try {
+            findClass(name);
+        } catch (const JavaException& e) {
+            missingAtStart_.emplace(name, e.what());
+        }
+    }
+}
+
+std::vector<std::string> JniJavaBridge::classesFound() const {
+    const std::lock_guard lock(classesMutex_);
+    std::vector<std::string> names;
+    for (const auto& [name, cls] : classes_) names.push_back(name);
+    return names;
 }
 
 JniJavaBridge::~JniJavaBridge() {
@@ -513,7 +572,7 @@ JavaClass JniJavaBridge::findClass(const std::string& className) {
         throw JavaException(JavaException::Kind::ClassNotFound, "(no name)", {}, "Java class not found");
     }
     JNIEnv* env = vm_->env();
-    const jclass local = env->FindClass(internalName(className).c_str());
+    const jclass local = vm_->lookUp(env, className);
     vm_->throwIfPending(env, JavaException::Kind::ClassNotFound, className, {}, "Java class not found");
     if (local == nullptr) throw JavaException(JavaException::Kind::ClassNotFound, className, {}, "Java class not found");
     const auto global = static_cast<jclass>(env->NewGlobalRef(local));

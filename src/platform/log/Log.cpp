@@ -1,7 +1,6 @@
 #include "platform/log/Log.h"
 
 #include <cxxabi.h>
-#include <execinfo.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,43 +34,20 @@ std::string demangle(const char* name) {
     return status == 0 && out ? std::string(out.get()) : std::string(name);
 }
 
-// "binary(mangled+0x12) [0x...]" -> "demangled (binary)"
-std::string readableFrame(const char* symbol) {
-    std::string s(symbol);
-    auto open = s.find('(');
-    auto plus = s.find('+', open == std::string::npos ? 0 : open);
-    if (open != std::string::npos && plus != std::string::npos && plus > open + 1) {
-        std::string mangled = s.substr(open + 1, plus - open - 1);
-        return "  at " + demangle(mangled.c_str());
-    }
-    return "  at " + s;
-}
-
 }  // namespace
 
-std::string currentStackTrace(int skip) {
-    void* frames[64];
-    int count = backtrace(frames, 64);
-    std::unique_ptr<char*, void (*)(void*)> symbols(backtrace_symbols(frames, count), std::free);
-    std::string out;
-    if (!symbols) return out;
-    for (int i = skip + 1; i < count; ++i) {
-        out += readableFrame(symbols.get()[i]);
-        out += '\n';
-    }
-    return out;
-}
+std::string currentStackTrace(int skip) { return StackTrace::capture(skip + 1).text(); }
 
-Exception::Exception(const std::string& message) : std::runtime_error(message), stackTrace_(currentStackTrace(1)) {}
+Exception::Exception(const std::string& message) : std::runtime_error(message), trace_(StackTrace::capture(1)) {}
 
 ExceptionInfo describe(const std::exception& ex) {
     ExceptionInfo info;
     info.type = demangle(typeid(ex).name());
     info.message = ex.what();
     if (auto* own = dynamic_cast<const Exception*>(&ex)) {
-        info.stackTrace = own->stackTrace();
+        info.trace = own->trace();
     } else {
-        info.stackTrace = currentStackTrace(2);
+        info.trace = StackTrace::capture(2);
     }
     return info;
 }
@@ -82,9 +58,9 @@ ExceptionInfo describe(std::exception_ptr ex) {
     } catch (const std::exception& e) {
         return describe(e);
     } catch (...) {
-        return {"unknown exception", "", currentStackTrace(1)};
+        return {"unknown exception", "", "", StackTrace::capture(1)};
     }
-    return {"no exception", "", ""};
+    return {"no exception", "", "", {}};
 }
 
 namespace {
@@ -96,8 +72,7 @@ public:
         if (e.type == LogType::Log) {
             std::fprintf(out, "%s\n", e.message.c_str());
         } else {
-            std::fprintf(out, "[%s] %s\n", logTypeName(e.type), e.message.c_str());
-            if (e.type == LogType::Exception && !e.stackTrace.empty()) std::fprintf(out, "%s", e.stackTrace.c_str());
+            std::fprintf(out, "[%s] %s\n", logTypeName(e.type), e.message.c_str());  // the trace goes to the file
         }
         std::fflush(out);
     }
@@ -218,7 +193,8 @@ void warning(std::string_view m) { write(LogType::Warning, m); }
 void error(std::string_view m) { write(LogType::Error, m); }
 void assertion(std::string_view m) { write(LogType::Assert, m); }
 void exception(const ExceptionInfo& info) {
-    write(LogType::Exception, info.message.empty() ? info.type : info.type + ": " + info.message, info.stackTrace);
+    write(LogType::Exception, info.message.empty() ? info.type : info.type + ": " + info.message,
+          info.stackTrace.empty() ? std::string_view(info.trace.text()) : std::string_view(info.stackTrace));
 }
 void exception(const std::exception& ex) { exception(describe(ex)); }
 void exception(std::exception_ptr ex) { exception(describe(ex)); }
@@ -264,6 +240,7 @@ void setTerminal(bool on) {
 
 void openFile(const std::string& path) {
     auto sink = std::make_shared<FileSink>(path);
+    prepareStackTraces();  // the file gets every trace: have their names ready before the first
     std::lock_guard lock(state().mutex);
     state().file = std::move(sink);
 }

@@ -2,7 +2,8 @@
 // The engine's log: every line the game writes goes through here.
 //
 // Levels are those a player's log carries: information, warning, error, assert and exception.
-// An exception entry carries its type, message and stack trace. Lines go to every sink (the
+// An exception entry carries its type, message and stack trace: the terminal shows the one line
+// of type and message, the log file and the callbacks also get the trace. Lines go to every sink (the
 // terminal, the log file in the data folder, a test's capture) and to two callback slots that the
 // game can fill, each holding at most one callback:
 //   - the main-thread slot receives lines written on the main thread at once, and lines written on
@@ -24,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/log/StackTrace.h"
+
 namespace engine {
 
 enum class LogType { Error, Assert, Warning, Log, Exception };
@@ -35,16 +38,19 @@ struct ExceptionInfo {
     std::string type;        // e.g. "std::runtime_error" or "engine::Exception"
     std::string message;
     std::string stackTrace;  // one frame per line, innermost first; may be empty
+    StackTrace trace;        // the stack as taken, named when logged (used when stackTrace is empty)
 };
 
 // The base of exceptions thrown by the engine at its boundary; remembers where it was thrown.
+// Throwing takes only the return addresses; they are named when the trace is first read.
 class Exception : public std::runtime_error {
 public:
     explicit Exception(const std::string& message);
-    const std::string& stackTrace() const { return stackTrace_; }
+    const std::string& stackTrace() const { return trace_.text(); }
+    const StackTrace& trace() const { return trace_; }
 
 private:
-    std::string stackTrace_;
+    StackTrace trace_;
 };
 
 // The stack of the calling thread as text, one frame per line, skipping `skip` innermost frames.

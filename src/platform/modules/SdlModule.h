@@ -40,7 +40,8 @@ struct SdlModule {
     std::unique_ptr<GlRenderer> (*makeRenderer)();
     std::shared_ptr<GlCanvas> (*makeCanvas)(GlTextures& textures);
     std::shared_ptr<gui::WindowGuiBackend> (*attachWindowGui)(gui::Gui& gui, Window& window);
-    std::unique_ptr<AudioDevice> (*openAudioDevice)(Mixer& mixer);
+    // None when no device opens, and then why in `problem`; logs nothing.
+    std::unique_ptr<AudioDevice> (*openAudioDevice)(Mixer& mixer, std::string& problem);
     // An SVG drawn at width x height, or at its own size when either is 0; throws engine::Exception
     // whose text names `name`.
     ImagePixels (*decodeSvg)(std::string_view svg, const std::string& name, int width, int height);
@@ -50,7 +51,7 @@ struct SdlModule {
 const SdlModule& sdlModule();
 
 // The module's side of two entries (defined in libgame_sdl.so).
-std::unique_ptr<AudioDevice> openSdlAudioDevice(Mixer& mixer);
+std::unique_ptr<AudioDevice> openSdlAudioDevice(Mixer& mixer, std::string& problem);
 ImagePixels decodeSvgWithSdl(std::string_view svg, const std::string& name, int width, int height);
 
 }  // namespace engine

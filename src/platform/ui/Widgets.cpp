@@ -174,6 +174,7 @@ void UIRoot::handleTouches() {
         const Vec2 p = toUnits(t.position);
         if (t.phase == TouchPhase::Began) {
             if (it != captures_.end()) captures_.erase(it);
+            if (in.touchTaken(t.fingerId)) continue;  // the debug overlay's, over the UI
             UIWidget* hit = hitTest(p);
             if (!hit) continue;
             for (const auto& c : hit->object().components()) {
@@ -485,7 +486,7 @@ bool fontResourceExists(std::string_view path) {
 }
 
 void registerUiComponents(Registry& r) {
-    r.add<UIRoot>("UIRoot", "The root of a UI: a virtual screen that scales to the real one").field("manualHeight", &UIRoot::manualHeight, "Height of the virtual screen in UI units; widgets are laid out in these units").field("shorterSide", &UIRoot::shorterSide, "Measure the screen's shorter side instead of its height, so portrait screens fit a landscape layout");
+    r.add<UIRoot>("UIRoot", "The root of a UI: a virtual screen that scales to the real one").field("manualHeight", &UIRoot::manualHeight, engine::Limit{100000}, "Height of the virtual screen in UI units; widgets are laid out in these units").field("shorterSide", &UIRoot::shorterSide, "Measure the screen's shorter side instead of its height, so portrait screens fit a landscape layout");
     {
         auto b = r.add<UIWidget>("UIWidget", "A rectangle placed by four anchors: the base of every visible UI element");
         UIWidget::addFields(b);
@@ -493,7 +494,7 @@ void registerUiComponents(Registry& r) {
     {
         auto b = r.add<UIText>("UIText", "The engine's plain UI text");
         UIWidget::addFields(b);
-        b.field("text", &UIText::text, "The text shown; a bracketed key such as \"[play]\" is localized").field("fontSize", &UIText::fontSize, "Font size in UI units").field("alignment", &UIText::alignment, "Horizontal alignment of the text in its rectangle");
+        b.field("text", &UIText::text, "The text shown; a bracketed key such as \"[play]\" is localized").field("fontSize", &UIText::fontSize, engine::Limit{1000}, "Font size in UI units").field("alignment", &UIText::alignment, "Horizontal alignment of the text in its rectangle");
     }
     {
         auto b = r.add<UILabel>("UILabel", "A text label of the UI toolkit");
@@ -506,7 +507,7 @@ void registerUiComponents(Registry& r) {
             .field("cornerRadius", &UISprite::cornerRadius, "Corner radius of the filled box, in UI units")
             .field("aspectRatioSource", &UISprite::aspectRatioSource, "Which side follows the other to keep aspectRatio: Free keeps none")
             .field("aspectRatio", &UISprite::aspectRatio, "Width divided by height, kept when aspectRatioSource is not Free")
-            .field("spinnerDots", &UISprite::spinnerDots, "Draw a busy indicator of this many dots instead of the image (0: the image)")
+            .field("spinnerDots", &UISprite::spinnerDots, engine::Limit{1000}, "Draw a busy indicator of this many dots instead of the image (0: the image)")
             .advise([](const UISprite& w, std::vector<CheckError>& out) { adviseImage(w.image, "image", out); });
     }
     {

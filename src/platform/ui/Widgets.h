@@ -30,6 +30,8 @@
 // take touches, and only those that are interactive (a UIButton, UISlider or UICheckBox on the same
 // object) or marked `blocksTouches` (a panel covering what lies below). A touch goes to the topmost
 // such widget under it: the highest depth, and among equal depths the one later in the hierarchy.
+// A touch the debug overlay took (Input::takeTouch: it began on an overlay button or window) goes
+// to no widget.
 // A button calls its press bindings when a touch begins on it, its release bindings when that touch
 // ends, and its click bindings when it ends over the same button. A slider follows the touch that
 // began on it; a check box toggles on a click. Bindings call operations by name through the
@@ -357,7 +359,7 @@ void UILabel::addFields(TypeBuilder<C>& b) {
     UIWidget::addFields(b);
     b.field("text", static_cast<std::string C::*>(&UILabel::text), "The text shown; inline colour codes like \"[ff0000]\" colour it")
         .field("font", static_cast<std::string C::*>(&UILabel::font), "Font resource path (\"Fonts/font\"); empty: the default font")
-        .field("fontSize", static_cast<int C::*>(&UILabel::fontSize), "Font size in UI units; a long text is drawn smaller, down to half of this, to fit")
+        .field("fontSize", static_cast<int C::*>(&UILabel::fontSize), engine::Limit{1000}, "Font size in UI units; a long text is drawn smaller, down to half of this, to fit")
         .field("alignment", static_cast<TextAlign C::*>(&UILabel::alignment), "Horizontal alignment of the text in its rectangle")
         .field("wrap", static_cast<bool C::*>(&UILabel::wrap), "Wrap the text onto several lines within the rectangle's width")
         .field("shrinkToFit", static_cast<bool C::*>(&UILabel::shrinkToFit), "Draw a text that does not fit smaller, down to half the font size");

@@ -50,9 +50,15 @@ const std::string* DesktopKeyMap::widgetFor(KeyCode key) const {
     return nullptr;
 }
 
-}  // namespace engine
-
-namespace engine {
+void bindKeysToWidgets(Input& input, DesktopKeyMap map) {
+    if (map.bindings().empty()) {
+        input.setKeyObserver({});
+        return;
+    }
+    input.setKeyObserver([map = std::move(map)](KeyCode key, bool down) {
+        if (const std::string* widget = map.widgetFor(key)) pressWidget(*widget, down);
+    });
+}
 
 void pressWidgetsWithTouches(WidgetLocator locate) {
     struct Finger {

@@ -9,8 +9,13 @@
 //   ]}
 //
 // A bound key still reaches the input as a key; in addition, going down presses the widget and
-// going up releases it (engine::pressWidget), as a finger on the phone's button would. Key names
-// are those of engine::keyName ("W", "UpArrow", "Space", ...).
+// going up releases it (engine::pressWidget), as a finger on the phone's button would. The table
+// watches the input (bindKeysToWidgets), not a window, so that every key pressed in a run presses
+// the same widgets: a real window's key events, an input script's "key" and "keyDown", a test's
+// pressKey. Key names are those of engine::keyName ("W", "UpArrow", "Space", ...).
+//
+//   engine::bindKeysToWidgets(engine::input(), engine::DesktopKeyMap::load("content/desktop_keys.json"));
+//   engine::pressWidgetsWithTouches(engine::locateWidget);   // how a press reaches the UI
 
 #include "platform/input/Input.h"
 #include "platform/input/WidgetPlace.h"
@@ -44,6 +49,10 @@ public:
 private:
     std::vector<KeyToWidget> bindings_;
 };
+
+// Makes the table watch the input's keys: each bound key going down presses its widget, going
+// up releases it (a key bound twice presses its first widget). An empty table unbinds every key.
+void bindKeysToWidgets(Input& input, DesktopKeyMap map);
 
 // Installs the widget-press handler (WidgetPress.h) that presses a widget with a finger of its
 // own: pressing begins a touch at the widget's centre (found by `locate`, as input scripts find

@@ -2,7 +2,6 @@
 
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
-#include "platform/input/WidgetPress.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -162,7 +161,6 @@ void SdlWindow::handleEvent(const void* sdlEvent, Input& input, Device& device) 
                 input.pressKey(*key);
             else
                 input.releaseKey(*key);
-            if (const std::string* widget = keyMap_.widgetFor(*key)) pressWidget(*widget, down);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:

@@ -12,8 +12,8 @@
 // WindowError then names the library that is missing. An executable that does not
 // link the module reaches the window through Window's virtual functions and the ones below.
 
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
-#include "platform/window/DesktopKeyMap.h"
 #include "platform/window/Window.h"
 
 #include <map>
@@ -56,8 +56,6 @@ public:
     int drawableWidth() const override;
     int drawableHeight() const override;
 
-    // Desktop keys that also press on-screen widgets.
-    void setKeyMap(DesktopKeyMap map) { keyMap_ = std::move(map); }
     // The OpenGL version of the context, e.g. "4.5 (Core Profile) Mesa 22.3.6".
     virtual std::string glVersion() const;
 
@@ -77,7 +75,6 @@ private:
 
     void* window_ = nullptr;  // SDL_Window*
     void* context_ = nullptr;
-    DesktopKeyMap keyMap_;
     bool mouseDown_ = false;
     bool focused_ = true;           // as the device was last told
     bool focusAfterEvents_ = true;  // as the events read so far say

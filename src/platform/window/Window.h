@@ -9,7 +9,7 @@
 //
 // Events of a real window (SdlWindow.h): the mouse is a finger (button down = touch began, drag
 // = moved, up = ended), touches pass through as touches (origin bottom left, pixels), keys are
-// keys, and keys bound in a DesktopKeyMap also press their on-screen widget (WidgetPress.h). A
+// keys (a DesktopKeyMap bound to the input makes some of them press on-screen widgets too). A
 // resize sets the device's screen size and orientation (wider than high: landscape); losing the
 // focus (or being minimised) is one pause notice, getting it back one resume notice (judged on the
 // state a frame's events leave, so a flurry of focus events is one notice); events of other

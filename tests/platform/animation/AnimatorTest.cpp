@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <fstream>
 
 using namespace engine;
@@ -231,6 +232,68 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"MisspeltKeyNamesTheKey", "{\"clips\": {\"A\": {\"lenght\": 1}}}",
                 "line 1: clip \"A\": unknown key \"lenght\" (did you mean \"length\"?)"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Controllers one entry past a limit; the key of each list is on line 2, which the error names.
+std::string repeat(const std::string& item, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += (i ? ", " : "") + item;
+    return out;
+}
+std::string states(std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += (i ? ", " : "") + std::string(R"({"name": "S)") + std::to_string(i) + R"(", "clip": "A"})";
+    return out;
+}
+
+struct OversizeCase {
+    const char* name;
+    std::function<std::string()> json;
+    const char* message;  // after "big.json: "
+};
+
+TEST(AnimatorLimits, AListPastItsLimitNamesTheFileTheLineAndTheList) {
+    const std::string state = R"(, "states": [{"name": "S", "clip": "A"}])";
+    const OversizeCase cases[] = {
+        {"Events", [&] { return R"({"clips": {"A": {"length": 1,)" "\n" R"("events": [)" + repeat(R"({"time": 0.5, "operation": "Fire"})", 10001) + "]}}" + state + "}"; },
+         "line 2: clip \"A\": \"events\": 10001 entries: more than the limit of 10000"},
+        {"Keys", [&] { return R"({"clips": {"A": {"length": 1, "tracks": [{"path": "P",)" "\n" R"("keys": [)" + repeat("[0, 0, 0, 0]", 10001) + "]}]}}" + state + "}"; },
+         "line 2: clip \"A\": track 0: \"keys\": 10001 entries: more than the limit of 10000"},
+        {"Tracks", [&] { return R"({"clips": {"A": {"length": 1,)" "\n" R"("tracks": [)" + repeat(R"({"path": "P", "keys": [[0, 0, 0, 0]]})", 1001) + "]}}" + state + "}"; },
+         "line 2: clip \"A\": \"tracks\": 1001 entries: more than the limit of 1000"},
+        {"States", [] { return R"({"clips": {"A": {"length": 1}},)" "\n" R"("states": [)" + states(1001) + "]}"; },
+         "line 2: \"states\": 1001 entries: more than the limit of 1000"},
+        {"Transitions", [&] { return R"({"clips": {"A": {"length": 1}})" + state + R"(,)" "\n" R"("transitions": [)" + repeat(R"({"from": "S", "to": "S", "atEnd": true})", 10001) + "]}"; },
+         "line 2: \"transitions\": 10001 entries: more than the limit of 10000"},
+        {"Clips", [] {
+             std::string clips;
+             for (int i = 0; i < 1001; ++i) clips += (i ? ", \"" : "\"") + std::to_string(i) + R"(": {"length": 1})";
+             return R"({)" "\n" R"("clips": {)" + clips + "}" + R"(, "states": [{"name": "S", "clip": "0"}]})";
+         },
+         "line 2: \"clips\": 1001 entries: more than the limit of 1000"},
+    };
+    for (const OversizeCase& c : cases) {
+        try {
+            AnimatorController::parse(c.json(), "big.json");
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const AnimationError& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(std::string("big.json: ") + c.message)) << c.name;
+        }
+    }
+}
+
+TEST(AnimatorLimits, ALargeControllerWithinTheLimitsLoadsAndTheLogSaysWhyItIsSlow) {
+    auto sink = std::make_shared<MemoryLogSink>();
+    log::addSink(sink);
+    const auto c = AnimatorController::parse(
+        R"({"clips": {"A": {"length": 1, "events": [)" + repeat(R"({"time": 0.5, "operation": "Fire"})", 5000) +
+            R"(]}}, "states": [{"name": "S", "clip": "A"}]})",
+        "big.json");
+    log::removeSink(sink);
+    EXPECT_EQ(c->clips().front().events.size(), 5000u);
+    bool said = false;
+    for (const auto& e : sink->entries()) said = said || (e.type == LogType::Warning && e.message.find("big.json: 5000 events") == 0);
+    EXPECT_TRUE(said);
+}
 
 TEST(AnimatorScene, ControllerFileIsCheckedWhenTheSceneLoadsAndItsPartsMustExist) {
     animation::registerAnimationComponents(registry());

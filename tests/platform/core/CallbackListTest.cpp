@@ -134,6 +134,43 @@ TEST(CallbackList, ConcurrentSubscribersAreNeverLost) {
     EXPECT_EQ(calls.load(), kThreads * kEach / 2);
 }
 
+// Readers on one thread, a writer on another: every read walks a list that the writer may replace
+// at any moment, so each reader must hold the list it walks.
+TEST(CallbackList, ReadersOnOtherThreadsSeeWholeListsWhileAWriterReplacesThem) {
+    CallbackList<> list;
+    int kept = 0, churned = 0;
+    list.subscribe({SubscriberId::keyed(&kept, nullptr), [] {}});
+    std::atomic<bool> done{false};
+    std::atomic<long> miscounted{0}, lost{0};
+    auto read = [&](int which) {
+        while (!done.load(std::memory_order_acquire)) {
+            switch (which) {
+            case 0:
+                if (!list.hasSubscribers()) ++lost;
+                break;
+            case 1: {
+                const std::size_t n = list.count();
+                if (n < 1 || n > 2) ++miscounted;
+                break;
+            }
+            default:
+                if (!list.contains(SubscriberId::keyed(&kept, nullptr))) ++lost;
+            }
+        }
+    };
+    std::vector<std::thread> readers;
+    for (int which = 0; which < 3; ++which) readers.emplace_back(read, which);
+    for (int i = 0; i < 50000; ++i) {
+        list.subscribe({SubscriberId::keyed(&churned, nullptr), [] {}});
+        list.unsubscribe(SubscriberId::keyed(&churned, nullptr));
+    }
+    done.store(true, std::memory_order_release);
+    for (auto& r : readers) r.join();
+    EXPECT_EQ(lost.load(), 0);
+    EXPECT_EQ(miscounted.load(), 0);
+    EXPECT_EQ(list.count(), 1u);
+}
+
 }  // namespace
 
 // ---- Subscribers owned by components ---------------------------------------------------------
@@ -204,6 +241,39 @@ TEST(CallbackListOwners, RemovingOnlyTheComponentIsEnoughAndAnOwnerThatStaysKeep
     list.raise(4);
     EXPECT_THAT(heard(), ElementsAre("staying:4", "staying:4"));
     EXPECT_EQ(list.count(), 2u);
+}
+
+// Work that workers post runs on the main thread at the start of the next frame, in the order
+// posted; a list raised there skips a subscriber removed while the work waited.
+TEST(CallbackListOwners, WorkPostedFromWorkersRunsOnTheMainThreadNextFrameWithoutRemovedSubscribers) {
+    heard().clear();
+    Engine engine;
+    CallbackList<int> list;
+    Object& leavingObject = engine.createObject("leaving");
+    list.subscribe(leavingObject.addComponent<Leaving>(), &Leaving::Handle);
+    list.subscribe(engine.createObject("staying").addComponent<Staying>(), &Staying::Handle);
+    std::vector<std::thread::id> ranOn;
+    std::thread worker([&] {
+        for (int i = 1; i <= 3; ++i)
+            runOnMainThread([&, i] {
+                ranOn.push_back(std::this_thread::get_id());
+                list.raise(i);
+            });
+    });
+    worker.join();
+    EXPECT_TRUE(heard().empty());
+    engine.destroy(leavingObject);
+    engine.runFrame();  // the work runs before the removal at this frame's end
+    engine.runFrame();
+    EXPECT_THAT(heard(), ElementsAre("leaving:1", "staying:1", "leaving:2", "staying:2", "leaving:3", "staying:3"));
+    EXPECT_EQ(ranOn, std::vector<std::thread::id>(3, std::this_thread::get_id()));
+
+    heard().clear();
+    std::thread([&] { runOnMainThread([&] { list.raise(4); }); }).join();
+    engine.runFrame();
+    EXPECT_THAT(heard(), ElementsAre("staying:4"));
+    runOnMainThread([&] { list.raise(5); });  // on the main thread: at once
+    EXPECT_THAT(heard(), ElementsAre("staying:4", "staying:5"));
 }
 
 TEST(CallbackListOwners, AComponentRemovedInTheSameSweepIsSkippedOnceItsRemovalHookHasRun) {

@@ -35,6 +35,8 @@ struct Spawner : Component {
     std::vector<Object*> waypoints;
     OperationBinding onClick;
     Spawner* partner = nullptr;
+    int segments = 0;
+    std::vector<float> widths;
     int clicks = 0;
     void Click() { ++clicks; }
     static void Register(Registry& r) {
@@ -50,14 +52,27 @@ struct Spawner : Component {
             .field("waypoints", &Spawner::waypoints)
             .field("onClick", &Spawner::onClick)
             .field("partner", &Spawner::partner)
+            .field("segments", &Spawner::segments, Limit{100})
+            .field("widths", &Spawner::widths, Limit{3})
             .operation("Click", &Spawner::Click);
     }
+};
+
+// Copies its source under its own object when it is created, as the template placer of the menus
+// does; the loader knows it only through its registration.
+struct Placer : Component {
+    Object* source = nullptr;
+    void onCreated() override {
+        if (source) engine().instantiate(*source, std::nullopt, std::nullopt, &object());
+    }
+    static void Register(Registry& r) { r.add<Placer>("Placer").field("source", &Placer::source).places("source", &Placer::source); }
 };
 
 class SceneFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         Spawner::Register(registry());
+        Placer::Register(registry());
         // A parameterised test's name holds a '/': flattened, so that TearDown removes the whole folder.
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '-');
@@ -142,9 +157,14 @@ TEST_F(SceneFiles, ReadsFieldsReferencesTemplatesAndBindings) {
     EXPECT_EQ(s->partner->clicks, 1);
 }
 
+TEST_F(SceneFiles, AnEnumerationsNumberStandsForTheValueOfThatNumber) {
+    ASSERT_EQ(loadSecond(R"({"objects": [{"name": "S", "components": [{"type": "Spawner", "fields": {"mode": 1}}]}]})"), "");
+    EXPECT_EQ(engine->find("S")->getComponent<Spawner>()->mode, Mode::Run);
+}
+
 struct BadCase {
     const char* name;
-    const char* text;
+    std::string text;
     std::vector<std::string> mustContain;
     const char* mustNotContain = nullptr;
 };
@@ -195,6 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"field \"waypoints\"", "item 1"}},
         BadCase{"UnknownEnumName", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"mode": "Fly"}}]}]})",
                 {"field \"mode\"", "Walk, Run"}},
+        BadCase{"EnumNumberOfNoName", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"mode": 2}}]}]})",
+                {"field \"mode\"", "unknown value 2 (one of: Walk (0), Run (1))"}},
+        BadCase{"NegativeEnumNumber", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"mode": -1}}]}]})",
+                {"field \"mode\"", "unknown value -1 (one of: Walk (0), Run (1))"}},
         BadCase{"AmbiguousReference",
                 R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"target": "A"}}]}, {"name": "A"}, {"name": "A"}]})",
                 {"field \"target\"", "several objects"}},
@@ -228,7 +252,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"AReferenceToASharedNameNamesEveryObjectAndLine",
                 "{\"objects\": [\n{\"name\": \"X\", \"components\": [{\"type\": \"Spawner\", \"fields\": {\"target\": \"A\"}}]},\n"
                 "{\"name\": \"A\"},\n{\"name\": \"B\", \"children\": [{\"name\": \"A\"}]}]}",
-                {"several objects have the id \"A\": object \"A\" (line 3) and object \"B/A\" (line 4)"}}),
+                {"several objects have the id \"A\": object \"A\" (line 3) and object \"B/A\" (line 4)"}},
+        BadCase{"CountPastItsLimit", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"segments": 2147483647}}]}]})",
+                {"line 1: object \"X\": component \"Spawner\": field \"segments\": 2147483647 is more than the limit of 100"}},
+        BadCase{"SizePastItsLimit", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"widths": [1, 2, 3, 4]}}]}]})",
+                {"field \"widths\": 4 is more than the limit of 3"}},
+        BadCase{"ListPastTheLimitOfAllLists",
+                [] {
+                    std::string list = "0";
+                    for (std::size_t i = 0; i < kMaxListItems; ++i) list += ", 0";
+                    return R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"widths": [)" + list + "]}}]}]}";
+                }(),
+                {"field \"widths\": " + std::to_string(kMaxListItems + 1) + " items: more than the limit of " + std::to_string(kMaxListItems)}},
+        BadCase{"ComponentsPastTheLimitOfAllLists",
+                [] {
+                    std::string list = R"({"type": "Spawner"})";
+                    for (std::size_t i = 0; i < kMaxListItems; ++i) list += R"(, {"type": "Spawner"})";
+                    return R"({"objects": [{"name": "X", "components": [)" + list + "]}]}";
+                }(),
+                {"object \"X\": field \"components\": " + std::to_string(kMaxListItems + 1) + " items: more than the limit"}},
+        BadCase{"ObjectsPastTheLimitOfAFile",
+                [] {
+                    std::string objects = R"({"name": "X"})";
+                    for (int i = 0; i < 50000; ++i) objects += ",\n{\"name\": \"O\"}";
+                    return R"({"objects": [)" + objects + "]}";
+                }(),
+                {"line 50001: object 50000: more objects than the limit of 50000 in one file"}}),
     [](const ::testing::TestParamInfo<BadCase>& p) { return p.param.name; });
 
 // A designer's file spans many lines: the error gives the line of the value at fault.
@@ -297,6 +346,70 @@ TEST_F(SceneFiles, AnErrorInsideATemplateNamesTheTemplateFile) {
     EXPECT_THAT(error, ::testing::HasSubstr("Broken.json"));
     EXPECT_THAT(error, ::testing::HasSubstr("field \"speed\""));
     EXPECT_EQ(engine->activeSceneName(), "first");
+}
+
+// A placer whose copy places its own source again would copy without end once the scene starts:
+// the file is refused with the chain, and the scene that was running stays.
+TEST_F(SceneFiles, APlacementCycleIsRefusedNamingTheChain) {
+    write("templates/Ring.json", R"({"name": "Ring", "children": [
+        {"name": "Inner", "components": [{"type": "Placer", "fields": {"source": {"template": "Ring"}}}]}]})");
+    write("templates/Ping.json", R"({"name": "Ping", "components": [{"type": "Placer", "fields": {"source": {"template": "Pong"}}}]})");
+    write("templates/Pong.json", R"({"name": "Pong", "components": [{"type": "Placer", "fields": {"source": {"template": "Ping"}}}]})");
+    struct Case {
+        const char* name;
+        const char* scene;
+        std::string file;  // that the error names
+        std::string chain;
+    };
+    const std::string second = (dir / "scenes" / "second.json").string();
+    const Case cases[] = {
+        {"ItsOwnObject", R"({"objects": [{"name": "Loop", "components": [{"type": "Placer", "fields": {"source": "Loop"}}]}]})",
+         second + ": line 1: object \"Loop\": component \"Placer\": field \"source\"",
+         "\"Loop\" places \"Loop\", then \"Loop\" places \"Loop\" again, without end"},
+        {"TwoObjectsEachOther",
+         R"({"objects": [{"name": "A", "components": [{"type": "Placer", "fields": {"source": "B"}}]},
+                          {"name": "B", "components": [{"type": "Placer", "fields": {"source": "A"}}]}]})",
+         second + ": line 1: object \"A\"",
+         "\"A\" places \"B\", then \"B\" places \"A\", then \"A\" places \"B\" again, without end"},
+        {"AChildItsParent",
+         R"({"objects": [{"name": "Menu", "children": [
+               {"name": "Sub", "components": [{"type": "Placer", "fields": {"source": "Menu"}}]}]}]})",
+         second + ": line 2: object \"Menu/Sub\"", "\"Menu/Sub\" places \"Menu\", then \"Menu/Sub\" places \"Menu\" again"},
+        {"ATemplateThatPlacesItself",
+         R"({"objects": [{"name": "X", "components": [{"type": "Placer", "fields": {"source": {"template": "Ring"}}}]}]})",
+         (dir / "templates" / "Ring.json").string() + ": line 2: object \"Ring/Inner\"",
+         "\"Ring/Inner\" of template \"Ring\" places template \"Ring\", then \"Ring/Inner\" of template \"Ring\" places "
+         "template \"Ring\" again"},
+        {"TwoTemplatesEachOther",
+         R"({"objects": [{"name": "X", "components": [{"type": "Placer", "fields": {"source": {"template": "Ping"}}}]}]})",
+         (dir / "templates" / "Ping.json").string() + ": line 1: object \"Ping\"",
+         "template \"Ping\" places template \"Pong\", then template \"Pong\" places template \"Ping\", then template \"Ping\" "
+         "places template \"Pong\" again"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = loadSecond(c.scene);
+        EXPECT_THAT(error, ::testing::StartsWith("Scene 'second' failed to load: " + c.file)) << c.name;
+        EXPECT_THAT(error, ::testing::HasSubstr(": placement cycle: " + c.chain)) << c.name;
+        EXPECT_EQ(engine->activeSceneName(), "first") << c.name;
+    }
+}
+
+// Placements that end load and run: one source placed by several, a chain of three, a placer
+// inside a placed tree whose source is a sibling in that tree.
+TEST_F(SceneFiles, PlacementsThatEndAreKept) {
+    write("templates/Leaf.json", R"({"name": "Leaf"})");
+    write("templates/Branch.json", R"({"name": "Branch", "children": [
+        {"name": "Bud", "components": [{"type": "Placer", "fields": {"source": "Twig"}}]},
+        {"name": "Twig", "components": [{"type": "Placer", "fields": {"source": {"template": "Leaf"}}}]}]})");
+    ASSERT_EQ(loadSecond(R"({"objects": [
+        {"name": "A", "components": [{"type": "Placer", "fields": {"source": "B"}}]},
+        {"name": "B", "components": [{"type": "Placer", "fields": {"source": {"template": "Branch"}}}]},
+        {"name": "C", "components": [{"type": "Placer", "fields": {"source": {"template": "Branch"}}}]}]})"),
+              "");
+    EXPECT_EQ(engine->activeSceneName(), "second");
+    Object* a = engine->find("A");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->findChild("B(Clone)"), nullptr);
 }
 
 TEST_F(SceneFiles, BadBuildListsNameTheFileAndTheEntry) {

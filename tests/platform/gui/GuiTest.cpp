@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -57,6 +58,83 @@ TEST(GuiButton, AButtonThatMovedAwayBeforeTheReleaseIsNotPressed) {
     world.pointer->release();
     world.frames(2);
     EXPECT_EQ(presses, 0);
+}
+
+// In a game run the pointer follows the input's touches, as a window's mouse is the GUI's
+// pointer: a tap at a button presses it, once, when the finger lifts over it.
+TEST(GuiButton, APointerThatFollowsTouchesPressesWhereATapBeganAndEnded) {
+    GuiWorld world(1280, 720);
+    engine::setInput(nullptr);
+    std::function<void(engine::Input&)> feed;  // the frame's input, fed as a platform feeds it
+    world.engine.addFrameStartHook([&] {
+        engine::input().beginFrame();
+        if (feed) std::exchange(feed, nullptr)(engine::input());
+    });
+    world.pointer->followTouches();
+    int presses = 0;
+    world.draw([&](Gui& gui) { presses += gui.button(Rect{640, 460, 100, 100}, "SocialSDK FB"); });
+    struct Case {
+        const char* what;
+        engine::Vec2 down, up;  // touch pixels from the bottom left
+        int presses;
+    };
+    for (const Case& c : {Case{"a tap on it", {690, 210}, {690, 210}, 1}, Case{"a tap beside it", {600, 210}, {600, 210}, 0},
+                          Case{"slid off before lifting", {690, 210}, {900, 500}, 0}}) {
+        SCOPED_TRACE(c.what);
+        presses = 0;
+        feed = [&](engine::Input& in) { in.touchBegin(7, c.down); };
+        world.frames(1);
+        feed = [&](engine::Input& in) {
+            in.touchMove(7, c.up);
+            in.touchEnd(7);
+        };
+        world.frames(3);
+        EXPECT_EQ(presses, c.presses);
+    }
+    engine::setInput(nullptr);
+}
+
+// A touch that begins on a button or a window of the last frame is the overlay's; one on a label
+// or beside them is not, and neither is one that began before.
+TEST(GuiFrame, TouchesBeginningOnButtonsAndWindowsAreTheOverlays) {
+    GuiWorld world(1280, 720);
+    engine::setInput(nullptr);
+    world.draw([&](Gui& gui) {
+        gui.label(Rect{0, 0, 1280, 720}, "VoEvents");  // the ad panel's label over the whole screen
+        gui.button(Rect{640, 460, 100, 100}, "SocialSDK FB");
+        gui.window(5, Rect{20, 20, 200, 100}, [](int) {}, "Console");
+    });
+    engine::Input& in = engine::input();
+    in.beginFrame();
+    in.touchBegin(1, {690, 210});   // on the button (top-left 690, 510)
+    in.touchBegin(2, {100, 650});   // in the window (top-left 100, 70)
+    in.touchBegin(3, {300, 300});   // on the label only
+    in.touchBegin(4, {745, 210});   // just right of the button
+    engine::gui::takeOverlayTouches(in);
+    EXPECT_TRUE(in.touchTaken(1));
+    EXPECT_TRUE(in.touchTaken(2));
+    EXPECT_FALSE(in.touchTaken(3));
+    EXPECT_FALSE(in.touchTaken(4));
+    in.beginFrame();
+    in.touchMove(3, {690, 210});  // moved onto the button: it began elsewhere
+    engine::gui::takeOverlayTouches(in);
+    EXPECT_FALSE(in.touchTaken(3));
+    engine::setInput(nullptr);
+}
+
+TEST(GuiFrame, ButtonsAreFoundByTheirCaptionWithTheirCentreFromTheBottomLeft) {
+    GuiWorld world(1280, 720);
+    world.draw([&](Gui& gui) {
+        gui.button(Rect{640, 460, 100, 100}, "SocialSDK FB");
+        gui.button(Rect{0, 0, 50, 50}, "Twice");
+        gui.button(Rect{60, 0, 50, 50}, "Twice");
+        gui.label(Rect{0, 100, 50, 50}, "A label");
+    });
+    const engine::WidgetPlace fb = engine::gui::locateButton("SocialSDK FB");
+    EXPECT_EQ(fb.problem, "");
+    EXPECT_EQ(fb.centre, (engine::Vec2{690, 210}));
+    EXPECT_EQ(engine::gui::locateButton("Twice").problem, "several overlay buttons \"Twice\"");
+    EXPECT_EQ(engine::gui::locateButton("A label").problem, "no overlay button \"A label\"");
 }
 
 TEST(GuiFrame, OutsideAFrameNothingIsDrawnAndNothingIsPressed) {

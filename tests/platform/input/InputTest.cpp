@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using engine::Input;
 using engine::KeyCode;
@@ -250,6 +251,51 @@ TEST(Touches, BeginningAgainAfterATapWithinOneFrameIsANewTouch) {
     input.touchBegin(0, {2, 2});  // the pending end belongs to the replaced touch
     input.beginFrame();
     expectTouch(input, 0, {TouchPhase::Stationary, {2, 2}, {0, 0}});
+}
+
+// The desktop key table listens here: it must hear each key once per change, whoever feeds it.
+TEST(Keys, AnObserverHearsEachChangeOfAKeyOnce) {
+    Input input;
+    std::vector<std::string> heard;
+    input.setKeyObserver([&](KeyCode key, bool down) { heard.push_back(std::string(engine::keyName(key)) + (down ? " down" : " up")); });
+    input.pressKey(KeyCode::W);
+    input.pressKey(KeyCode::W);  // held already: no change
+    input.releaseKey(KeyCode::Space);  // not held: no change
+    input.pressKey(KeyCode::None);
+    input.beginFrame();
+    input.releaseKey(KeyCode::W);
+    input.releaseKey(KeyCode::W);
+    input.pressKey(KeyCode::Space);
+    input.releaseKey(KeyCode::Space);
+    EXPECT_EQ(heard, (std::vector<std::string>{"W down", "W up", "Space down", "Space up"}));
+    input.setKeyObserver({});
+    input.pressKey(KeyCode::S);
+    EXPECT_EQ(heard.size(), 4u);
+}
+
+TEST(Touches, ATakenTouchStaysTakenUntilItIsGoneAndItsIdStartsUntakenAgain) {
+    Input input;
+    input.takeTouch(3);  // no such touch
+    input.touchBegin(3, {10, 10});
+    EXPECT_FALSE(input.touchTaken(3));
+    input.touchBegin(4, {20, 20});
+    input.takeTouch(3);
+    EXPECT_TRUE(input.touchTaken(3));
+    EXPECT_FALSE(input.touchTaken(4));
+    input.beginFrame();
+    input.touchMove(3, {12, 10});
+    EXPECT_TRUE(input.touchTaken(3));
+    input.touchEnd(3);
+    ASSERT_NE(input.findTouch(3), nullptr);
+    EXPECT_EQ(input.findTouch(3)->phase, TouchPhase::Ended);
+    EXPECT_TRUE(input.touchTaken(3)) << "taken through its last phase";
+    input.beginFrame();
+    EXPECT_EQ(input.findTouch(3), nullptr);
+    input.touchBegin(3, {10, 10});
+    EXPECT_FALSE(input.touchTaken(3)) << "a new touch of the same id";
+    input.takeTouch(3);
+    input.touchBegin(3, {30, 30});  // replaced while live
+    EXPECT_FALSE(input.touchTaken(3));
 }
 
 TEST(Acceleration, StaysUntilChanged) {

@@ -309,6 +309,50 @@ TEST_F(JniJavaBridgeTest, CallsFromOtherNativeThreadsAttachThem) {
     EXPECT_EQ(next.size(), static_cast<std::size_t>(kThreads));
 }
 
+// The plug-in's classes are looked up when the bridge is made, on the thread that makes it; calls
+// from a worker thread then use those, and a class looked up later on a worker goes through the
+// player class's loader rather than the worker's own.
+TEST(JniJavaBridgeStart, PluginClassesFoundAtStartUpServeCallsFromWorkerThreads) {
+    JvmSettings settings;
+    settings.classPath.push_back(GAME_PROBE_JAR);
+    settings.options.push_back("-Xcheck:jni");
+    settings.pluginClasses = {kProbe, "com.fpsgame.test.NoSuchPlugin"};
+    const std::shared_ptr<JniJavaBridge> bridge = startEmbeddedJvm(settings);
+    EXPECT_THAT(bridge->classesFound(), ::testing::Contains(kProbe));
+    ASSERT_EQ(bridge->missingAtStart().size(), 1u);
+    EXPECT_THAT(bridge->missingAtStart().begin()->second, HasSubstr("com.fpsgame.test.NoSuchPlugin"));
+
+    bool positive = false;
+    std::string activityType, failure;
+    std::thread worker([&] {
+        try {
+            bridge->callStatic(kProbe, "echo", {JavaArg::text("from a worker")});
+            positive = bridge->callStaticBool(kProbe, "isPositive", {JavaArg::integer(3)});
+            // The player class was not named at start-up: found here through the player's loader.
+            activityType = currentActivity(*bridge).javaType();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    });
+    worker.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(positive);
+    EXPECT_EQ(activityType, "com.fpsgame.engine.DesktopActivity");
+    const std::vector<JavaMessage> messages = test::waitForMessages(*bridge, 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "from a worker");
+    EXPECT_THAT(bridge->classesFound(), ::testing::Contains("com.fpsgame.engine.GamePlayer"));
+    const JavaException missing = [&] {
+        try {
+            bridge->callStatic("com.fpsgame.test.NoSuchPlugin", "touch");
+        } catch (const JavaException& e) {
+            return e;
+        }
+        return JavaException(JavaException::Kind::VmFailure, "", "", "no failure");
+    }();
+    EXPECT_EQ(missing.kind(), JavaException::Kind::ClassNotFound);
+}
+
 TEST_F(JniJavaBridgeTest, SendMessageRefusesNullNamesAndTakesNullTextAsEmpty) {
     EXPECT_TRUE(bridge->callStaticBool(kProbe, "nullNamesRefused"));
     bridge->callStatic(kProbe, "sendNullText");

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -97,7 +101,7 @@ TEST_F(LogTest, AnExceptionCarriesItsTypeMessageAndStackTrace) {
     } catch (...) {
         log::exception(std::current_exception());
     }
-    log::exception(ExceptionInfo{"Custom", "", ""});
+    log::exception(ExceptionInfo{"Custom", "", "", {}});
 
     const std::vector<LogEntry> entries = sink->entries();
     ASSERT_EQ(entries.size(), 3u);
@@ -107,6 +111,66 @@ TEST_F(LogTest, AnExceptionCarriesItsTypeMessageAndStackTrace) {
     EXPECT_EQ(entries[1].message, "std::out_of_range: index 7");
     EXPECT_FALSE(entries[1].stackTrace.empty());
     EXPECT_EQ(entries[2].message, "Custom");
+}
+
+// Functions of the test executable, which exports no symbols: their names come from its symbol
+// table, their files and lines from its debug information.
+[[gnu::noinline]] void throwFromDeepInside() { throw Exception("deep failure"); }
+[[gnu::noinline]] void callTheThrower() {
+    throwFromDeepInside();
+    asm volatile("");  // keeps the call from becoming a jump
+}
+
+TEST_F(LogTest, AnExceptionsTraceNamesItsFunctionsWithFileAndLine) {
+    try {
+        callTheThrower();
+    } catch (const std::exception& e) {
+        log::exception(e);
+    }
+    const std::vector<LogEntry> entries = sink->entries();
+    ASSERT_EQ(entries.size(), 1u);
+    const std::string& trace = entries[0].stackTrace;
+    const std::size_t thrower = trace.find("::throwFromDeepInside() (");
+    const std::size_t caller = trace.find("::callTheThrower() (");
+    ASSERT_NE(thrower, std::string::npos) << trace;
+    ASSERT_NE(caller, std::string::npos) << trace;
+    EXPECT_LT(thrower, caller) << "innermost first:\n" << trace;
+    EXPECT_NE(trace.find("LogTest.cpp:", thrower), std::string::npos) << trace;
+    EXPECT_NE(trace.find("LogTest_AnExceptionsTraceNamesItsFunctionsWithFileAndLine_Test::TestBody() ("), std::string::npos) << trace;
+}
+
+// The terminal gets an exception's one line; the file gets the line and the whole trace.
+TEST_F(LogTest, TheTerminalShowsAnExceptionsLineAndTheFileItsTrace) {
+    const test::TempFolder folder{"log-trace"};
+    const std::string file = (folder.path() / "game.log").string();
+    log::openFile(file);
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const std::string terminalFile = (folder.path() / "terminal.txt").string();
+    const int terminal = ::open(terminalFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(terminal, 2);
+    log::setTerminal(true);
+    try {
+        callTheThrower();
+    } catch (const std::exception& e) {
+        log::exception(e);
+    }
+    log::setTerminal(false);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(terminal);
+    log::closeFile();
+
+    std::ifstream t(terminalFile);
+    std::stringstream shown;
+    shown << t.rdbuf();
+    EXPECT_EQ(shown.str(), "[exception] engine::Exception: deep failure\n");
+    std::ifstream f(file);
+    std::stringstream written;
+    written << f.rdbuf();
+    EXPECT_NE(written.str().find("[exception] engine::Exception: deep failure\n  at "), std::string::npos) << written.str();
+    EXPECT_NE(written.str().find("::throwFromDeepInside() ("), std::string::npos) << written.str();
 }
 
 TEST_F(LogTest, TheMainThreadSlotHoldsOneCallbackThatANewOneReplaces) {

@@ -302,6 +302,21 @@ TEST_F(Ui, APanelThatBlocksTouchesCoversTheButtonsBelowIt) {
     EXPECT_THAT(probe().calls, ::testing::IsEmpty());
 }
 
+// A touch the debug overlay took (it began on one of the overlay's buttons) reaches no widget,
+// in any of its phases; the next touch at the same place does.
+TEST_F(Ui, ATouchTheOverlayTookPressesNothing) {
+    load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [)" +
+         button("Play", 1, kCentreBox) + "]}");
+    frameWith([=, this] {
+        input().touchBegin(1, centreOf("Play"));
+        input().takeTouch(1);
+    });
+    frameWith([] { input().touchEnd(1); });
+    EXPECT_THAT(probe().calls, ::testing::IsEmpty());
+    tapAt(centreOf("Play"));
+    EXPECT_THAT(probe().calls, ::testing::ElementsAre("Pressed", "Released", "Clicked"));
+}
+
 TEST_F(Ui, AButtonPressesOnTouchReleasesOnLiftAndClicksOnlyWhenLiftedOverIt) {
     load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [)" +
          button("Play", 1, kCentreBox) + "]}");

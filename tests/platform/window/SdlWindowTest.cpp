@@ -5,6 +5,7 @@
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "platform/input/WidgetPress.h"
+#include "platform/window/DesktopKeyMap.h"
 
 #include <SDL.h>
 #include <gmock/gmock.h>
@@ -196,7 +197,7 @@ TEST_F(WindowTest, TheMouseIsAFingerWithPixelsFromTheBottomLeft) {
 }
 
 TEST_F(WindowTest, KeysReachTheInputAndBoundKeysPressTheirWidget) {
-    window->setKeyMap(DesktopKeyMap({{KeyCode::W, "ForwardButton"}, {KeyCode::Space, "FireButton"}}));
+    bindKeysToWidgets(input, DesktopKeyMap({{KeyCode::W, "ForwardButton"}, {KeyCode::Space, "FireButton"}}));
     std::vector<std::string> presses;
     setWidgetPressHandler([&](std::string_view widget, bool pressed) {
         presses.push_back(std::string(widget) + (pressed ? " down" : " up"));
