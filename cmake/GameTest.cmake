@@ -38,8 +38,12 @@ function(game_test name)
   endif()
   # Sanitized builds run several times slower (the boot test that starts the game once per file of
   # the JSON test suite takes about 95 s on 15 cores and more than 120 s on 2), so they get longer.
+  # A window drawn by software OpenGL (shadows, textures and anti-aliasing on the processor) takes
+  # several times a headless run's time, more so on two cores with other tests beside it.
   if(GAME_SANITIZE)
     set(properties TIMEOUT 900)
+  elseif(T_NEEDS_DISPLAY)
+    set(properties TIMEOUT 600)
   else()
     set(properties TIMEOUT 120)
   endif()

@@ -298,6 +298,7 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
         if (!o.headless && !o.fixedStep) std::this_thread::sleep_until(frameStart + frameBudget);
     }
     const int status = device.quitRequested() ? device.exitStatus() : 0;
+    presentation->report();
     finishOverlay(o);
     engine.shutdown();
     engine::log::info("game: exit status " + std::to_string(status));

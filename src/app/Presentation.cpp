@@ -14,9 +14,12 @@
 #include "platform/ui/Widgets.h"
 #include "platform/window/SdlWindow.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace game {
 
@@ -32,6 +35,11 @@ struct Presentation::Parts {
     bool screenshotFailed = false;
     std::string noWindow;  // why a run that wanted a window has none
     std::string hint;      // what to do about it
+    // Frame times: from the frame's start (its events) to the frame shown, in milliseconds.
+    std::chrono::steady_clock::time_point frameStart;
+    bool frameStarted = false;
+    std::vector<float> frameMs;
+    int canvasDrawCalls = 0;
 };
 
 namespace {
@@ -112,7 +120,7 @@ std::unique_ptr<Presentation> Presentation::open(const GameOptions& o, const std
         auto renderer = engine::makeGlRenderer();
         auto canvas = engine::makeGlCanvas(renderer->textures());
         engine::log::info("window: " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
-                          ", OpenGL " + window->glVersion());
+                          ", OpenGL " + window->glVersion() + "; " + renderer->settings().describe());
         p->parts_->window = window;
         p->parts_->renderer = std::move(renderer);
         p->parts_->canvas = canvas;
@@ -137,7 +145,30 @@ std::string Presentation::noWindowLine(const std::string& sound) const {
 }
 
 void Presentation::pumpEvents() {
-    if (parts_->window) parts_->window->pumpEvents(engine::input(), engine::device());
+    if (!parts_->window) return;
+    parts_->frameStart = std::chrono::steady_clock::now();
+    parts_->frameStarted = true;
+    parts_->window->pumpEvents(engine::input(), engine::device());
+}
+
+void Presentation::report() const {
+    const Parts& p = *parts_;
+    // The first 60 frames (a second at pace) load the scene, compile the shaders and read the
+    // textures: the frames after them are the ones a player sees.
+    constexpr std::size_t kWarmUp = 60;
+    if (!p.window || p.frameMs.size() <= kWarmUp) return;
+    std::vector<float> ms(p.frameMs.begin() + kWarmUp, p.frameMs.end());
+    std::sort(ms.begin(), ms.end());
+    char times[160];
+    std::snprintf(times, sizeof times, "frame time median %.1f ms, worst %.1f ms", static_cast<double>(ms[ms.size() / 2]),
+                  static_cast<double>(ms.back()));
+    const engine::RenderPassCounts& c = p.renderer->passCounts();
+    engine::log::info("window: " + std::to_string(ms.size()) + " frames after the first 60, " + times +
+                      "; draw calls of the last frame " +
+                      std::to_string(c.total() + p.canvasDrawCalls) + " (shadow map " + std::to_string(c.shadow) + ", scene " +
+                      std::to_string(c.scene) + ", sky " + std::to_string(c.sky) + ", anti-aliasing " + std::to_string(c.post) +
+                      ", 2D " + std::to_string(p.canvasDrawCalls) +
+                      ")");
 }
 
 void Presentation::present(engine::Engine& engine, bool lastFrame) {
@@ -147,6 +178,7 @@ void Presentation::present(engine::Engine& engine, bool lastFrame) {
     p.builder.build(engine, width, height, p.list);
     p.renderer->drawScene(p.list, p.builder);
     p.canvas->draw(width, height);
+    p.canvasDrawCalls = p.canvas->drawCalls();
     p.window->runAfterDrawHooks();
     const auto frame = engine.time().frameCount;
     if (p.options.screenshotEvery && frame % *p.options.screenshotEvery == 0) {
@@ -156,6 +188,10 @@ void Presentation::present(engine::Engine& engine, bool lastFrame) {
     }
     if (lastFrame && p.options.screenshot) writeScreenshot(p, *p.options.screenshot);
     p.window->swapBuffers();
+    if (p.frameStarted) {
+        p.frameMs.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - p.frameStart).count());
+        p.frameStarted = false;
+    }
 }
 
 void Presentation::forgetImage(const std::string& resourcePath) {

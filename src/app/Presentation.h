@@ -44,6 +44,10 @@ public:
     void present(engine::Engine& engine, bool lastFrame);
     // An image resource changed on disk (live reload): the renderer reads it again when next drawn.
     void forgetImage(const std::string& resourcePath);
+    // At the end of a windowed run: one log line with the frames' times (from the frame's events
+    // to the frame shown: median and worst, after the first 60 frames) and the draw calls of the
+    // last frame, by pass. A run of 60 frames or fewer has no such line.
+    void report() const;
 
     struct Parts;
 

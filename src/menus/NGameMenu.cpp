@@ -142,6 +142,7 @@ void NGameMenu::DisableAllControls(bool flag) {
     for (engine::Object* o : {menuButton, restartButton, playBackButton, winLabel, nextLevelButton, lossLabel, loadingIndicator,
                               controlWidget, notifyWidget, buttonBGSprite})
         setShown(o, !flag);
+    setShown(pauseDim, false);
 }
 
 void NGameMenu::ShowNormal() {
@@ -154,6 +155,7 @@ void NGameMenu::ShowNormal() {
 void NGameMenu::ShowPause() {
     DisableAllControls(true);
     for (engine::Object* o : {menuButton, restartButton, playBackButton, notifyWidget, buttonBGSprite}) setShown(o, true);
+    setShown(pauseDim, true);
 }
 
 void NGameMenu::ShowWin() {
@@ -372,6 +374,7 @@ void registerNGameMenu(engine::Registry& r) {
         .field("controlWidget", &NGameMenu::controlWidget, "The on-screen controls, hidden while a panel is up")
         .field("notifyWidget", &NGameMenu::notifyWidget, "The panel of pause, win and loss")
         .field("buttonBGSprite", &NGameMenu::buttonBGSprite, "Background of the panel's buttons")
+        .field("pauseDim", &NGameMenu::pauseDim, "Shown behind the pause panel only, to dim the scene")
         .field("TemplateRoot", &NGameMenu::TemplateRoot, "The UI root of the in-game menu")
         .field("TemplateWidget", &NGameMenu::TemplateWidget, "The template's own menu widget")
         .field("UserWidget", &NGameMenu::UserWidget, "The game's own widget shown beside the menu")

@@ -49,6 +49,7 @@ public:
     engine::Object* controlWidget = nullptr;
     engine::Object* notifyWidget = nullptr;
     engine::Object* buttonBGSprite = nullptr;
+    engine::Object* pauseDim = nullptr;  // shown behind the pause panel only: it dims the scene
     engine::UIRoot* TemplateRoot = nullptr;
     engine::UIWidget* TemplateWidget = nullptr;
     engine::UIWidget* UserWidget = nullptr;

@@ -18,11 +18,12 @@ struct GameRun {
     std::string output;   // standard output and standard error together
 };
 
-// timeout(1) turns a hang into a failed test instead of a stuck ctest. With `direct`, the arguments
-// are the whole command (to run the game under env(1), say).
+// timeout(1) turns a hang into a failed test instead of a stuck ctest; its limit leaves room for a
+// window drawn by software OpenGL on a loaded two-core machine. With `direct`, the arguments are
+// the whole command (to run the game under env(1), say).
 inline GameRun runGame(const std::string& arguments, bool direct = false) {
     const std::string command =
-        "timeout -s KILL 60 " + (direct ? std::string() : std::string(GAME_EXECUTABLE) + " ") + arguments + " 2>&1";
+        "timeout -s KILL 300 " + (direct ? std::string() : std::string(GAME_EXECUTABLE) + " ") + arguments + " 2>&1";
     GameRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;

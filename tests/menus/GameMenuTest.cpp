@@ -42,6 +42,7 @@ protected:
             m->controlWidget = &widgetObject(e, "Controls", &tw);
             m->notifyWidget = &widgetObject(e, "Notify", &tw);
             m->buttonBGSprite = &widgetObject(e, "ButtonBG", &tw);
+            m->pauseDim = &widgetObject(e, "PauseDim", &tw);
         };
         builders["level1"] = level;
         builders["level2"] = level;
@@ -94,6 +95,17 @@ TEST_F(GameMenu, PauseAndResumeRestoreTheTimeScaleInForceBeforeThePause) {
     EXPECT_EQ(m.State(), NGameMenuState::Normal);
     EXPECT_FLOAT_EQ(engine.time().timeScale, 0.5f);
     EXPECT_TRUE(logged("Change NGameMenu State to Normal (from Pause)"));
+}
+
+TEST_F(GameMenu, TheSceneIsDimmedBehindThePausePanelAndInNoOtherState) {
+    NGameMenu& m = startLevel(2);
+    EXPECT_FALSE(shown("PauseDim")) << "playing";
+    m.OnPauseButton_Click();
+    EXPECT_TRUE(shown("PauseDim")) << "paused";
+    m.OnPlayBackButton_Click();
+    EXPECT_FALSE(shown("PauseDim")) << "resumed";
+    m.OnWon();
+    EXPECT_FALSE(shown("PauseDim")) << "won: the win panel has its own backing";
 }
 
 TEST_F(GameMenu, EscapePausesResumesAndLeavesTheWinScreenForTheMenu) {

@@ -1,5 +1,6 @@
 #include "gameplay/MotionScripts.h"
 
+#include "platform/core/CallbackList.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/device/Device.h"
@@ -107,9 +108,15 @@ void SmoothFollow2D::onPhysicsStep() {
     t.setPosition({smoothDamp(here.x, goal.x, curVelX, damperX, dt), smoothDamp(here.y, goal.y, curVelY, damperY, dt), here.z});
 }
 
-void WaterSimpleScript::onStart() { rend = rendererOf(object()); }
+void WaterSimpleScript::onStart() {
+    rend = dynamic_cast<engine::MeshRenderer*>(rendererOf(object()));
+    if (rend) rendLifetime = engine::lifetimeOf(*rend);
+}
 
-void WaterSimpleScript::onPhysicsStep() { offset_ = offset_ + offestValue; }
+void WaterSimpleScript::onPhysicsStep() {
+    if (engine::MeshRenderer* r = renderer()) r->textureOffset = r->textureOffset + offestValue;
+    else offset_ = offset_ + offestValue;
+}
 
 void LifetimeDestroyer::onFrame() {
     if (LifeTime < timer) engine().destroy(object());

@@ -8,15 +8,17 @@
 //                      of its drawn bounds) at Speed degrees per second.
 //   SmoothFollow2D     follows a target in X and Y with a critically damped spring, each physics
 //                      step; Z stays.
-//   WaterSimpleScript  adds offestValue to its texture offset each physics step (a scrolling
-//                      surface); faster physics steps scroll faster.
+//   WaterSimpleScript  adds offestValue to its mesh's texture offset each physics step (a
+//                      scrolling surface); faster physics steps scroll faster.
 //   LifetimeDestroyer  removes its object once it has lived LifeTime seconds.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Reflection.h"
+#include "platform/render/RenderComponents.h"
 
 #include <cstdint>
+#include <memory>
 
 class CameraRotator : public engine::Component {
 public:
@@ -67,10 +69,16 @@ public:
     void onStart() override;
     void onPhysicsStep() override;
 
-    engine::Vec2 textureOffset() const { return offset_; }
+    // The offset the surface is drawn with: its renderer's (or, on an object that draws nothing,
+    // the script's own count).
+    engine::Vec2 textureOffset() const { return renderer() ? rend->textureOffset : offset_; }
 
 private:
-    engine::Component* rend = nullptr;  // the object's renderer, when it has one
+    // The renderer while it lives (a renderer removed after the start is let go).
+    engine::MeshRenderer* renderer() const { return rend && !rendLifetime.expired() ? rend : nullptr; }
+
+    engine::MeshRenderer* rend = nullptr;  // the object's renderer, when it has one
+    std::weak_ptr<const void> rendLifetime;
     engine::Vec2 offset_;
 };
 

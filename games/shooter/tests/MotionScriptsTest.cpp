@@ -150,4 +150,20 @@ TEST_F(MotionScriptsTest, WaterScrollsPerPhysicsStepSoTwiceAsFastAtTwiceTheRate)
     EXPECT_NEAR(w2->textureOffset().x - before, 2 * normal, 0.021f);
 }
 
+TEST_F(MotionScriptsTest, WaterMovesItsMeshesTextureOffsetAndLetsGoOfARemovedMesh) {
+    engine::Object& o = world.createObject("Water");
+    auto* mesh = o.addComponent<engine::MeshRenderer>();
+    mesh->textureOffset = {0.25f, 0};
+    auto* w = o.addComponent<WaterSimpleScript>();
+    w->offestValue = {0.01f, -0.02f};
+    frames(60);  // 50 physics steps
+    EXPECT_NEAR(mesh->textureOffset.x, 0.75f, 0.011f) << "the drawn offset moves, from where the scene put it";
+    EXPECT_NEAR(mesh->textureOffset.y, -1.0f, 0.021f);
+    EXPECT_EQ(w->textureOffset(), mesh->textureOffset);
+    world.destroy(*mesh);
+    frames(10);  // the script goes on with its own count, not through the removed mesh
+    EXPECT_EQ(o.getComponent<engine::MeshRenderer>(), nullptr);
+    EXPECT_NEAR(w->textureOffset().x, 0.08f, 0.011f) << "eight steps in ten frames";
+}
+
 }  // namespace

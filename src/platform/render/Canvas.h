@@ -33,6 +33,7 @@ struct TextStyle {
     Color color{1, 1, 1, 1};
     TextAlign align = TextAlign::Left;
     bool wrap = false;         // break lines at the rectangle's width
+    float outline = 0;         // pixels of dark outline around each glyph (text over the scene)
 };
 
 class Canvas {

@@ -5,8 +5,10 @@
 //   engine::DrawListBuilder builder;        // keep it: it numbers the materials it has seen
 //   engine::DrawList list;
 //   builder.build(engine, width, height, list);
-//   for (const engine::DrawItem& item : list.items) ...   // opaque by material, then near to far;
-//                                                          // then translucent, far to near
+//   for (const engine::DrawItem& item : list.items) ...   // opaque in runs of one shape and
+//                                                          // material, the run nearest the eye first
+//                                                          // and near to far inside a run; then
+//                                                          // translucent, far to near
 //
 // The camera drawn is the first active main camera, else the first active camera; without one,
 // hasCamera is false and nothing of the scene is drawn. Without a light a default one is used.
@@ -33,9 +35,13 @@ struct DrawItem {
     MeshShape shape = MeshShape::Box;
     int material = 0;    // 0: colour only; else DrawListBuilder::texturePath(material)
     bool translucent = false;
+    bool castsShadow = true;
+    bool tileByMetre = false;
     float depth = 0;     // distance along the camera's forward axis
+    float nearest = 0;   // distance from the eye to the mesh's bounding box (0 inside it)
     Mat4 model;
     Color color;
+    Vec2 uvScale{1, 1}, uvOffset{0, 0};
 };
 
 struct DrawView {
@@ -43,11 +49,18 @@ struct DrawView {
     int width = 1, height = 1;
     Mat4 view, projection;
     Vec3 eye;
+    Mat4 inverseViewProjection;           // clip space back to the world (the sky's directions)
     Color clearColor{0.08f, 0.09f, 0.11f, 1};
+    Color skyColor{0, 0, 0, 0};            // overhead; alpha 0: no gradient
     float fogStart = 30, fogEnd = 120;
     Vec3 lightDirection{-0.4f, -1, 0.3f};  // normalised, where the light travels
     Color lightColor{1, 1, 1, 1};          // colour times intensity
     Color ambient{0.35f, 0.37f, 0.42f, 1};
+    // The light's view of the shadow casters near the eye: world to its clip space. Only set when
+    // the light casts shadows and some opaque mesh casts one.
+    bool shadows = false;
+    Mat4 shadowMatrix;
+    float shadowTexelWorld = 0;            // the world size of one texel of a 1024 map (bias)
 };
 
 struct DrawList {
@@ -57,6 +70,9 @@ struct DrawList {
 
 class DrawListBuilder {
 public:
+    // How far from the eye shadows reach, at most (the fog hides what lies further).
+    float shadowDistance = 60;
+
     void build(const Engine& engine, int width, int height, DrawList& out);
     // The texture resource of a material number (empty for 0).
     const std::string& texturePath(int material) const;

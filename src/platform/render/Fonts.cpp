@@ -251,7 +251,55 @@ Vec2 FontLibrary::measure(std::string_view utf8, const TextStyle& style, float m
     return {width, style.size * static_cast<float>(ls.size())};
 }
 
+int FontLibrary::outlinePadding(const TextStyle& style) {
+    return style.outline > 0 ? static_cast<int>(std::ceil(std::min(style.outline, 16.0f))) + 1 : 0;
+}
+
+namespace {
+
+// The glyphs (white, alpha = coverage) on a dark rim `radius` pixels wide, in an image `pad`
+// pixels larger on every side. The rim's edge is smoothed over one pixel.
+ImagePixels outlined(const ImagePixels& glyphs, float radius, int pad) {
+    ImagePixels out;
+    out.width = glyphs.width + 2 * pad;
+    out.height = glyphs.height + 2 * pad;
+    out.rgba.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4, 0);
+    const auto alphaAt = [&](int x, int y) -> float {
+        if (x < 0 || y < 0 || x >= glyphs.width || y >= glyphs.height) return 0;
+        return glyphs.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(glyphs.width) + static_cast<std::size_t>(x)) * 4 + 3] /
+               255.0f;
+    };
+    const int reach = static_cast<int>(std::ceil(radius)) + 1;
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const int gx = x - pad, gy = y - pad;
+            float rim = 0;
+            for (int dy = -reach; dy <= reach && rim < 1; ++dy)
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+                    const float weight = std::clamp(radius + 1 - d, 0.0f, 1.0f);
+                    if (weight > 0) rim = std::max(rim, alphaAt(gx + dx, gy + dy) * weight);
+                }
+            const float fill = alphaAt(gx, gy);
+            const float rimAlpha = rim * 0.85f;
+            // The fill over the rim: white where the glyph is, dark around it.
+            const float a = fill + rimAlpha * (1 - fill);
+            std::uint8_t* p = &out.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) + static_cast<std::size_t>(x)) * 4];
+            const float white = a > 0 ? fill / a : 0;
+            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(std::lround(white * 255));
+            p[3] = static_cast<std::uint8_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
+        }
+    return out;
+}
+
+}  // namespace
+
 ImagePixels FontLibrary::render(std::string_view utf8, const TextStyle& style, float maxWidth) {
+    if (style.outline > 0) {
+        TextStyle plain = style;
+        plain.outline = 0;
+        return outlined(render(utf8, plain, maxWidth), std::min(style.outline, 16.0f), outlinePadding(style));
+    }
     const std::vector<std::string> ls = lines(utf8, style, maxWidth);
     const Vec2 size = measure(utf8, style, maxWidth);
     ImagePixels out;

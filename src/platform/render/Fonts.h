@@ -41,7 +41,10 @@ public:
     // Size of the text on one line, or wrapped at maxWidth when > 0 (lines of style.size pixels).
     Vec2 measure(std::string_view utf8, const TextStyle& style, float maxWidth = 0);
     // The text drawn white on transparent, wrapped at maxWidth when > 0.
+    // With style.outline the image grows by outlinePadding(style) on every side, and the glyphs
+    // (white) stand on a dark rim of that width.
     ImagePixels render(std::string_view utf8, const TextStyle& style, float maxWidth = 0);
+    static int outlinePadding(const TextStyle& style);
     // False when the style's font could not be found or read (it is drawn as a placeholder).
     bool usable(const TextStyle& style);
     // Which chain entry (0 = the style's font or the first default) draws a code point; -1: none.

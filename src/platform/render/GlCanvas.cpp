@@ -86,7 +86,8 @@ std::vector<const GlCanvas::Item*> GlCanvas::drawOrder() const {
 const GlTextures::Texture& GlCanvas::textTexture(const Item& item) {
     const float wrapWidth = item.style.wrap ? item.rect.w : 0;
     const std::string key = item.style.font + "|" + std::to_string(item.style.size) + "|" + std::to_string(wrapWidth) +
-                            "|" + std::to_string(static_cast<int>(item.style.align)) + "|" + item.content;
+                            "|" + std::to_string(static_cast<int>(item.style.align)) + "|" + std::to_string(item.style.outline) + "|" +
+                            item.content;
     auto it = textCache_.find(key);
     if (it == textCache_.end())
         it = textCache_.emplace(key, TextTexture{GlTextures::upload(fonts_.render(item.content, item.style, wrapWidth)), frame_}).first;
@@ -149,9 +150,11 @@ void GlCanvas::draw(int width, int height) {
                 }
                 const auto& t = textTexture(*item);
                 const float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
+                // An outline pads the image: the glyphs stay where they would be without it.
+                const float pad = static_cast<float>(FontLibrary::outlinePadding(item->style));
                 const float x = item->style.align == TextAlign::Center ? item->rect.x + (item->rect.w - w) / 2
-                              : item->style.align == TextAlign::Right  ? item->rect.x + item->rect.w - w
-                                                                       : item->rect.x;
+                              : item->style.align == TextAlign::Right  ? item->rect.x + item->rect.w - w + pad
+                                                                       : item->rect.x - pad;
                 quad({std::round(x), std::round(item->rect.y + (item->rect.h - h) / 2), w, h}, t, item->style.color, 0);
                 break;
             }

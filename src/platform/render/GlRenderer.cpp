@@ -13,7 +13,9 @@ namespace engine {
 
 namespace {
 
-constexpr int kInstanceFloats = 20;  // model matrix (16) and colour (4)
+// Model matrix (16), colour (4), texture scale and offset (4), tiling by the metre (1).
+constexpr int kInstanceFloats = 25;
+
 
 unsigned compile(GLenum kind, const std::string& source) {
     const GLuint shader = glCreateShader(kind);
@@ -68,7 +70,7 @@ unsigned buildProgram(const char* vertexBody, const char* fragmentBody, bool es)
 
 // --- Textures ---
 
-GlTextures::GlTextures() : white_(solid(255, 255, 255)), magenta_(solid(255, 0, 255)) { magenta_.placeholder = true; }
+GlTextures::GlTextures(int anisotropy) : anisotropy_(anisotropy), white_(solid(255, 255, 255)), magenta_(solid(255, 0, 255)) { magenta_.placeholder = true; }
 
 GlTextures::~GlTextures() {
     for (auto& [key, t] : byKey_)
@@ -77,7 +79,7 @@ GlTextures::~GlTextures() {
     destroy(magenta_);
 }
 
-GlTextures::Texture GlTextures::upload(const ImagePixels& pixels) {
+GlTextures::Texture GlTextures::upload(const ImagePixels& pixels, bool repeating, int wanted) {
     Texture t;
     t.width = pixels.width;
     t.height = pixels.height;
@@ -85,10 +87,24 @@ GlTextures::Texture GlTextures::upload(const ImagePixels& pixels) {
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.width, pixels.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLint wrap = repeating ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (repeating) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        // Floors and walls seen at a glancing angle stay sharp where the driver can filter so.
+        static const bool anisotropic = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                                        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+        if (anisotropic && wanted > 1) {
+            GLfloat most = 1;
+            glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(static_cast<float>(wanted), most));
+        }
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
     return t;
 }
 
@@ -101,7 +117,7 @@ void GlTextures::forget(const std::string& resourcePath) {
     files_.erase(resourcePath);
     for (auto it = byKey_.begin(); it != byKey_.end();) {
         const std::string& key = it->first;
-        if (key == resourcePath || key.rfind(resourcePath + "@", 0) == 0) {
+        if (key == resourcePath || key.rfind(resourcePath + "@", 0) == 0 || key == "surface:" + resourcePath) {
             if (it->second.id != magenta_.id) destroy(it->second);  // a missing image shares the placeholder
             it = byKey_.erase(it);
         } else {
@@ -110,10 +126,31 @@ void GlTextures::forget(const std::string& resourcePath) {
     }
 }
 
-const GlTextures::Texture& GlTextures::image(const std::string& resourcePath, int width, int height) {
+std::optional<std::string> GlTextures::fileOf(const std::string& resourcePath) {
     auto found = files_.find(resourcePath);
     if (found == files_.end()) found = files_.emplace(resourcePath, findImageResource(resourcePath)).first;
-    const std::optional<std::string>& file = found->second;
+    return found->second;
+}
+
+const GlTextures::Texture& GlTextures::surface(const std::string& resourcePath) {
+    const std::string key = "surface:" + resourcePath;
+    if (auto it = byKey_.find(key); it != byKey_.end()) return it->second;
+    const std::optional<std::string> file = fileOf(resourcePath);
+    Texture t = magenta_;
+    if (!file) {
+        log::error("render: image not found: " + resourcePath + " (no .png, .jpg or .svg file of that name)");
+    } else {
+        try {
+            t = upload(readImage(*file), true, anisotropy_);
+        } catch (const Exception& e) {
+            log::error(std::string("render: ") + e.what());
+        }
+    }
+    return byKey_.emplace(key, t).first->second;
+}
+
+const GlTextures::Texture& GlTextures::image(const std::string& resourcePath, int width, int height) {
+    const std::optional<std::string> file = fileOf(resourcePath);
     const bool sized = file && isSvgFile(*file) && width > 0 && height > 0;
     // Vector images are drawn at the size asked for, in steps of 32 pixels, so that a widget that
     // grows and shrinks (a pressed button) reuses a few textures instead of making one a frame.
@@ -141,7 +178,11 @@ const GlTextures::Texture& GlTextures::image(const std::string& resourcePath, in
 
 void GlRenderer::forgetImage(const std::string& resourcePath) { textures_.forget(resourcePath); }
 
-GlRenderer::GlRenderer() {
+GlRenderer::GlRenderer()
+    : GlRenderer(RenderSettings::fromEnvironment(
+          RenderSettings::forRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)) ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : ""))) {}
+
+GlRenderer::GlRenderer(const RenderSettings& settings) : settings_(settings), textures_(settings.anisotropy) {
     program_ = buildProgram(kMeshVertexShader, kMeshFragmentShader);
     u_.view = glGetUniformLocation(program_, "uView");
     u_.projection = glGetUniformLocation(program_, "uProjection");
@@ -149,8 +190,29 @@ GlRenderer::GlRenderer() {
     u_.lightDirection = glGetUniformLocation(program_, "uLightDirection");
     u_.lightColor = glGetUniformLocation(program_, "uLightColor");
     u_.ambient = glGetUniformLocation(program_, "uAmbient");
-    u_.fogColor = glGetUniformLocation(program_, "uFogColor");
+    u_.horizon = glGetUniformLocation(program_, "uHorizon");
+    u_.zenith = glGetUniformLocation(program_, "uZenith");
     u_.fog = glGetUniformLocation(program_, "uFog");
+    u_.eye = glGetUniformLocation(program_, "uEye");
+    u_.shadowMatrix = glGetUniformLocation(program_, "uShadowMatrix");
+    u_.shadowBias = glGetUniformLocation(program_, "uShadowBias");
+    u_.shadowMap = glGetUniformLocation(program_, "uShadowMap");
+    u_.shadowsOn = glGetUniformLocation(program_, "uShadowsOn");
+    u_.shadowTaps = glGetUniformLocation(program_, "uShadowTaps");
+    u_.shadowTexel = glGetUniformLocation(program_, "uShadowTexel");
+    skyProgram_ = buildProgram(kSkyVertexShader, kSkyFragmentShader);
+    sky_.inverseViewProjection = glGetUniformLocation(skyProgram_, "uInverseViewProjection");
+    sky_.eye = glGetUniformLocation(skyProgram_, "uEye");
+    sky_.horizon = glGetUniformLocation(skyProgram_, "uHorizon");
+    sky_.zenith = glGetUniformLocation(skyProgram_, "uZenith");
+    sky_.lightDirection = glGetUniformLocation(skyProgram_, "uLightDirection");
+    sky_.lightColor = glGetUniformLocation(skyProgram_, "uLightColor");
+    shadowProgram_ = buildProgram(kShadowVertexShader, kShadowFragmentShader);
+    fxaaProgram_ = buildProgram(kFxaaVertexShader, kFxaaFragmentShader);
+    fxaaTexel_ = glGetUniformLocation(fxaaProgram_, "uTexel");
+    fxaaScene_ = glGetUniformLocation(fxaaProgram_, "uScene");
+    shadowMatrixOfShadowPass_ = glGetUniformLocation(shadowProgram_, "uShadowMatrix");
+    glGenVertexArrays(1, &emptyVao_);
     glGenBuffers(1, &instanceBuffer_);
     for (MeshShape shape : {MeshShape::Box, MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder, MeshShape::Plane,
                             MeshShape::Quad}) {
@@ -163,28 +225,140 @@ GlRenderer::GlRenderer() {
         glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(MeshVertex)), mesh.data(), GL_STATIC_DRAW);
         const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-        for (GLuint a = 3; a <= 7; ++a) {
+        const auto attribute = [stride](GLuint index, GLint size, std::size_t offset) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        };
+        attribute(0, 3, offsetof(MeshVertex, position));
+        attribute(1, 3, offsetof(MeshVertex, normal));
+        attribute(2, 2, offsetof(MeshVertex, uv));
+        attribute(3, 3, offsetof(MeshVertex, uSpan));
+        attribute(4, 3, offsetof(MeshVertex, vSpan));
+        for (GLuint a = 5; a <= 11; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
         shapes_.push_back(b);
     }
     glBindVertexArray(0);
+
+    if (settings_.shadowMapSize > 0) {
+        glGenTextures(1, &shadowTexture_);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, settings_.shadowMapSize, settings_.shadowMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            log::warning("render: the shadow map's framebuffer is incomplete here: no shadows");
+            glDeleteFramebuffers(1, &shadowFbo_);
+            glDeleteTextures(1, &shadowTexture_);
+            shadowFbo_ = shadowTexture_ = 0;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
 }
 
 GlRenderer::~GlRenderer() {
+    releaseTarget();
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
     for (ShapeBuffers& b : shapes_) {
         glDeleteBuffers(1, &b.vbo);
         glDeleteVertexArrays(1, &b.vao);
     }
+    glDeleteVertexArrays(1, &emptyVao_);
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteProgram(program_);
+    glDeleteProgram(skyProgram_);
+    glDeleteProgram(shadowProgram_);
+    glDeleteProgram(fxaaProgram_);
+}
+
+void GlRenderer::releaseTarget() {
+    if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+    if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
+    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+    if (sceneTexture_) glDeleteTextures(1, &sceneTexture_);
+    if (smoothFbo_) glDeleteFramebuffers(1, &smoothFbo_);
+    if (smoothTexture_) glDeleteTextures(1, &smoothTexture_);
+    sceneFbo_ = sceneColor_ = sceneDepth_ = sceneTexture_ = smoothFbo_ = smoothTexture_ = 0;
+    targetWidth_ = targetHeight_ = 0;
+}
+
+// The scene's target at the window's size, made again when the size changes.
+void GlRenderer::prepareTarget(int width, int height) {
+    using AA = RenderSettings::Antialiasing;
+    // A multisampled scene resolves at its own size; a smaller one is stretched by the last pass.
+    if (settings_.antialiasing == AA::Multisample) settings_.renderScale = 1;
+    if (settings_.antialiasing == AA::None && settings_.renderScale >= 1) return;
+    if (sceneFbo_ && width == targetWidth_ && height == targetHeight_) return;
+    releaseTarget();
+    const bool multisample = settings_.antialiasing == AA::Multisample;
+    samples_ = 1;
+    if (multisample) {
+        GLint most = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        samples_ = std::min(settings_.samples, static_cast<int>(most));
+        if (samples_ <= 1) {
+            settings_.antialiasing = AA::Fxaa;  // no multisampling here: the edges are smoothed after
+            return prepareTarget(width, height);
+        }
+    }
+    const auto colourTexture = [width, height](unsigned& texture) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    };
+    bool smoothComplete = true;
+    if (settings_.antialiasing == AA::Fxaa && settings_.renderScale < 1) {
+        glGenFramebuffers(1, &smoothFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, smoothFbo_);
+        colourTexture(smoothTexture_);
+        smoothComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glGenFramebuffers(1, &sceneFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    if (multisample) {
+        glGenRenderbuffers(1, &sceneColor_);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+    } else {
+        colourTexture(sceneTexture_);
+    }
+    glGenRenderbuffers(1, &sceneDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    if (multisample) glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width, height);
+    else glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const bool complete = smoothComplete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        log::warning("render: the scene's framebuffer cannot be made here: edges are not smoothed");
+        settings_.renderScale = 1;
+        releaseTarget();
+        settings_.antialiasing = AA::None;
+        return;
+    }
+    targetWidth_ = width;
+    targetHeight_ = height;
 }
 
 void GlRenderer::pointInstances(const ShapeBuffers& shape, std::size_t firstInstance) {
@@ -192,80 +366,194 @@ void GlRenderer::pointInstances(const ShapeBuffers& shape, std::size_t firstInst
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const auto stride = static_cast<GLsizei>(kInstanceFloats * sizeof(float));
     const std::size_t base = firstInstance * kInstanceFloats * sizeof(float);
-    for (GLuint a = 0; a < 5; ++a)
-        glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+    for (GLuint a = 0; a < 6; ++a)
+        glVertexAttribPointer(5 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+    glVertexAttribPointer(11, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 24 * sizeof(float)));
 }
 
-void GlRenderer::drawScene(const DrawList& list, const DrawListBuilder& builder) {
-    const DrawView& v = list.view;
-    drawCalls_ = 0;
-    glViewport(0, 0, v.width, v.height);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!v.hasCamera || list.items.empty()) return;
-
+void GlRenderer::uploadInstances(const DrawList& list) {
     instanceData_.resize(list.items.size() * kInstanceFloats);
     float* out = instanceData_.data();
     for (const DrawItem& item : list.items) {
         std::memcpy(out, item.model.m, 16 * sizeof(float));
-        out[16] = item.color.r;
-        out[17] = item.color.g;
-        out[18] = item.color.b;
-        out[19] = item.color.a;
+        const float rest[] = {item.color.r,     item.color.g,     item.color.b,      item.color.a,
+                              item.uvScale.x,   item.uvScale.y,   item.uvOffset.x,   item.uvOffset.y,
+                              item.tileByMetre ? 1.0f : 0.0f};
+        std::memcpy(out + 16, rest, sizeof rest);
         out += kInstanceFloats;
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)), instanceData_.data(),
                  GL_STREAM_DRAW);
+}
 
+void GlRenderer::drawShadowMap(const DrawList& list) {
+    const int size = settings_.shadowMapSize;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, size, size);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    // The view flips Z (a left-handed world drawn with OpenGL's right-handed eye space), so faces
-    // that wind counter-clockwise in the object's axes reach the screen clockwise.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
-    glDisable(GL_BLEND);
-    glUseProgram(program_);
-    glUniformMatrix4fv(u_.view, 1, GL_FALSE, v.view.m);
-    glUniformMatrix4fv(u_.projection, 1, GL_FALSE, v.projection.m);
-    glUniform1i(u_.texture, 0);
-    glUniform3f(u_.lightDirection, v.lightDirection.x, v.lightDirection.y, v.lightDirection.z);
-    glUniform3f(u_.lightColor, v.lightColor.r, v.lightColor.g, v.lightColor.b);
-    glUniform3f(u_.ambient, v.ambient.r, v.ambient.g, v.ambient.b);
-    glUniform3f(u_.fogColor, v.clearColor.r, v.clearColor.g, v.clearColor.b);
-    glUniform2f(u_.fog, v.fogStart, v.fogEnd);
-    glActiveTexture(GL_TEXTURE0);
-
-    bool blending = false;
+    // Both sides: planes and quads have one face, and a slope-scaled offset keeps lit faces clear
+    // of their own shadow.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(shadowMatrixOfShadowPass_, 1, GL_FALSE, list.view.shadowMatrix.m);
     for (std::size_t first = 0; first < list.items.size();) {
         const DrawItem& head = list.items[first];
         std::size_t end = first + 1;
-        while (end < list.items.size() && list.items[end].shape == head.shape && list.items[end].material == head.material &&
-               list.items[end].translucent == head.translucent)
+        while (end < list.items.size() && list.items[end].shape == head.shape && list.items[end].castsShadow == head.castsShadow)
             ++end;
-        if (head.translucent && !blending) {
-            blending = true;
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
+        if (head.castsShadow) {
+            const ShapeBuffers& shape = shapes_[static_cast<std::size_t>(head.shape)];
+            pointInstances(shape, first);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, shape.vertexCount, static_cast<GLsizei>(end - first));
+            ++counts_.shadow;
         }
+        first = end;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::drawRuns(const DrawList& list, const DrawListBuilder& builder, std::size_t from, std::size_t to) {
+    for (std::size_t first = from; first < to;) {
+        const DrawItem& head = list.items[first];
+        std::size_t end = first + 1;
+        while (end < to && list.items[end].shape == head.shape && list.items[end].material == head.material) ++end;
         const GlTextures::Texture& texture =
-            head.material == 0 ? textures_.white() : textures_.image(builder.texturePath(head.material));
+            head.material == 0 ? textures_.white() : textures_.surface(builder.texturePath(head.material));
         glBindTexture(GL_TEXTURE_2D, texture.id);
         const ShapeBuffers& shape = shapes_[static_cast<std::size_t>(head.shape)];
         pointInstances(shape, first);
         glDrawArraysInstanced(GL_TRIANGLES, 0, shape.vertexCount, static_cast<GLsizei>(end - first));
-        ++drawCalls_;
+        ++counts_.scene;
         first = end;
     }
+}
+
+void GlRenderer::drawScene(const DrawList& list, const DrawListBuilder& builder) {
+    const DrawView& v = list.view;
+    counts_ = {};
+    // The scene may be drawn at fewer pixels than the window and stretched over it by the last pass.
+    const float scale = std::clamp(settings_.renderScale, 0.25f, 1.0f);
+    const int sceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(v.width) * scale)));
+    const int sceneHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(v.height) * scale)));
+    prepareTarget(sceneWidth, sceneHeight);
+    const bool shadows = v.hasCamera && v.shadows && shadowFbo_ != 0 && !list.items.empty();
+    if (v.hasCamera && !list.items.empty()) {
+        uploadInstances(list);
+        if (shadows) drawShadowMap(list);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glViewport(0, 0, sceneFbo_ ? sceneWidth : v.width, sceneFbo_ ? sceneHeight : v.height);
+    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glBindVertexArray(0);
+    glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (v.hasCamera) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        // The view flips Z (a left-handed world drawn with OpenGL's right-handed eye space), so
+        // faces that wind counter-clockwise in the object's axes reach the screen clockwise.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+        const std::size_t opaqueEnd = static_cast<std::size_t>(
+            std::find_if(list.items.begin(), list.items.end(), [](const DrawItem& i) { return i.translucent; }) - list.items.begin());
+        if (!list.items.empty()) {
+            glUseProgram(program_);
+            glUniformMatrix4fv(u_.view, 1, GL_FALSE, v.view.m);
+            glUniformMatrix4fv(u_.projection, 1, GL_FALSE, v.projection.m);
+            glUniform1i(u_.texture, 0);
+            glUniform1i(u_.shadowMap, 1);
+            glUniform3f(u_.lightDirection, v.lightDirection.x, v.lightDirection.y, v.lightDirection.z);
+            glUniform3f(u_.lightColor, v.lightColor.r, v.lightColor.g, v.lightColor.b);
+            glUniform3f(u_.ambient, v.ambient.r, v.ambient.g, v.ambient.b);
+            glUniform3f(u_.horizon, v.clearColor.r, v.clearColor.g, v.clearColor.b);
+            glUniform4f(u_.zenith, v.skyColor.r, v.skyColor.g, v.skyColor.b, v.skyColor.a);
+            glUniform3f(u_.eye, v.eye.x, v.eye.y, v.eye.z);
+            glUniform2f(u_.fog, v.fogStart, v.fogEnd);
+            glUniformMatrix4fv(u_.shadowMatrix, 1, GL_FALSE, v.shadowMatrix.m);
+            glUniform1f(u_.shadowsOn, shadows ? 1.0f : 0.0f);
+            glUniform1i(u_.shadowTaps, settings_.shadowTaps);
+            const float mapSize = static_cast<float>(std::max(settings_.shadowMapSize, 1));
+            glUniform1f(u_.shadowTexel, 1.0f / mapSize);
+            // Lookups start one and a half texels off the surface, along its normal.
+            glUniform1f(u_.shadowBias, v.shadowTexelWorld * 1024.0f / mapSize * 1.5f);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture_ : 0);
+            glActiveTexture(GL_TEXTURE0);
+            drawRuns(list, builder, 0, opaqueEnd);
+        }
+        // The sky fills what the opaque meshes left, behind everything.
+        if (v.skyColor.a > 0) {
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glUseProgram(skyProgram_);
+            glUniformMatrix4fv(sky_.inverseViewProjection, 1, GL_FALSE, v.inverseViewProjection.m);
+            glUniform3f(sky_.eye, v.eye.x, v.eye.y, v.eye.z);
+            glUniform3f(sky_.horizon, v.clearColor.r, v.clearColor.g, v.clearColor.b);
+            glUniform4f(sky_.zenith, v.skyColor.r, v.skyColor.g, v.skyColor.b, v.skyColor.a);
+            glUniform3f(sky_.lightDirection, v.lightDirection.x, v.lightDirection.y, v.lightDirection.z);
+            glUniform3f(sky_.lightColor, v.lightColor.r, v.lightColor.g, v.lightColor.b);
+            glBindVertexArray(emptyVao_);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++counts_.sky;
+            glDepthFunc(GL_LESS);
+            glEnable(GL_CULL_FACE);
+        }
+        if (opaqueEnd < list.items.size()) {
+            glUseProgram(program_);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            drawRuns(list, builder, opaqueEnd, list.items.size());
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glBindVertexArray(0);
+    }
+    if (sceneFbo_ && sceneTexture_ && settings_.antialiasing == RenderSettings::Antialiasing::None) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, v.width, v.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else if (sceneFbo_ && sceneTexture_) {
+        // FXAA works on the scene's own pixels; a smaller scene is then stretched over the window.
+        glBindFramebuffer(GL_FRAMEBUFFER, smoothFbo_);
+        if (smoothFbo_) glViewport(0, 0, sceneWidth, sceneHeight);
+        else glViewport(0, 0, v.width, v.height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glUseProgram(fxaaProgram_);
+        glUniform1i(fxaaScene_, 0);
+        glUniform2f(fxaaTexel_, 1.0f / static_cast<float>(sceneWidth), 1.0f / static_cast<float>(sceneHeight));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sceneTexture_);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        ++counts_.post;
+        if (smoothFbo_) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, smoothFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, v.width, v.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+    } else if (sceneFbo_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, v.width, v.height, 0, 0, v.width, v.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
 }
 
 ImagePixels GlRenderer::readPixels(int width, int height) const {

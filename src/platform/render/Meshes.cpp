@@ -11,6 +11,7 @@ constexpr float kPi = 3.14159265358979f;
 
 struct MeshBuilder {
     std::vector<MeshVertex> vertices;
+    Vec3 uSpan{1, 0, 0}, vSpan{0, 1, 0};
 
     // A triangle of a convex shape around the origin, turned to face away from it.
     void triangle(Vec3 a, Vec3 b, Vec3 c, Vec2 ua, Vec2 ub, Vec2 uc) {
@@ -25,7 +26,7 @@ struct MeshBuilder {
     }
     void emit(Vec3 a, Vec3 b, Vec3 c, Vec2 ua, Vec2 ub, Vec2 uc, Vec3 n) {
         for (auto [p, uv] : std::array<std::pair<Vec3, Vec2>, 3>{{{a, ua}, {b, ub}, {c, uc}}})
-            vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}});
+            vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {uSpan.x, uSpan.y, uSpan.z}, {vSpan.x, vSpan.y, vSpan.z}});
     }
     // A surface of revolution about Y through the profile points (radius, height), bottom to top.
     void lathe(const std::vector<Vec2>& profile, int segments) {
@@ -62,35 +63,50 @@ std::vector<MeshVertex> build(MeshShape shape) {
     MeshBuilder m;
     switch (shape) {
         case MeshShape::Box: {
-            for (int axis = 0; axis < 3; ++axis)
+            // Per face: the axis it faces and the axes its u and v run along.
+            constexpr int faces[3][3] = {{0, 2, 1}, {1, 0, 2}, {2, 0, 1}};
+            for (const auto& face : faces) {
+                const int axis = face[0], ua = face[1], va = face[2];
+                float us[3] = {0, 0, 0}, vs[3] = {0, 0, 0};
+                us[ua] = 1;
+                vs[va] = 1;
+                m.uSpan = {us[0], us[1], us[2]};
+                m.vSpan = {vs[0], vs[1], vs[2]};
                 for (float side : {-0.5f, 0.5f}) {
                     const auto corner = [&](float s, float t) {
                         float v[3];
                         v[axis] = side;
-                        v[(axis + 1) % 3] = s;
-                        v[(axis + 2) % 3] = t;
+                        v[ua] = s;
+                        v[va] = t;
                         return Vec3{v[0], v[1], v[2]};
                     };
+                    const auto uv = [](float s, float t) { return Vec2{s + 0.5f, 0.5f - t}; };
                     const Vec3 a = corner(-0.5f, -0.5f), b = corner(0.5f, -0.5f), c = corner(0.5f, 0.5f),
                                d = corner(-0.5f, 0.5f);
-                    m.triangle(a, b, c, {0, 0}, {1, 0}, {1, 1});
-                    m.triangle(a, c, d, {0, 0}, {1, 1}, {0, 1});
+                    m.triangle(a, b, c, uv(-0.5f, -0.5f), uv(0.5f, -0.5f), uv(0.5f, 0.5f));
+                    m.triangle(a, c, d, uv(-0.5f, -0.5f), uv(0.5f, 0.5f), uv(-0.5f, 0.5f));
                 }
+            }
             break;
         }
         case MeshShape::Sphere:
+            m.uSpan = {kPi, 0, 0};
             m.lathe(arc(0.5f, 0, -90, 90, 8), 14);
             break;
         case MeshShape::Cylinder:
+            m.uSpan = {kPi, 0, 0};
             m.lathe({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, 14);
             break;
         case MeshShape::Capsule: {
             std::vector<Vec2> profile = arc(0.5f, -0.5f, -90, 0, 4);
             for (Vec2 p : arc(0.5f, 0.5f, 0, 90, 4)) profile.push_back(p);
+            m.uSpan = {kPi, 0, 0};
+            m.vSpan = {0, 2, 0};
             m.lathe(profile, 14);
             break;
         }
         case MeshShape::Plane:
+            m.vSpan = {0, 0, 1};
             m.emit({-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0, 0}, {0, 1}, {1, 1}, {0, 1, 0});
             m.emit({-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {0, 0}, {1, 1}, {1, 0}, {0, 1, 0});
             break;

@@ -34,12 +34,17 @@ void registerRenderComponents(Registry& r) {
         .field("shape", &MeshRenderer::shape, "Primitive drawn, unit-sized and scaled by the object")
         .field("color", &MeshRenderer::color, "Colour of the mesh, RGBA 0..1 (multiplies the texture)")
         .field("texture", &MeshRenderer::texture, "Image resource path drawn on the mesh (\"Image/crate\"); empty: colour only")
+        .field("textureScale", &MeshRenderer::textureScale, "Repeats of the texture across a face, [x, y] (per metre with tileByMetre)")
+        .field("textureOffset", &MeshRenderer::textureOffset, "Shift of the texture, [x, y] in repeats; moving it scrolls the surface")
+        .field("tileByMetre", &MeshRenderer::tileByMetre, "textureScale counts repeats per metre, so a longer face shows more tiles")
+        .field("castShadows", &MeshRenderer::castShadows, "The mesh casts a shadow from the directional light")
         .advise([](const MeshRenderer& m, std::vector<CheckError>& out) { adviseImage(m.texture, "texture", out); });
     r.add<Camera>("Camera", "The point of view the scene is drawn from; looks along the object's +Z")
         .field("fieldOfView", &Camera::fieldOfView, "Vertical field of view in degrees")
         .field("near", &Camera::nearPlane, "Nearest distance drawn, in units")
         .field("far", &Camera::farPlane, "Farthest distance drawn, in units")
-        .field("clearColor", &Camera::clearColor, "Sky colour behind everything, RGBA 0..1")
+        .field("clearColor", &Camera::clearColor, "Sky colour at the horizon, and the colour of the fog, RGBA 0..1")
+        .field("skyColor", &Camera::skyColor, "Sky colour overhead, RGBA 0..1; alpha 0: the clear colour everywhere")
         .field("main", &Camera::main, "The camera the scene is drawn from (the first main one)")
         .field("fogStart", &Camera::fogStart, "Distance where fog begins")
         .field("fogEnd", &Camera::fogEnd, "Distance where fog hides everything in the sky colour");
@@ -47,7 +52,8 @@ void registerRenderComponents(Registry& r) {
         .field("direction", &DirectionalLight::direction, "Direction the light shines in, world axes")
         .field("color", &DirectionalLight::color, "Colour of the light, RGBA 0..1")
         .field("intensity", &DirectionalLight::intensity, "Strength of the light, 1 is normal")
-        .field("ambient", &DirectionalLight::ambient, "Light that reaches faces turned away, RGBA 0..1");
+        .field("ambient", &DirectionalLight::ambient, "Light that reaches faces turned away, RGBA 0..1")
+        .field("shadows", &DirectionalLight::shadows, "The light casts shadows from meshes with castShadows");
 }
 
 }  // namespace engine

@@ -3,15 +3,19 @@
 // renderer reads them after each frame (DrawList.h). A level designer writes, for example:
 //
 //   {"name": "Wall", "position": [0, 1.5, 10], "scale": [20, 3, 0.5], "components": [
-//     {"type": "MeshRenderer", "fields": {"shape": "box", "color": [0.45, 0.5, 0.6]}}]}
+//     {"type": "MeshRenderer", "fields": {"shape": "box", "color": [0.45, 0.5, 0.6], "texture": "Textures/wall",
+//                                         "textureScale": [0.5, 0.5], "tileByMetre": true}}]}
 //   {"name": "Camera", "position": [0, 1.7, 0], "components": [
-//     {"type": "Camera", "fields": {"fieldOfView": 60, "clearColor": [0.6, 0.75, 0.9], "fogEnd": 80}}]}
+//     {"type": "Camera", "fields": {"fieldOfView": 60, "clearColor": [0.6, 0.75, 0.9], "skyColor": [0.3, 0.5, 0.85],
+//                                   "fogEnd": 80}}]}
 //   {"name": "Sun", "components": [
 //     {"type": "DirectionalLight", "fields": {"direction": [-0.4, -1, 0.3], "ambient": [0.35, 0.38, 0.45]}}]}
 //
 // A mesh is a unit-size primitive centred on its object and sized by the object's world scale;
 // children of an object make composite models. The camera looks along its object's forward axis
-// (+Z); fog fades what lies between fogStart and fogEnd to the clear colour.
+// (+Z); fog fades what lies between fogStart and fogEnd to the sky behind it. The sky is the clear
+// colour at the horizon, turning to skyColor overhead (a sky colour of alpha 0: one flat colour).
+// The directional light casts shadows from every mesh that has castShadows on.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -42,11 +46,18 @@ const char* meshShapeName(MeshShape shape);
 // A primitive drawn in a colour, or with an image resource ("Image/crate") multiplied by it.
 // Plane: 1 x 1 in X and Z, facing up. Quad: 1 x 1 in X and Y, facing -Z (towards a camera that
 // looks along +Z). Box, sphere, capsule and cylinder fill the unit cube (the capsule is 2 high).
+// The texture repeats: its coordinates are multiplied by textureScale and moved by textureOffset
+// (a script that moves the offset scrolls the surface). With tileByMetre the scale counts repeats
+// per metre of each face, so a long wall shows more bricks than a short one, not longer ones.
 class MeshRenderer : public Component {
 public:
     MeshShape shape = MeshShape::Box;
     Color color{1, 1, 1, 1};
     std::string texture;  // empty: colour only
+    Vec2 textureScale{1, 1};
+    Vec2 textureOffset{0, 0};
+    bool tileByMetre = false;
+    bool castShadows = true;
 };
 
 class Camera : public Component {
@@ -54,7 +65,8 @@ public:
     float fieldOfView = 60;  // vertical, degrees
     float nearPlane = 0.1f;
     float farPlane = 200;
-    Color clearColor{0.62f, 0.74f, 0.86f, 1};
+    Color clearColor{0.62f, 0.74f, 0.86f, 1};  // the sky at the horizon, and the fog
+    Color skyColor{0, 0, 0, 0};                // the sky overhead; alpha 0: the clear colour everywhere
     bool main = true;        // the main camera is drawn; else the first camera
     float fogStart = 30;
     float fogEnd = 120;
@@ -66,6 +78,7 @@ public:
     Color color{1, 1, 1, 1};
     float intensity = 1;
     Color ambient{0.35f, 0.37f, 0.42f, 1};
+    bool shadows = true;
 };
 
 // Registers "MeshRenderer", "Camera" and "DirectionalLight" with their fields.

@@ -11,6 +11,12 @@ namespace engine {
 
 extern const char* const kMeshVertexShader;
 extern const char* const kMeshFragmentShader;
+extern const char* const kSkyVertexShader;
+extern const char* const kSkyFragmentShader;
+extern const char* const kShadowVertexShader;
+extern const char* const kShadowFragmentShader;
+extern const char* const kFxaaVertexShader;
+extern const char* const kFxaaFragmentShader;
 extern const char* const kCanvasVertexShader;
 extern const char* const kCanvasFragmentShader;
 

@@ -273,7 +273,8 @@ void UILabel::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels, 
     Color tint = color;
     if (code) tint = {code->r * color.r, code->g * color.g, code->b * color.b, code->a * color.a};
     const Rect px = toPixels(rect());
-    TextStyle style{.font = font, .size = static_cast<float>(fontSize) * s, .color = tint, .align = alignment, .wrap = wrap};
+    TextStyle style{.font = font, .size = static_cast<float>(fontSize) * s, .color = tint, .align = alignment, .wrap = wrap,
+                    .outline = outline * s};
     if (shrinkToFit) {
         const Vec2 box{px.w, px.h};
         const bool same = fit_ && fit_->text == shown && fit_->style.size == style.size && fit_->style.font == style.font &&

@@ -230,6 +230,9 @@ public:
     // fits: one line within the width, wrapped lines within the height. Translations differ in
     // length, so a label sized for one language keeps every other inside its panel.
     bool shrinkToFit = true;
+    // A dark rim around the glyphs, in the root's units (0: none): text that sits over the scene
+    // keeps its contrast against a bright sky or a dark wall.
+    float outline = 0;
 
     // The text as it is shown: colour codes removed; `firstColor` gets the first code's colour.
     static std::string visibleText(std::string_view text, std::optional<Color>* firstColor = nullptr);
@@ -362,7 +365,8 @@ void UILabel::addFields(TypeBuilder<C>& b) {
         .field("fontSize", static_cast<int C::*>(&UILabel::fontSize), engine::Limit{1000}, "Font size in UI units; a long text is drawn smaller, down to half of this, to fit")
         .field("alignment", static_cast<TextAlign C::*>(&UILabel::alignment), "Horizontal alignment of the text in its rectangle")
         .field("wrap", static_cast<bool C::*>(&UILabel::wrap), "Wrap the text onto several lines within the rectangle's width")
-        .field("shrinkToFit", static_cast<bool C::*>(&UILabel::shrinkToFit), "Draw a text that does not fit smaller, down to half the font size");
+        .field("shrinkToFit", static_cast<bool C::*>(&UILabel::shrinkToFit), "Draw a text that does not fit smaller, down to half the font size")
+        .field("outline", static_cast<float C::*>(&UILabel::outline), "Width of a dark rim around the glyphs in UI units, for contrast over the scene (0: none)");
 }
 
 }  // namespace engine

@@ -61,7 +61,7 @@ TEST_F(RenderScene, WhatLiesAheadOfTheCameraProjectsIntoTheViewAndWhatLiesBehind
     EXPECT_GT(list.view.view.transformPoint({-10, 1, 0}).z, 0) << "behind the camera is behind eye space's -Z";
 }
 
-TEST_F(RenderScene, OpaqueMeshesGoByMaterialThenNearToFarAndTranslucentOnesLastFarToNear) {
+TEST_F(RenderScene, OpaqueRunsOfOneMaterialGoNearestFirstNearToFarInsideThenTranslucentOnesFarToNear) {
     Engine& e = load(std::string(kCamera) + "," + mesh("FarPlain", {0, 0, 30}, "") + "," +
                      mesh("NearPlain", {0, 0, 3}, "") + "," + mesh("Brick", {0, 0, 10}, R"("texture": "Image/brick")") +
                      "," + mesh("GlassNear", {0, 0, 4}, R"("color": [1, 1, 1, 0.5])") + "," +
@@ -73,8 +73,9 @@ TEST_F(RenderScene, OpaqueMeshesGoByMaterialThenNearToFarAndTranslucentOnesLastF
     ASSERT_EQ(list.items.size(), 6u);
     std::vector<float> depths;
     for (const DrawItem& item : list.items) depths.push_back(item.depth);
-    // plain boxes near to far, the plain sphere, the textured box, then the glass far to near
-    EXPECT_THAT(depths, ::testing::ElementsAre(3, 30, 1, 10, 20, 4));
+    // the plain sphere (it reaches nearest), the plain boxes near to far, the textured box, then
+    // the glass far to near
+    EXPECT_THAT(depths, ::testing::ElementsAre(1, 3, 30, 10, 20, 4));
     EXPECT_EQ(list.items[3].material, 1);
     EXPECT_EQ(builder.texturePath(1), "Image/brick");
     EXPECT_EQ(builder.texturePath(0), "");
@@ -108,6 +109,53 @@ TEST_F(RenderScene, ALightSetsDirectionColourTimesIntensityAndAmbient) {
     EXPECT_EQ(list.view.lightDirection, (Vec3{0, -1, 0}));
     EXPECT_EQ(list.view.lightColor, (Color{2, 1, 0, 1}));
     EXPECT_EQ(list.view.ambient, (Color{0.1f, 0.2f, 0.3f, 1}));
+}
+
+TEST_F(RenderScene, TheShadowMapTakesTheCastersNearTheEyeAndOnlyWhenTheLightAndAMeshCastShadows) {
+    const auto scene = [&](const std::string& light, const std::string& casterFields) -> Engine& {
+        return load(std::string(kCamera) + R"(, {"name": "Sun", "components": [{"type": "DirectionalLight", "fields": {)" + light +
+                    R"(}}]},
+          {"name": "Near", "position": [3, 1, 8], "scale": [2, 2, 2], "components": [{"type": "MeshRenderer", "fields": {)" +
+                    casterFields + R"(}}]},
+          {"name": "Wall", "position": [-4, 1.5, 12], "scale": [6, 3, 1], "components": [{"type": "MeshRenderer", "fields": {)" +
+                    casterFields + R"(}}]},
+          {"name": "FarAway", "position": [0, 0, 900], "components": [{"type": "MeshRenderer", "fields": {)" + casterFields +
+                    "}}]}");
+    };
+    DrawListBuilder builder;
+    DrawList list;
+    builder.build(scene(R"("direction": [-0.4, -1, 0.5])", ""), 640, 480, list);
+    ASSERT_TRUE(list.view.shadows);
+    // Every corner of the two casters near the eye lies inside the light's view.
+    for (auto [centre, half] : {std::pair{Vec3{3, 1, 8}, Vec3{1, 1, 1}}, std::pair{Vec3{-4, 1.5f, 12}, Vec3{3, 1.5f, 0.5f}}})
+        for (int c = 0; c < 8; ++c) {
+            const Vec3 corner{centre.x + (c & 1 ? half.x : -half.x), centre.y + (c & 2 ? half.y : -half.y),
+                              centre.z + (c & 4 ? half.z : -half.z)};
+            const Vec3 q = list.view.shadowMatrix.transformPoint(corner);
+            EXPECT_TRUE(std::abs(q.x) <= 1 && std::abs(q.y) <= 1 && std::abs(q.z) <= 1)
+                << corner.x << ", " << corner.y << ", " << corner.z << " falls outside the shadow map";
+        }
+    // The caster 900 m away does not spread the map over a kilometre: a texel stays small.
+    EXPECT_LT(list.view.shadowTexelWorld * 1024, 2 * builder.shadowDistance + 1);
+    EXPECT_LT(list.view.shadowTexelWorld, 0.05f) << "the map spans the near casters, not the far one";
+
+    builder.build(scene(R"("shadows": false)", ""), 640, 480, list);
+    EXPECT_FALSE(list.view.shadows) << "a light without shadows";
+    builder.build(scene("", R"("castShadows": false)"), 640, 480, list);
+    EXPECT_FALSE(list.view.shadows) << "no mesh casts one";
+}
+
+TEST_F(RenderScene, TheTexturesScaleOffsetAndTilingReachTheDrawList) {
+    Engine& e = load(std::string(kCamera) + "," +
+                     mesh("Water", {0, 0, 5}, R"("texture": "Textures/water", "textureScale": [0.25, 0.5], "textureOffset": [0.1, -0.2], "tileByMetre": true, "castShadows": false)"));
+    DrawListBuilder builder;
+    DrawList list;
+    builder.build(e, 640, 480, list);
+    ASSERT_EQ(list.items.size(), 1u);
+    EXPECT_EQ(list.items[0].uvScale, (Vec2{0.25f, 0.5f}));
+    EXPECT_EQ(list.items[0].uvOffset, (Vec2{0.1f, -0.2f}));
+    EXPECT_TRUE(list.items[0].tileByMetre);
+    EXPECT_FALSE(list.items[0].castsShadow);
 }
 
 TEST_F(RenderScene, ACameraWithImpossibleSettingsStillGivesAFiniteView) {
@@ -161,6 +209,21 @@ TEST(PrimitiveMeshes, TrianglesFaceOutwardsWithUnitNormalsInsideTheirBounds) {
     EXPECT_EQ(primitiveMesh(MeshShape::Box).size(), 36u);
     EXPECT_FLOAT_EQ(primitiveMesh(MeshShape::Plane)[0].normal[1], 1);
     EXPECT_FLOAT_EQ(primitiveMesh(MeshShape::Quad)[0].normal[2], -1);
+}
+
+// A box's side faces carry v down Y and u along the face, its top and bottom u along X and v
+// along Z, so a texture tiled by the metre stands upright on walls and keeps its proportions.
+TEST(PrimitiveMeshes, BoxFacesSpanTheAxesTheyLieAlong) {
+    for (const MeshVertex& v : primitiveMesh(MeshShape::Box)) {
+        const Vec3 n{v.normal[0], v.normal[1], v.normal[2]}, u{v.uSpan[0], v.uSpan[1], v.uSpan[2]},
+            vs{v.vSpan[0], v.vSpan[1], v.vSpan[2]};
+        EXPECT_FLOAT_EQ(dot(n, u), 0) << "u runs along the face";
+        EXPECT_FLOAT_EQ(dot(n, vs), 0) << "v runs along the face";
+        if (std::abs(n.y) < 0.5f) EXPECT_EQ(vs, (Vec3{0, 1, 0})) << "sides: v runs down Y";
+        else EXPECT_EQ(u, (Vec3{1, 0, 0})) << "top and bottom: u runs along X";
+        // v = 0 at the top of a side face (image rows run top to bottom).
+        if (std::abs(n.y) < 0.5f) EXPECT_FLOAT_EQ(v.uv[1], 0.5f - v.position[1]);
+    }
 }
 
 }  // namespace

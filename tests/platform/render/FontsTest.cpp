@@ -63,6 +63,36 @@ TEST_F(Fonts, MixedScriptsMeasureWiderThanEachPartAndWrapIntoLines) {
     EXPECT_GT(covered, 40);
 }
 
+TEST_F(Fonts, AnOutlinedTextStandsWhiteOnADarkRimInAnImagePaddedOnEverySide) {
+    const TextStyle plainStyle{.font = "", .size = 32};
+    TextStyle outlinedStyle = plainStyle;
+    outlinedStyle.outline = 2;
+    const ImagePixels plain = fonts.render("I", plainStyle), outlined = fonts.render("I", outlinedStyle);
+    const int pad = FontLibrary::outlinePadding(outlinedStyle);
+    ASSERT_EQ(pad, 3);
+    ASSERT_EQ(outlined.width, plain.width + 2 * pad);
+    ASSERT_EQ(outlined.height, plain.height + 2 * pad);
+    const auto at = [](const ImagePixels& img, int x, int y) {
+        return &img.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(img.width) + static_cast<std::size_t>(x)) * 4];
+    };
+    // Along the middle row: the glyph's stem, then the rim just beside it, then nothing.
+    const int y = plain.height / 2;
+    int stem = -1, right = -1;
+    for (int x = 0; x < plain.width; ++x)
+        if (at(plain, x, y)[3] > 200) {
+            if (stem < 0) stem = x;
+            right = x;
+        }
+    ASSERT_GE(stem, 0) << "the I has a stem across the middle row";
+    const std::uint8_t* inside = at(outlined, stem + pad, y + pad);
+    EXPECT_GT(inside[0], 200) << "the glyph stays white";
+    const std::uint8_t* beside = at(outlined, right + pad + 2, y + pad);
+    EXPECT_LT(beside[0], 60) << "dark beside the glyph";
+    EXPECT_GT(beside[3], 150) << "and opaque enough to read against a bright sky";
+    EXPECT_EQ(at(outlined, outlined.width - 1, y + pad)[3], 0) << "clear at the padded edge, past the rim";
+    EXPECT_EQ(FontLibrary::outlinePadding(plainStyle), 0);
+}
+
 TEST_F(Fonts, ANamedFontComesFromTheResourcesOrFromAPointerFileAndAMissingOneIsReportedOnce) {
     std::ofstream(folder / "Resources" / "Fonts" / "font.font") << "/usr/share/fonts/truetype/nanum/NanumGothic.ttf\n";
     const TextStyle korean{.font = "Fonts/font"};

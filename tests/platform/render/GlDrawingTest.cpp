@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -42,6 +43,11 @@ protected:
         green.width = green.height = 4;
         for (int i = 0; i < 16; ++i) green.rgba.insert(green.rgba.end(), {0, 255, 0, 255});
         writePng((folder / "Resources" / "Image" / "green.png").string(), green);
+        ImagePixels halves;  // red on the left, green on the right
+        halves.width = 2;
+        halves.height = 1;
+        halves.rgba = {255, 0, 0, 255, 0, 255, 0, 255};
+        writePng((folder / "Resources" / "Image" / "halves.png").string(), halves);
         std::ofstream(folder / "Resources" / "Image" / "broken.png") << "not a picture";
         std::ofstream(folder / "Resources" / "Fonts" / "broken.ttf") << "not a font";
         std::ofstream(folder / "Resources" / "Fonts" / "korean.font") << "/usr/share/fonts/truetype/nanum/NanumGothic.ttf\n";
@@ -88,6 +94,20 @@ protected:
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<GlCanvas> canvas;
     DrawListBuilder builder;
+
+    // Draws the scene and returns the pixel where a world point lands.
+    std::function<Px(Vec3)> drawScene(Engine& e) {
+        builder.build(e, kW, kH, list);
+        renderer->drawScene(list, builder);
+        shot = renderer->readPixels(kW, kH);
+        return [this](Vec3 p) {
+            const Vec3 ndc = list.view.projection.transformPoint(list.view.view.transformPoint(p));
+            return at(shot, std::clamp(static_cast<int>((ndc.x + 1) / 2 * kW), 0, kW - 1),
+                      std::clamp(static_cast<int>((1 - ndc.y) / 2 * kH), 0, kH - 1));
+        };
+    }
+    DrawList list;
+    ImagePixels shot;
 };
 
 const Px kMagenta{255, 0, 255};
@@ -97,6 +117,9 @@ TEST_F(GlDrawing, TheShadersAlsoCompileAsOpenGlEs3) {
     // same text is what a phone port compiles.
     if (!SDL_GL_ExtensionSupported("GL_ARB_ES3_compatibility")) GTEST_SKIP() << "no ES 3.0 compatibility here";
     for (auto [vertex, fragment] : {std::pair{kMeshVertexShader, kMeshFragmentShader},
+                                    std::pair{kSkyVertexShader, kSkyFragmentShader},
+                                    std::pair{kShadowVertexShader, kShadowFragmentShader},
+                                    std::pair{kFxaaVertexShader, kFxaaFragmentShader},
                                     std::pair{kCanvasVertexShader, kCanvasFragmentShader}}) {
         try {
             glDeleteProgram(buildProgram(vertex, fragment, /*es*/ true));
@@ -226,6 +249,96 @@ TEST_F(GlDrawing, FogFadesFarMeshesToTheClearColour) {
     EXPECT_NEAR(mid.r, 128, 8) << "half way through the fog";
     EXPECT_NEAR(mid.b, 128, 8);
     EXPECT_EQ(project({8, 0, 39.5f}), (Px{0, 0, 255})) << "past the fog's end only the sky colour";
+}
+
+TEST_F(GlDrawing, AMeshsTextureIsMovedByItsOffsetAndRepeatsByTheMetreWhenAsked) {
+    // A quad 4 m wide fills the view; the texture is red on its left half, green on its right.
+    const auto scene = [&](const std::string& fields) -> Engine& {
+        return load(R"(
+          {"name": "Cam", "components": [{"type": "Camera", "fields": {"clearColor": [0, 0, 0], "fogStart": 100, "fogEnd": 200}}]},
+          {"name": "Sun", "components": [{"type": "DirectionalLight", "fields": {"color": [0, 0, 0], "ambient": [1.25, 1.25, 1.25], "shadows": false}}]},
+          {"name": "Q", "position": [0, 0, 3], "scale": [4, 4, 1], "components": [{"type": "MeshRenderer", "fields":
+            {"shape": "quad", "texture": "Image/halves")" + fields + "}}]}");
+    };
+    const auto red = [](Px p) { return p.r > 200 && p.g < 60; };
+    const auto green = [](Px p) { return p.g > 200 && p.r < 60; };
+    struct Case {
+        const char* what;
+        std::string fields;
+        float x;  // where on the quad
+        bool isRed;
+    };
+    for (const Case& c : {Case{"stretched, left quarter", "", -1, true}, Case{"stretched, right quarter", "", 1, false},
+                          Case{"moved by half the image", R"(, "textureOffset": [0.5, 0])", -1, false},
+                          Case{"moved by half the image", R"(, "textureOffset": [0.5, 0])", 1, true},
+                          Case{"twice over 4 m: the second red half", R"(, "textureScale": [0.5, 0.5], "tileByMetre": true)", 0.5f, true},
+                          Case{"twice over 4 m: the first green half", R"(, "textureScale": [0.5, 0.5], "tileByMetre": true)", -0.5f, false}}) {
+        SCOPED_TRACE(std::string(c.what) + " at x " + std::to_string(c.x));
+        const Px p = drawScene(scene(c.fields))({c.x, 0, 2.99f});
+        EXPECT_TRUE(c.isRed ? red(p) : green(p)) << p;
+    }
+}
+
+// Live reload: a mesh's image that changed on disk is read again once the renderer forgets it.
+TEST_F(GlDrawing, AMeshsTextureIsReadAgainOnceItsImageIsForgotten) {
+    const auto write = [&](unsigned char r, unsigned char g) {
+        ImagePixels img;
+        img.width = img.height = 2;
+        for (int i = 0; i < 4; ++i) img.rgba.insert(img.rgba.end(), {r, g, 0, 255});
+        writePng((folder / "Resources" / "Image" / "swap.png").string(), img);
+    };
+    write(0, 255);
+    Engine& e = load(R"(
+      {"name": "Cam", "components": [{"type": "Camera", "fields": {"clearColor": [0, 0, 0], "fogStart": 100, "fogEnd": 200}}]},
+      {"name": "Sun", "components": [{"type": "DirectionalLight", "fields": {"color": [0, 0, 0], "ambient": [1.25, 1.25, 1.25], "shadows": false}}]},
+      {"name": "Q", "position": [0, 0, 3], "scale": [4, 4, 1], "components": [{"type": "MeshRenderer", "fields":
+        {"shape": "quad", "texture": "Image/swap"}}]})");
+    const auto green = [](Px p) { return p.g > 200 && p.r < 60; };
+    const auto red = [](Px p) { return p.r > 200 && p.g < 60; };
+    Px p = drawScene(e)({0, 0, 2.99f});
+    ASSERT_TRUE(green(p)) << p;
+    write(255, 0);
+    p = drawScene(e)({0, 0, 2.99f});
+    EXPECT_TRUE(green(p)) << "read once, kept until forgotten: " << p;
+    renderer->forgetImage("Image/swap");
+    p = drawScene(e)({0, 0, 2.99f});
+    EXPECT_TRUE(red(p)) << "read again after the file changed: " << p;
+}
+
+TEST_F(GlDrawing, ABoxShadowsTheGroundUnderTheLightAndOneWithShadowsOffDoesNot) {
+    // The sun shines straight down; two boxes hover 2 m over a white ground seen from above.
+    Engine& e = load(R"(
+      {"name": "Cam", "position": [0, 7, -7], "rotation": [45, 0, 0], "components": [{"type": "Camera", "fields": {
+        "clearColor": [0, 0, 0], "fogStart": 100, "fogEnd": 200}}]},
+      {"name": "Sun", "components": [{"type": "DirectionalLight", "fields": {"direction": [0, -1, 0], "ambient": [0.2, 0.2, 0.2]}}]},
+      {"name": "Ground", "scale": [20, 1, 20], "components": [{"type": "MeshRenderer", "fields": {"shape": "plane"}}]},
+      {"name": "Caster", "position": [-2, 2, 0], "scale": [1.5, 0.5, 1.5], "components": [{"type": "MeshRenderer"}]},
+      {"name": "Ghost", "position": [2, 2, 0], "scale": [1.5, 0.5, 1.5], "components": [{"type": "MeshRenderer", "fields": {"castShadows": false}}]})");
+    const auto pixel = drawScene(e);
+    ASSERT_TRUE(list.view.shadows);
+    const Px shaded = pixel({-2, 0, 0}), lit = pixel({2, 0, 0}), open = pixel({0, 0, 3});
+    EXPECT_LT(shaded.r, 70) << "only the ambient reaches the ground under the box: " << shaded;
+    EXPECT_GT(lit.r, 230) << "under the box that casts no shadow the sun reaches the ground: " << lit;
+    EXPECT_GT(open.r, 230) << open;
+
+    e.find("Sun")->getComponent<DirectionalLight>()->shadows = false;
+    EXPECT_GT(drawScene(e)({-2, 0, 0}).r, 230) << "a light without shadows lights the ground everywhere";
+}
+
+TEST_F(GlDrawing, TheSkyTurnsFromTheClearColourAtTheHorizonToTheSkyColourOverhead) {
+    // Looking up 45 degrees: the view runs from 15 degrees over the horizon to 75.
+    Engine& e = load(R"(
+      {"name": "Cam", "rotation": [-45, 0, 0], "components": [{"type": "Camera", "fields": {
+        "clearColor": [1, 0, 0], "skyColor": [0, 0, 1]}}]},
+      {"name": "Sun", "components": [{"type": "DirectionalLight", "fields": {"direction": [0, -1, 0.3], "color": [0, 0, 0]}}]},
+      {"name": "Far", "position": [0, 0, -50], "components": [{"type": "MeshRenderer"}]})");
+    drawScene(e);
+    const Px top = at(shot, kW / 2, 2), bottom = at(shot, kW / 2, kH - 3);
+    EXPECT_GT(top.b, 230) << "overhead: the sky colour " << top;
+    EXPECT_LT(top.r, 40) << top;
+    EXPECT_GT(bottom.r, 90) << "low: part way to the clear colour " << bottom;
+    EXPECT_GT(bottom.r, top.r + 60);
+    EXPECT_EQ(renderer->passCounts().sky, 1);
 }
 
 }  // namespace

@@ -30,11 +30,31 @@ def write(path, value):
         f.write(text + "\n")
 
 
-def mesh(shape, color):
-    return [{"type": "MeshRenderer", "fields": {"shape": shape, "color": color, "texture": ""}}] if WITH_RENDER else []
+# Surfaces: a generated texture (tools/texgen) and how many times it repeats per metre of a face.
+SURFACES = {
+    "wall": ("Textures/wall", 0.5),
+    "floor": ("Textures/floor", 0.25),
+    "concrete": ("Textures/concrete", 0.25),
+    "crate": ("Textures/crate", 0.5),
+    "sand": ("Textures/sand", 0.2),
+    "metal": ("Textures/metal", 0.5),
+}
 
 
-def part(name, pos, scale=None, shape=None, color=None, rot=None, children=None, components=None, tag=None, oid=None):
+def mesh(shape, color, surface=None, shadow=True):
+    if not WITH_RENDER:
+        return []
+    fields = {"shape": shape, "color": color, "texture": ""}
+    if surface:
+        texture, repeats = SURFACES[surface]
+        fields.update({"texture": texture, "textureScale": [repeats, repeats], "tileByMetre": True})
+    if not shadow:
+        fields["castShadows"] = False
+    return [{"type": "MeshRenderer", "fields": fields}]
+
+
+def part(name, pos, scale=None, shape=None, color=None, rot=None, children=None, components=None, tag=None, oid=None,
+         surface=None, shadow=True):
     o = {"name": name}
     if oid:
         o["id"] = oid
@@ -47,7 +67,7 @@ def part(name, pos, scale=None, shape=None, color=None, rot=None, children=None,
         o["scale"] = scale
     comps = list(components or [])
     if shape:
-        comps = mesh(shape, color) + comps
+        comps = mesh(shape, color, surface, shadow) + comps
     if comps:
         o["components"] = comps
     if children:
@@ -162,7 +182,7 @@ def soldier(name, pos, yaw, palette, player_id="player"):
 
 
 def bullet_template(name, color):
-    return part(name, [0, 0, 0], [0.14, 0.14, 0.14], "sphere", color, components=[
+    return part(name, [0, 0, 0], [0.14, 0.14, 0.14], "sphere", color, shadow=False, components=[
         {"type": "Collider", "fields": {"shape": "sphere", "radius": 0.5, "isTrigger": True, "body": "moved"}},
         {"type": "Pula"}])
 
@@ -172,17 +192,18 @@ def player(pos, yaw, palette, with_rocker):
     camera_components = []
     if WITH_RENDER:
         camera_components.append({"type": "Camera", "fields": {
-            "fieldOfView": 65, "near": 0.05, "far": 120, "clearColor": palette["sky"], "main": True,
-            "fogStart": 18, "fogEnd": 60}})
+            "fieldOfView": 65, "near": 0.05, "far": 120, "clearColor": palette["sky"], "skyColor": palette["zenith"],
+            "main": True, "fogStart": 8, "fogEnd": 55}})
     if with_rocker:
         camera_components.append({"type": "CameraRotator", "fields": {"Speed": 40, "Angle": 3}})
     weapon = part("Weapon", [0.22, 1.28, 0.35], children=[
         part("Model", [0, 0, 0], children=[
-            part("Receiver", [0, 0, 0], [0.1, 0.13, 0.36], "box", accent),
-            part("Barrel", [0, 0.02, 0.3], [0.05, 0.05, 0.32], "box", [0.3, 0.31, 0.33]),
-            part("Grip", [0, -0.11, -0.06], [0.07, 0.14, 0.08], "box", dark),
-            part("Stripe", [0.052, 0.02, 0.02], [0.01, 0.04, 0.3], "box", accent),
-            part("Sight", [0, 0.1, -0.08], [0.04, 0.04, 0.08], "box", accent)]),
+            # The player has no body to shadow, so a gun's shadow alone would float on the floor.
+            part("Receiver", [0, 0, 0], [0.1, 0.13, 0.36], "box", accent, shadow=False),
+            part("Barrel", [0, 0.02, 0.3], [0.05, 0.05, 0.32], "box", [0.3, 0.31, 0.33], surface="metal", shadow=False),
+            part("Grip", [0, -0.11, -0.06], [0.07, 0.14, 0.08], "box", dark, shadow=False),
+            part("Stripe", [0.052, 0.02, 0.02], [0.01, 0.04, 0.3], "box", accent, shadow=False),
+            part("Sight", [0, 0.1, -0.08], [0.04, 0.04, 0.08], "box", accent, shadow=False)]),
         part("Muzzle", [0, 0.02, 0.5], oid="playerMuzzle")],
         components=[{"type": "Animator", "fields": {"controller": "Animators/Gun", "eventTarget": "player"}}])
     on_hit = [{"target": "PlayerCamera", "operation": "Rotate"}] if with_rocker else []
@@ -196,9 +217,9 @@ def player(pos, yaw, palette, with_rocker):
             {"type": "PlayerControls"}])
 
 
-def box(name, center, size, color, tag=None, solid=True):
+def box(name, center, size, color, tag=None, solid=True, surface=None, shadow=True):
     comps = [{"type": "Collider", "fields": {"shape": "box", "body": "static"}}] if solid else []
-    return part(name, center, size, "box", color, components=comps, tag=tag)
+    return part(name, center, size, "box", color, components=comps, tag=tag, surface=surface, shadow=shadow)
 
 
 def marker(name, center, size):
@@ -212,11 +233,14 @@ def arena(width, depth, palette):
     """Floor and four walls around x in [-width/2, width/2], z in [-depth/2, depth/2]."""
     w, d, h = width, depth, 3
     wall = palette["wall"]
-    objs = [box("Floor", [0, -0.5, 0], [w + 2, 1, d + 2], palette["floor"]),
-            box("WallNorth", [0, h / 2, d / 2 + 0.5], [w + 2, h, 1], wall, "Loca"),
-            box("WallSouth", [0, h / 2, -d / 2 - 0.5], [w + 2, h, 1], wall, "Loca"),
-            box("WallEast", [w / 2 + 0.5, h / 2, 0], [1, h, d], wall, "Loca"),
-            box("WallWest", [-w / 2 - 0.5, h / 2, 0], [1, h, d], wall, "Loca")]
+    fs, ws = palette["floorSurface"], palette["wallSurface"]
+    # The floor receives shadows but casts none (nothing lies under it): drawn into the shadow map
+    # it would cover the whole map, the costliest part of that pass.
+    objs = [box("Floor", [0, -0.5, 0], [w + 2, 1, d + 2], palette["floor"], surface=fs, shadow=False),
+            box("WallNorth", [0, h / 2, d / 2 + 0.5], [w + 2, h, 1], wall, "Loca", surface=ws),
+            box("WallSouth", [0, h / 2, -d / 2 - 0.5], [w + 2, h, 1], wall, "Loca", surface=ws),
+            box("WallEast", [w / 2 + 0.5, h / 2, 0], [1, h, d], wall, "Loca", surface=ws),
+            box("WallWest", [-w / 2 - 0.5, h / 2, 0], [1, h, d], wall, "Loca", surface=ws)]
     if WITH_RENDER:
         objs.append(part("Sun", [0, 10, 0], components=[{"type": "DirectionalLight", "fields": {
             "direction": [-0.4, -1, 0.55], "color": [1, 0.96, 0.9], "intensity": 1, "ambient": palette["ambient"]}}]))
@@ -259,18 +283,20 @@ def level(palette, walls_and_cover, lanes, enemies, start, start_yaw, finish_at,
 
 
 def pickup(name, pos, color):
-    return part(name, pos, [0.4, 0.4, 0.4], "box", color, rot=[45, 0, 45],
+    return part(name, pos, [0.4, 0.4, 0.4], "box", color, rot=[45, 0, 45], surface="crate",
                 components=[{"type": "RotatorScript", "fields": {"Speed": 90, "RotateVector": [0, 1, 0]}}])
 
 
 def level1():
-    p = {"size": (24, 24), "floor": [0.55, 0.6, 0.5], "wall": [0.42, 0.5, 0.42], "enemy": [0.85, 0.32, 0.18],
+    # A walled yard of sage-green blocks on a pale tiled floor under a clear sky.
+    p = {"size": (24, 24), "floor": [0.78, 0.8, 0.72], "wall": [0.6, 0.7, 0.58], "enemy": [0.85, 0.32, 0.18],
          "enemyDark": [0.45, 0.16, 0.1], "accent": [0.2, 0.6, 0.95], "finish": [0.3, 0.95, 0.45],
-         "sky": [0.62, 0.78, 0.92], "ambient": [0.35, 0.38, 0.4]}
-    c = [0.5, 0.58, 0.46]
-    cover = [box("CoverLeft", [-6, 0.6, -5], [2.5, 1.2, 1], c, "Loca"),
-             box("CoverRight", [6, 0.6, -5], [2.5, 1.2, 1], c, "Loca"),
-             box("Pillar", [0, 1.5, 5.5], [1.2, 3, 1.2], c, "Loca")]
+         "sky": [0.7, 0.82, 0.92], "zenith": [0.3, 0.52, 0.86], "ambient": [0.42, 0.46, 0.5],
+         "floorSurface": "floor", "wallSurface": "wall"}
+    c = [0.66, 0.74, 0.62]
+    cover = [box("CoverLeft", [-6, 0.6, -5], [2.5, 1.2, 1], c, "Loca", surface="concrete"),
+             box("CoverRight", [6, 0.6, -5], [2.5, 1.2, 1], c, "Loca", surface="concrete"),
+             box("Pillar", [0, 1.5, 5.5], [1.2, 3, 1.2], c, "Loca", surface="concrete")]
     lanes = [((-9, -1), (9, -1)), ((-9, 3), (9, 3)), ((-9, 8), (9, 8)), ((-6, 10.5), (6, 10.5))]
     enemies = [(-5, -1, 90), (5, -1, 270), (-2, 3, 90), (6, 3, 270), (-7, 8, 90), (0.5, 8, 270), (7, 8, 270),
                (-3, 10.5, 90), (3, 10.5, 270)]
@@ -279,14 +305,16 @@ def level1():
 
 
 def level2():
-    p = {"size": (20, 34), "floor": [0.5, 0.5, 0.55], "wall": [0.38, 0.4, 0.52], "enemy": [0.9, 0.45, 0.12],
+    # A long yard of blue-grey metal walls on concrete, stacked crates, an overcast dusk.
+    p = {"size": (20, 34), "floor": [0.7, 0.7, 0.74], "wall": [0.52, 0.56, 0.7], "enemy": [0.9, 0.45, 0.12],
          "enemyDark": [0.5, 0.22, 0.08], "accent": [0.25, 0.85, 0.75], "finish": [0.4, 1.0, 0.5],
-         "sky": [0.55, 0.6, 0.72], "ambient": [0.3, 0.3, 0.36]}
-    crate = [0.55, 0.45, 0.32]
+         "sky": [0.66, 0.68, 0.76], "zenith": [0.34, 0.38, 0.56], "ambient": [0.36, 0.37, 0.44],
+         "floorSurface": "concrete", "wallSurface": "metal"}
+    crate = [0.86, 0.7, 0.5]
     cover = []
     for i, z in enumerate([-8, -1, 6]):
-        cover += [box("CratesWest%d" % i, [-6.5, 1, z], [4, 2, 2], crate, "Loca"),
-                  box("CratesEast%d" % i, [6.5, 1, z], [4, 2, 2], crate, "Loca")]
+        cover += [box("CratesWest%d" % i, [-6.5, 1, z], [4, 2, 2], crate, "Loca", surface="crate"),
+                  box("CratesEast%d" % i, [6.5, 1, z], [4, 2, 2], crate, "Loca", surface="crate")]
     lanes = [((-8, -4.5), (8, -4.5)), ((-8, 2.5), (8, 2.5)), ((-8, 9.5), (8, 9.5)), ((-3, 13), (3, 13))]
     enemies = [(-4, -4.5, 90), (4, -4.5, 270), (-6, 2.5, 90), (2, 2.5, 90), (6, 2.5, 270),
                (-5, 9.5, 90), (1, 9.5, 270), (5, 9.5, 270), (-1, 13, 90), (1.5, 13, 270)]
@@ -295,14 +323,16 @@ def level2():
 
 
 def level3():
-    p = {"size": (28, 28), "floor": [0.62, 0.56, 0.46], "wall": [0.55, 0.45, 0.38], "enemy": [0.82, 0.2, 0.22],
+    # A desert fort: sandstone blocks and concrete bunkers on sand under a warm, hazy sky.
+    p = {"size": (28, 28), "floor": [0.9, 0.8, 0.62], "wall": [0.78, 0.62, 0.48], "enemy": [0.82, 0.2, 0.22],
          "enemyDark": [0.42, 0.08, 0.1], "accent": [0.35, 0.55, 1.0], "finish": [0.35, 1.0, 0.6],
-         "sky": [0.85, 0.72, 0.6], "ambient": [0.38, 0.33, 0.3]}
-    c = [0.6, 0.5, 0.42]
-    cover = [box("BunkerWest", [-7, 0.75, -3], [3, 1.5, 3], c, "Loca"),
-             box("BunkerEast", [7, 0.75, -3], [3, 1.5, 3], c, "Loca"),
-             box("Wall1", [-3.5, 1.5, 4], [5, 3, 0.8], c, "Loca"),
-             box("Wall2", [3.5, 1.5, 9], [5, 3, 0.8], c, "Loca")]
+         "sky": [0.92, 0.8, 0.66], "zenith": [0.45, 0.58, 0.8], "ambient": [0.44, 0.39, 0.35],
+         "floorSurface": "sand", "wallSurface": "wall"}
+    c = [0.8, 0.7, 0.58]
+    cover = [box("BunkerWest", [-7, 0.75, -3], [3, 1.5, 3], c, "Loca", surface="concrete"),
+             box("BunkerEast", [7, 0.75, -3], [3, 1.5, 3], c, "Loca", surface="concrete"),
+             box("Wall1", [-3.5, 1.5, 4], [5, 3, 0.8], c, "Loca", surface="wall"),
+             box("Wall2", [3.5, 1.5, 9], [5, 3, 0.8], c, "Loca", surface="wall")]
     lanes = [((-11, 1), (11, 1)), ((-11, 6.5), (11, 6.5)), ((-12, -6), (-12, 11)), ((12, -6), (12, 11)),
              ((-6, 12), (6, 12))]
     enemies = [(-6, 1, 90), (-3, 1, 90), (5, 1, 270), (-8, 6.5, 90), (8, 6.5, 270),
@@ -311,7 +341,7 @@ def level3():
     arc = [part("TargetPad", [-11, 0.05, -6], [1.2, 0.1, 1.2], "box", [1, 0.85, 0.3], oid="TargetPad", components=[
                {"type": "Patrol", "fields": {"points": [[-11, 0.05, -6], [-9, 0.05, -9]], "speed": 1.0, "pause": 0.5,
                                              "logArrivals": False}}]),
-           part("Mortar", [-12.5, 0.4, -12.5], [0.8, 0.8, 0.8], "cylinder", [0.3, 0.32, 0.3], components=[
+           part("Mortar", [-12.5, 0.4, -12.5], [0.8, 0.8, 0.8], "cylinder", [0.3, 0.32, 0.3], surface="metal", components=[
                {"type": "SplineMove", "fields": {"target": "TargetPad", "SpheresCount": 20, "displayPreview": True,
                                                  "sphereTemplate": {"template": "ArcMarker"}}}])]
     return level(p, cover, lanes, enemies, (0, -12), 0, (0, 13), [(0, -11), (0, -8), (0, -2), (0, 13)], extra=arc)
@@ -324,8 +354,8 @@ def main():
     write("templates/PlayerBullet.json", bullet_template("PlayerBullet", [0.4, 0.85, 1.0]))
     # A flash lasts a few frames (the shooter also removes it after a second, whichever is first).
     write("templates/MuzzleFlash.json", part("MuzzleFlash", [0, 0, 0], [0.09, 0.09, 0.09], "sphere", [1.0, 0.85, 0.35],
-                                             components=[{"type": "LifetimeDestroyer", "fields": {"LifeTime": 0.05}}]))
-    write("templates/ArcMarker.json", part("ArcMarker", [0, 0, 0], [0.15, 0.15, 0.15], "sphere", [1.0, 0.95, 0.5]))
+                                             shadow=False, components=[{"type": "LifetimeDestroyer", "fields": {"LifeTime": 0.05}}]))
+    write("templates/ArcMarker.json", part("ArcMarker", [0, 0, 0], [0.15, 0.15, 0.15], "sphere", [1.0, 0.95, 0.5], shadow=False))
     template_palette = {"enemy": [0.85, 0.32, 0.18], "enemyDark": [0.45, 0.16, 0.1]}
     write("templates/Soldier.json", soldier("Soldier", [0, 0, 0], 0, template_palette, player_id=None))
     write("scenes/level1.json", level1())
