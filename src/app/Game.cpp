@@ -87,7 +87,7 @@ void checkContentDir(const std::string& dir) {
         throw StartupError{"content folder " + dir + " has no scenes.json (the build list)"};
 }
 
-// The device as the command line describes it (parseCommandLine has checked every name).
+// The device as the command line describes it (parseCommandLine has read every name into its value).
 std::shared_ptr<engine::Device> makeDevice(const GameOptions& o) {
     auto device = std::make_shared<engine::Device>();
     if (o.language)
@@ -95,9 +95,9 @@ std::shared_ptr<engine::Device> makeDevice(const GameOptions& o) {
     else
         device->useSystemLocale();
     if (o.screenWidth) device->setScreenSize(*o.screenWidth, *o.screenHeight);
-    if (o.platform) device->setPlatform(engine::parsePlatform(*o.platform).value());
-    if (o.orientation) device->setOrientation(engine::parseOrientation(*o.orientation).value());
-    if (o.date) device->setFixedTime(engine::DateTime::parse(*o.date).value());
+    if (o.platform) device->setPlatform(*o.platform);
+    if (o.orientation) device->setOrientation(*o.orientation);
+    if (o.date) device->setFixedTime(*o.date);
     if (o.offline) device->setInternetReachability(engine::NetworkReachability::NotReachable);
     return device;
 }
@@ -219,7 +219,7 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
     engine.setPhysics(physics::makeCollisionWorld());
     addPlatformHooks(engine, script ? &*script : nullptr, [&presentation] { presentation->pumpEvents(); });
     if (o.autoplay)
-        installAutoplay(engine, *o.autoplay == "lose" ? AutoplayMode::Lose : AutoplayMode::Win, *o.autoplay == "again",
+        installAutoplay(engine, o.autoplay->mode, o.autoplay->again,
                         game.makeBotStrategy ? game.makeBotStrategy() : nullptr);
     installOverlay(engine, o, *presentation);
     try {

@@ -81,10 +81,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o, const
     app.add_option("--seconds", seconds, "Run this many seconds (real time), then quit")->type_name("S");
     app.add_option("--script", o.script, "JSON script of timed input and device events")->check(CLI::ExistingFile);
     app.add_option("--screen", screen, "Screen size in pixels, WxH (default 1280x720)");
-    app.add_option("--platform", o.platform, "Platform identity: android, iphone, desktop or editor");
+    std::optional<std::string> platform, orientation, date;
+    app.add_option("--platform", platform, "Platform identity: android, iphone, desktop or editor");
     app.add_option("--language", o.language, "Device language, e.g. English, Russian, German (default: the locale's)");
-    app.add_option("--orientation", o.orientation, "Screen orientation: LandscapeLeft, LandscapeRight, Portrait, ...");
-    app.add_option("--date", o.date, "The device's local clock stands at this moment: 2026-03-01 or 2026-03-01T10:00:00");
+    app.add_option("--orientation", orientation, "Screen orientation: LandscapeLeft, LandscapeRight, Portrait, ...");
+    app.add_option("--date", date, "The device's local clock stands at this moment: 2026-03-01 or 2026-03-01T10:00:00");
     app.add_flag("--offline", o.offline, "No internet reachability");
     app.add_option("--streaming-assets", o.streamingAssets, "Streaming assets folder, or a URL to fetch them from");
     app.add_flag("--no-java", o.noJava, "Run without a Java environment (every plug-in call fails)");
@@ -122,9 +123,13 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o, const
     app.add_option("--inspector", o.inspector,
                    "Open the inspector in the debug overlay (F2 opens and closes it), selecting the object of that name when one is given")
         ->expected(0, 1);
-    std::string autoplay;
-    app.add_flag("--autoplay{win}", autoplay,
-                 "The game plays itself through its input: --autoplay wins every level, --autoplay=lose loses one");
+    std::vector<std::string> autoplay;
+    CLI::Option* autoplayOption =
+        app.add_option("--autoplay", autoplay,
+                       "The game plays itself through its input: --autoplay wins every level, --autoplay=lose loses the "
+                       "first one, --autoplay=again plays on and on")
+            ->expected(0, 1)
+            ->option_text("[=lose|=again]");
 
     try {
         app.parse(argc, argv);
@@ -178,20 +183,29 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o, const
             return refuse("--screenshot-every: expected a whole number of frames " + wholeRange(1, kMostInt) + got(every[0]));
         o.screenshotDir = every[1];
     }
-    if (!autoplay.empty()) {
-        if (autoplay != "win" && autoplay != "lose" && autoplay != "again")
-            return refuse("--autoplay: expected no value, \"lose\" or \"again\", got \"" + autoplay + "\"");
-        o.autoplay = autoplay;
+    if (autoplayOption->count() > 0) {
+        const std::string mode = autoplay.empty() || autoplay.front().empty() ? "win" : autoplay.front();
+        if (mode != "win" && mode != "lose" && mode != "again")
+            return refuse("--autoplay: expected no value, \"lose\" or \"again\", got \"" + mode + "\"");
+        o.autoplay = GameOptions::Autoplay{mode == "lose" ? AutoplayMode::Lose : AutoplayMode::Win, mode == "again"};
     }
     if (o.language && !engine::isLanguageName(*o.language))
         return refuse("--language: unknown language \"" + *o.language + "\" (English, Russian, German, French, ...)");
-    if (o.platform && !engine::parsePlatform(*o.platform))
-        return refuse("--platform: expected android, iphone, desktop or editor, got \"" + *o.platform + "\"");
-    if (o.orientation && !engine::parseOrientation(*o.orientation))
-        return refuse("--orientation: expected Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight or "
-                      "AutoRotation, got \"" + *o.orientation + "\"");
-    if (o.date && !engine::DateTime::parse(*o.date))
-        return refuse("--date: expected 2026-03-01 or 2026-03-01T10:00:00, got \"" + *o.date + "\"");
+    // Names become the device's own values once, here; the run uses them as they are.
+    if (platform) {
+        o.platform = engine::parsePlatform(*platform);
+        if (!o.platform) return refuse("--platform: expected android, iphone, desktop or editor, got \"" + *platform + "\"");
+    }
+    if (orientation) {
+        o.orientation = engine::parseOrientation(*orientation);
+        if (!o.orientation)
+            return refuse("--orientation: expected Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight or "
+                          "AutoRotation, got \"" + *orientation + "\"");
+    }
+    if (date) {
+        o.date = engine::DateTime::parse(*date);
+        if (!o.date) return refuse("--date: expected 2026-03-01 or 2026-03-01T10:00:00, got \"" + *date + "\"");
+    }
     return std::nullopt;
 }
 

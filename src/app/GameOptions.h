@@ -1,11 +1,14 @@
 #pragma once
-// The game's command line, read into one plain record. Every option a script or a test relies on
-// lives here; `game --help` lists them.
+// The game's command line, read into one plain record of typed values: names and numbers are
+// checked and converted once, by parseCommandLine, and the run uses them as they are. Every option
+// a script or a test relies on lives here; `game --help` lists them.
 //
 //   GameOptions options;
 //   if (auto status = parseCommandLine(argc, argv, options, game)) return *status;   // --help, bad input
 
+#include "app/Autoplay.h"
 #include "app/GameDefinition.h"
+#include "platform/device/Device.h"
 
 #include <optional>
 #include <string>
@@ -20,10 +23,10 @@ struct GameOptions {
     std::optional<double> seconds;          // run this long (real time), then quit
     std::optional<std::string> script;      // timed input and device events (JSON)
     std::optional<int> screenWidth, screenHeight;
-    std::optional<std::string> platform;    // android, iphone, desktop, editor
+    std::optional<engine::RuntimePlatform> platform;      // android, iphone, desktop, editor
     std::optional<std::string> language;    // the device language, e.g. "Russian"
-    std::optional<std::string> orientation; // LandscapeLeft, Portrait, ...
-    std::optional<std::string> date;        // the device's local clock stands at this moment
+    std::optional<engine::ScreenOrientation> orientation; // LandscapeLeft, Portrait, ...
+    std::optional<engine::DateTime> date;   // the device's local clock stands at this moment
     bool offline = false;                   // no internet reachability
     std::optional<std::string> streamingAssets;  // a folder, or a URL with "://"
     bool noJava = false;                    // run without a Java environment
@@ -45,7 +48,12 @@ struct GameOptions {
     std::optional<std::string> scene;       // start at this scene instead of scene 0
     bool listComponents = false;            // print the component types and exit
     bool sceneSchema = false;               // print a JSON Schema of scene files and exit
-    std::optional<std::string> autoplay;    // "win" or "lose": the demo player plays (Autoplay.h)
+    // --autoplay, --autoplay=lose, --autoplay=again: the demo player plays (Autoplay.h).
+    struct Autoplay {
+        AutoplayMode mode = AutoplayMode::Win;
+        bool again = false;  // back in the menu it plays again
+    };
+    std::optional<Autoplay> autoplay;
     std::optional<std::string> guiRecord;   // at the end, what the debug overlay drew in its last frame
     bool watch = false;                     // follow edits of the content (LiveReload.h)
     std::optional<std::string> inspector;   // open the inspector ("" or the name of the object to select)

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 struct Presentation::Parts {
     GameOptions options;
     std::shared_ptr<engine::SdlWindow> window;
-    std::unique_ptr<engine::GlRenderer> renderer;
+    std::unique_ptr<engine::Renderer> renderer = std::make_unique<engine::NullRenderer>();  // the GL one with a window
     std::shared_ptr<engine::GlCanvas> canvas;
     engine::DrawListBuilder builder;
     engine::DrawList list;
@@ -120,7 +120,7 @@ std::unique_ptr<Presentation> Presentation::open(const GameOptions& o, const std
         auto renderer = engine::makeGlRenderer();
         auto canvas = engine::makeGlCanvas(renderer->textures());
         engine::log::info("window: " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
-                          ", OpenGL " + window->glVersion() + "; " + renderer->settings().describe());
+                          ", OpenGL " + window->glVersion() + "; " + renderer->describe());
         p->parts_->window = window;
         p->parts_->renderer = std::move(renderer);
         p->parts_->canvas = canvas;

@@ -23,6 +23,7 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/Images.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/Renderer.h"
 
 #include <map>
 #include <memory>
@@ -67,31 +68,26 @@ private:
     Texture white_, magenta_;
 };
 
-// Draw calls of one drawScene, by pass.
-struct RenderPassCounts {
-    int shadow = 0, scene = 0, sky = 0, post = 0;
-    int total() const { return shadow + scene + sky + post; }
-};
-
-class GlRenderer {
+class GlRenderer : public Renderer {
 public:
     // Without settings: those for the current context's driver, then the environment's.
     GlRenderer();
     explicit GlRenderer(const RenderSettings& settings);
-    virtual ~GlRenderer();
+    ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    virtual void drawScene(const DrawList& list, const DrawListBuilder& builder);
+    void drawScene(const DrawList& list, const DrawListBuilder& builder) override;
     // Mesh draw calls of the last drawScene's main pass; passCounts() has every pass.
     int drawCalls() const { return counts_.scene; }
-    const RenderPassCounts& passCounts() const { return counts_; }
+    const RenderPassCounts& passCounts() const override { return counts_; }
     const RenderSettings& settings() const { return settings_; }
     GlTextures& textures() { return textures_; }
     // An image resource's file changed: it is read again the next time something draws it.
     virtual void forgetImage(const std::string& resourcePath);
     // The back buffer as drawn so far (rows top to bottom, alpha 255).
-    virtual ImagePixels readPixels(int width, int height) const;
+    ImagePixels readPixels(int width, int height) const override;
+    std::string describe() const override { return settings_.describe(); }
 
 private:
     struct ShapeBuffers {
