@@ -84,7 +84,7 @@ public:
     const RenderSettings& settings() const { return settings_; }
     GlTextures& textures() { return textures_; }
     // An image resource's file changed: it is read again the next time something draws it.
-    virtual void forgetImage(const std::string& resourcePath);
+    void forgetImage(const std::string& resourcePath) override;
     // The back buffer as drawn so far (rows top to bottom, alpha 255).
     ImagePixels readPixels(int width, int height) const override;
     std::string describe() const override { return settings_.describe(); }
