@@ -167,6 +167,62 @@ void MoverFrame(benchmark::State& state) {
 }
 BENCHMARK(MoverFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// What MoverFrame's step is measured against: the same data and the same arithmetic (a position
+// moved by a velocity times the frame's delta) in a loop a programmer writes without an engine.
+// PlainLoopFlat: the positions and velocities in one flat array. PlainLoopHeapVirtual: one heap
+// object per mover, reached through a pointer, its step a virtual call (what an engine's
+// components are at the least). Time per frame of `n` steps.
+struct FlatMover {
+    engine::Vec3 position;
+    engine::Vec3 velocity;
+};
+
+void PlainLoopFlat(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    std::vector<FlatMover> movers(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        movers[static_cast<std::size_t>(i)] = {{static_cast<float>(i % 100), 0, static_cast<float>(i / 100)},
+                                               {0.001f * static_cast<float>(i % 7), 0, 1}};
+    float dt = 1.0f / 60.0f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dt);
+        for (FlatMover& m : movers) m.position = m.position + m.velocity * dt;
+        benchmark::ClobberMemory();
+    }
+    state.counters["steps"] = n;
+}
+BENCHMARK(PlainLoopFlat)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+class Steppable {
+public:
+    virtual ~Steppable() = default;
+    virtual void step(float dt) = 0;
+};
+
+class HeapMover : public Steppable {
+public:
+    HeapMover(engine::Vec3 p, engine::Vec3 v) : position(p), velocity(v) {}
+    void step(float dt) override { position = position + velocity * dt; }
+    engine::Vec3 position;
+    engine::Vec3 velocity;
+};
+
+void PlainLoopHeapVirtual(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<Steppable>> movers;
+    for (int i = 0; i < n; ++i)
+        movers.push_back(std::make_unique<HeapMover>(engine::Vec3{static_cast<float>(i % 100), 0, static_cast<float>(i / 100)},
+                                                     engine::Vec3{0.001f * static_cast<float>(i % 7), 0, 1}));
+    float dt = 1.0f / 60.0f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dt);
+        for (const auto& m : movers) m->step(dt);
+        benchmark::ClobberMemory();
+    }
+    state.counters["steps"] = n;
+}
+BENCHMARK(PlainLoopHeapVirtual)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 // A frame that makes 1,000 copies of a small template (a root with a Mover and two children
 // with a Part each) and removes the 1,000 copies of the frame before: the whole frame is timed,
 // the removals at its end and the copies' start steps included.

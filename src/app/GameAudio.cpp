@@ -17,6 +17,11 @@ GameAudio::GameAudio(const GameOptions& o) {
         sound_ = "no sound (--fixed-step opens no audio device)";
     }
     if (!device_) clock_ = std::make_unique<engine::HeadlessAudioClock>(mixer, o.headless);
+    // Without a device or a capture nobody hears the mix: the voices only keep time, and the
+    // effects the scenes ask for ahead of their use are not decoded either.
+    const bool heard = device_ || capture_;
+    mixer.setHeard(heard);
+    engine::AudioClip::holdDecoding(!heard);
 }
 
 void GameAudio::logDevice() const {

@@ -2,7 +2,8 @@
 // The game's sound output, picked from the command line: headless, the mixer is pulled after each
 // frame by the real (unscaled) frame time, so a run is deterministic; in a window the SDL2 audio
 // device pulls it (a device that cannot be opened leaves the mixer following the frame clock
-// silently). With --audio-out the mix is also written to a WAV file.
+// silently). With --audio-out the mix is also written to a WAV file. With neither a device nor a
+// capture the mix is not heard, and nothing is decoded (Mixer::setHeard).
 //
 //   GameAudio audio(options);             // before the first frame; throws StartupError-like text
 //   audio.logDevice();                    // or say audio.sound() in a line of your own

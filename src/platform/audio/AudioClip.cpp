@@ -148,7 +148,17 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, std::vector<
 
 AudioClip::~AudioClip() = default;
 
+namespace {
+std::atomic<bool> decodingHeld{false};
+}
+
+void AudioClip::holdDecoding(bool hold) { decodingHeld.store(hold, std::memory_order_relaxed); }
+
 void AudioClip::prefetch() {
+    if (!decodingHeld.load(std::memory_order_relaxed)) startDecoding();
+}
+
+void AudioClip::startDecoding() {
     if (streamed_ || queued_.exchange(true)) return;
     // The decoder holds the clip while it works, so a listing may drop it meanwhile.
     ClipDecoder::instance().enqueue(shared_from_this());
@@ -156,7 +166,7 @@ void AudioClip::prefetch() {
 
 void AudioClip::waitForFrames(std::int64_t frame) {
     if (streamed_) return;
-    prefetch();
+    startDecoding();  // a waiter needs the samples, held or not
     if (done_.load(std::memory_order_acquire) || decoded_.load(std::memory_order_acquire) >= frame) return;
     std::unique_lock lock(mutex_);
     progress_.wait(lock, [&] {

@@ -66,8 +66,12 @@ public:
     // do nothing and no samples are kept.
     bool streamed() const { return streamed_; }
 
-    // Starts decoding in the background if it has not started yet.
+    // Starts decoding in the background if it has not started yet; nothing while decoding is held.
     void prefetch();
+    // For a process whose mix nobody hears (Mixer::setHeard(false), set by the app): prefetch()
+    // decodes nothing, for every clip; a clip asked for meanwhile is decoded at its first
+    // prefetch after the hold. Waiting for frames still decodes.
+    static void holdDecoding(bool hold);
     // Frames decoded so far, from the start; samples()[0 .. 2 * decodedFrames()) may be read.
     std::int64_t decodedFrames() const { return decoded_.load(std::memory_order_acquire); }
     bool fullyDecoded() const { return done_.load(std::memory_order_acquire); }
@@ -78,6 +82,7 @@ public:
     const float* samples() const { return samples_.get(); }
 
 private:
+    void startDecoding();
     friend class ClipDecoder;
     friend class ClipStream;
     AudioClip() = default;

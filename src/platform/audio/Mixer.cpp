@@ -31,6 +31,7 @@ void Limiter::reset() {
     release_ = 1.0f;
     index_ = 0;
     onesRun_ = 2 * kLookahead + 2;
+    delaySilent_ = true;
 }
 
 void Limiter::process(float* x, int frames) {
@@ -39,17 +40,30 @@ void Limiter::process(float* x, int frames) {
     const bool idle = onesRun_ > 2 * kLookahead + 1;
     if (!(idle && peak <= threshold_ && frames >= kLookahead)) {
         processSlow(x, frames);
+        delaySilent_ = false;
         return;
     }
+    index_ += frames;
+    onesRun_ += frames;
+    // Silence in and silence held: silence out, with nothing to move.
+    if (peak == 0.0f && delaySilent_) return;
     // Nothing to limit: the samples only pass through the delay line.
-    std::vector<float> held(delay_.begin() + delayPos_ * 2, delay_.end());
-    held.insert(held.end(), delay_.begin(), delay_.begin() + delayPos_ * 2);
+    float held[kLookahead * 2];
+    const std::size_t front = static_cast<std::size_t>(kLookahead - delayPos_) * 2;
+    std::memcpy(held, delay_.data() + delayPos_ * 2, sizeof(float) * front);
+    std::memcpy(held + front, delay_.data(), sizeof(float) * static_cast<std::size_t>(delayPos_) * 2);
     std::memcpy(delay_.data(), x + (frames - kLookahead) * 2, sizeof(float) * kLookahead * 2);
     delayPos_ = 0;
     std::memmove(x + kLookahead * 2, x, sizeof(float) * static_cast<std::size_t>(frames - kLookahead) * 2);
-    std::memcpy(x, held.data(), sizeof(float) * kLookahead * 2);
+    std::memcpy(x, held, sizeof(held));
+    delaySilent_ = peak == 0.0f;
+}
+
+bool Limiter::passSilence(int frames) {
+    if (!delaySilent_ || onesRun_ <= 2 * kLookahead + 1) return false;
     index_ += frames;
     onesRun_ += frames;
+    return true;
 }
 
 void Limiter::processSlow(float* x, int frames) {
@@ -166,6 +180,10 @@ void Mixer::restream(Play& play) {
     play.stream = play.clip && play.clip->streamed() ? ClipStream::start(play.clip, play.position) : StreamRef();
 }
 
+void Mixer::restreamIfHeard(Play& play, float volume) const {
+    if (heard_ && volume > 0.0f && !play.stream && play.clip && play.clip->streamed()) restream(play);
+}
+
 void Mixer::fadeOut(const Play& play) {
     if (!play.clip || play.gain <= 0.0f) return;  // silent, or not heard yet
     tails_.push_back(play);
@@ -218,7 +236,7 @@ void Mixer::play(VoiceId voice) {
         v->main.position = 0;
         v->main.stream = StreamRef();
     }
-    if (!v->main.stream) restream(v->main);
+    restreamIfHeard(v->main, v->volume);
     v->playing = true;
     v->main.gain = kUnset;  // starts at the volume in force when it is first heard
 }
@@ -255,6 +273,9 @@ void Mixer::setVolume(VoiceId voice, float volume) {
     Voice* v = find(voice);
     if (!v) return;
     v->volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    // Heard again after a silence that let the stream go: read on from where the voice stands.
+    if (v->playing) restreamIfHeard(v->main, v->volume);
+    for (Play& shot : v->oneShots) restreamIfHeard(shot, v->volume * shot.scale);
 }
 
 float Mixer::volume(VoiceId voice) const {
@@ -295,7 +316,8 @@ void Mixer::setPosition(VoiceId voice, float seconds) {
         v->main.gain = 0;
     }
     v->main.position = position;
-    if (v->main.clip->streamed()) restream(v->main);
+    v->main.stream = StreamRef();
+    restreamIfHeard(v->main, v->volume);
 }
 
 void Mixer::playOneShot(VoiceId voice, std::shared_ptr<AudioClip> clip, float volumeScale) {
@@ -312,7 +334,7 @@ void Mixer::playOneShot(VoiceId voice, std::shared_ptr<AudioClip> clip, float vo
     shot.clip = std::move(clip);
     shot.scale = std::isnan(volumeScale) ? 0.0f : std::max(0.0f, volumeScale);
     shot.gain = kUnset;
-    restream(shot);
+    restreamIfHeard(shot, v->volume * shot.scale);
     v->oneShots.push_back(std::move(shot));
 }
 
@@ -322,15 +344,34 @@ int Mixer::oneShotCount(VoiceId voice) const {
     return v ? static_cast<int>(v->oneShots.size()) : 0;
 }
 
+bool Mixer::skip(Play& play, float target, int frames) {
+    play.stream = StreamRef();  // the streaming thread frees it; being heard again starts another
+    if (play.gain == kUnset) play.gain = target;
+    glide(frames, play.gain, target);
+    const std::int64_t total = play.clip->frames();
+    for (std::int64_t left = frames; left > 0;) {
+        if (play.position >= total) {
+            if (!play.loop || total <= 0) return false;
+            play.position = 0;
+        }
+        const std::int64_t n = std::min(left, total - play.position);
+        play.position += n;
+        left -= n;
+    }
+    return true;
+}
+
 bool Mixer::render(Play& play, float target, float* sum, int frames) {
     AudioClip& clip = *play.clip;
     if (play.gain == kUnset) play.gain = target;
+    if (play.gain <= 0.0f && target <= 0.0f) return skip(play, target, frames);
+    added_ = true;
     // Adds `count` frames of samples at `src` into `dst`, or only moves the glide when silent.
     const auto add = [&](const float* src, float* dst, int count) {
         if (play.gain > 0.0f || target > 0.0f)
             addScaled(src, dst, count, play.gain, target);
         else
-            glide(count, play.gain, target);
+            glide(count, play.gain, target);  // faded out within this block
     };
     int done = 0;
     while (done < frames) {
@@ -386,8 +427,14 @@ bool Mixer::render(Play& play, float target, float* sum, int frames) {
 void Mixer::mix(float* out, int frames) {
     if (frames <= 0) return;
     std::lock_guard lock(mutex_);
-    sum_.assign(static_cast<std::size_t>(frames) * kChannels, 0.0f);
-    float* sum = sum_.data();
+    if (!heard_) {
+        skipLocked(frames);
+        return;
+    }
+    // The sum is made in place; the limiter then works on it there.
+    float* sum = out;
+    std::memset(sum, 0, sizeof(float) * static_cast<std::size_t>(frames) * kChannels);
+    added_ = false;
     for (Voice& v : voices_) {
         if (!v.alive) continue;
         if (v.playing && v.main.clip) {
@@ -420,10 +467,24 @@ void Mixer::mix(float* out, int frames) {
         else
             tails_.erase(tails_.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    limiter_.process(sum, frames);
-    std::memcpy(out, sum, sizeof(float) * static_cast<std::size_t>(frames) * kChannels);
+    // Nothing sounded and the limiter holds only silence: the zeros are the output.
+    if (added_ || !limiter_.passSilence(frames)) limiter_.process(sum, frames);
     framesMixed_ += frames;
     if (tap_) tap_(out, frames);
+}
+
+void Mixer::skipLocked(int frames) {
+    for (Voice& v : voices_) {
+        if (!v.alive) continue;
+        if (v.playing && v.main.clip && !skip(v.main, v.volume, frames)) {
+            v.playing = false;
+            v.main.position = 0;
+        }
+        std::erase_if(v.oneShots, [&](Play& shot) { return !skip(shot, v.volume * shot.scale, frames); });
+    }
+    std::erase_if(orphans_, [&](Play& shot) { return !skip(shot, shot.scale, frames); });
+    tails_.clear();  // each would only glide down to silence
+    framesMixed_ += frames;
 }
 
 std::int64_t Mixer::framesMixed() const {
@@ -439,6 +500,19 @@ void Mixer::setTap(std::function<void(const float*, int)> tap) {
 void Mixer::setWaitForDecoding(bool wait) {
     std::lock_guard lock(mutex_);
     waitForDecoding_ = wait;
+}
+
+void Mixer::setHeard(bool heard) {
+    std::lock_guard lock(mutex_);
+    if (heard == heard_) return;
+    heard_ = heard;
+    if (!heard) return;  // the streams go at the next mix
+    for (Voice& v : voices_) {
+        if (!v.alive) continue;
+        if (v.playing) restreamIfHeard(v.main, v.volume);
+        for (Play& shot : v.oneShots) restreamIfHeard(shot, v.volume * shot.scale);
+    }
+    for (Play& shot : orphans_) restreamIfHeard(shot, shot.scale);
 }
 
 void Mixer::reset() {

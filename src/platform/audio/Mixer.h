@@ -22,6 +22,12 @@
 // A streamed clip (music) plays through a stream of its own (ClipStream.h), started by play(), a
 // jump of position or a one-shot, on the caller's thread; the mix only reads what the streaming
 // thread has put ahead of it, and waits for it only with waitForDecoding set.
+//
+// Nothing is decoded for a sound nobody hears: a voice at volume 0 (music switched off) lets its
+// stream go once it has glided to silence and only moves its position on; a volume above 0 starts
+// a stream again where it stands. With setHeard(false) (headless, nothing captured) the whole mix
+// is unheard: voices move on, loop and end exactly as they would, and nothing is decoded, waited
+// for, summed or limited.
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/ClipStream.h"
@@ -43,6 +49,9 @@ public:
     // Limits interleaved stereo in place; output lags input by kLookahead frames.
     void process(float* interleaved, int frames);
     float threshold() const { return threshold_; }
+    // The same as process() on a block of zeros when that would output zeros and change nothing
+    // but the count of frames (the gain at rest, silence held): true when it took the block.
+    bool passSilence(int frames);
     void reset();
 
 private:
@@ -61,6 +70,7 @@ private:
     float release_ = 1.0f;
     std::int64_t index_ = 0;
     std::int64_t onesRun_ = 0;             // frames since the gain was last below 1
+    bool delaySilent_ = true;              // the delay line holds only zeros
 };
 
 class Mixer {
@@ -103,13 +113,16 @@ public:
     void playOneShot(VoiceId voice, std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f);
     int oneShotCount(VoiceId voice) const;
 
-    // Mixes the next `frames` frames into `out` (interleaved stereo, overwritten).
+    // Mixes the next `frames` frames into `out` (interleaved stereo, overwritten; left as it was
+    // while the mix is not heard, and then no tap is called).
     void mix(float* out, int frames);
     std::int64_t framesMixed() const;
 
     // Called with every block the mixer produced, on the thread that mixed it.
     void setTap(std::function<void(const float* interleaved, int frames)> tap);
     void setWaitForDecoding(bool wait);
+    // Whether anyone hears the mix (true by default); see above.
+    void setHeard(bool heard);
     // Removes every voice and resets the limiter and the frame count (tests, a new run).
     void reset();
 
@@ -135,6 +148,11 @@ private:
     void stopClipLocked(Voice& v);
     void fadeOut(const Play& play);  // keeps the sound going for a last glide down to silence
     static void restream(Play& play);  // a streamed clip's play starts a stream at its position
+    // Starts a stream for a streamed play that has none, when it is heard at `volume`.
+    void restreamIfHeard(Play& play, float volume) const;
+    // The silent form of render(): the play moves on without a sample read; false when it ended.
+    static bool skip(Play& play, float target, int frames);
+    void skipLocked(int frames);  // an unheard mix: every play moves on
     // Adds `frames` frames of a play into the sum, its gain gliding towards `target`; false when
     // the clip ended.
     bool render(Play& play, float scale, float* sum, int frames);
@@ -143,10 +161,11 @@ private:
     std::vector<Voice> voices_;
     std::vector<Play> tails_;
     std::vector<Play> orphans_;  // one-shots of removed voices, each at its fixed volume (`scale`)
-    std::vector<float> sum_;
     Limiter limiter_;
     std::function<void(const float*, int)> tap_;
     bool waitForDecoding_ = false;
+    bool heard_ = true;
+    bool added_ = false;  // the block being mixed has anything in it
     std::int64_t framesMixed_ = 0;
 };
 

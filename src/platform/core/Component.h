@@ -106,3 +106,6 @@ private:
 };
 
 }  // namespace engine
+
+// The inline accessors (transform(), isActiveAndEnabled()) are defined with the object's class.
+#include "platform/core/Object.h"

@@ -20,8 +20,6 @@ std::vector<Engine*>& liveEngines() {
     static std::vector<Engine*> engines;
     return engines;
 }
-// The last of liveEngines(), kept beside it: every component reads the clock through it.
-Engine* currentEngine = nullptr;
 constexpr double kMaxFrameGameTime = 1.0 / 3.0;
 constexpr double kTimeEpsilon = 1e-6;
 
@@ -58,7 +56,6 @@ struct Engine::StagedScene {
     std::vector<std::unique_ptr<Object>> objects;  // creation order: parents before children
 };
 
-Time& time() { return Engine::current().time(); }
 
 std::vector<Object*> Scene::rootObjects() const {
     std::vector<Object*> out;
@@ -76,7 +73,7 @@ std::atomic<std::thread::id> engineThread{};
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     engineThread.store(std::this_thread::get_id(), std::memory_order_release);
     liveEngines().push_back(this);
-    currentEngine = this;
+    current_ = this;
     clockStart_ = nowNanos();
     active_.engine_ = this;
     persistent_.engine_ = this;
@@ -94,7 +91,7 @@ Engine::~Engine() {
     routines_.clear();
     templates_.clear();
     eraseValue(liveEngines(), this);
-    currentEngine = liveEngines().empty() ? nullptr : liveEngines().back();
+    current_ = liveEngines().empty() ? nullptr : liveEngines().back();
 }
 
 namespace {
@@ -121,13 +118,7 @@ void runOnMainThread(std::function<void()> work) {
     w.queue.push_back(std::move(work));
 }
 
-Engine& Engine::current() {
-    Engine* e = currentOrNull();
-    if (!e) throw Exception("no engine is running");
-    return *e;
-}
-
-Engine* Engine::currentOrNull() { return currentEngine; }
+void Engine::throwNoEngine() { throw Exception("no engine is running"); }
 
 // --- Hooks, guarded: a failing component is reported and the frame goes on ---
 
@@ -225,6 +216,7 @@ void Engine::closeGaps() {
 
 void Engine::createComponent(Component& c) {
     pendingStart_.push_back(&c);
+    startScanVersion_ = kNoScan;
     if (!c.object_->activeInHierarchy()) return;  // created when its object is activated
     c.created_ = true;
     callHook(c, &Component::onCreated);
@@ -908,8 +900,14 @@ void Engine::runStartSteps() {
     // (on inactive objects) allocates nothing once both have grown. Start steps may queue more
     // components: they go to pendingStart_, never into the batch being walked.
     std::vector<Component*>& batch = startBatch_;
+    // Those still waiting are on inactive objects, or disabled: until the hierarchy changes
+    // (or one is added), the last pass's answer holds and the frame skips the pass.
+    if (startScanVersion_ == hierarchyVersion_) return;
     for (;;) {
-        if (pendingStart_.empty()) return;
+        if (pendingStart_.empty()) {
+            startScanVersion_ = hierarchyVersion_;
+            return;
+        }
         batch.clear();
         batch.swap(pendingStart_);
         std::size_t waiting = 0;  // kept in place at the front of the batch
@@ -926,7 +924,10 @@ void Engine::runStartSteps() {
             callHook(*c, &Component::onStart);
         }
         pendingStart_.insert(pendingStart_.begin(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(waiting));
-        if (!ran) return;
+        if (!ran) {
+            startScanVersion_ = hierarchyVersion_;
+            return;
+        }
     }
 }
 

@@ -71,7 +71,7 @@ struct Time {
 };
 
 // The current engine's clock.
-Time& time();
+inline Time& time();  // defined below the engine
 
 class Scene {
 public:
@@ -157,8 +157,11 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& current();
-    static Engine* currentOrNull();
+    static Engine& current() {
+        if (!current_) throwNoEngine();
+        return *current_;
+    }
+    static Engine* currentOrNull() { return current_; }
 
     const EngineOptions& options() const { return options_; }
     Time& time() { return time_; }
@@ -278,6 +281,10 @@ public:
     std::size_t timerCount() const { return timers_.size(); }
 
 private:
+    // The last engine made that is still alive: every component reads the clock through it.
+    static inline Engine* current_ = nullptr;
+    [[noreturn]] static void throwNoEngine();
+
     friend class Object;
     friend class Component;
     // The engine's lists of components, each in creation order (Component::slots_ follows it).
@@ -329,6 +336,8 @@ private:
     std::uint64_t nextId_ = 1;
     std::uint64_t hierarchyVersion_ = 0;
     std::uint64_t scenesCommitted_ = 0;
+    static constexpr std::uint64_t kNoScan = ~std::uint64_t{0};
+    std::uint64_t startScanVersion_ = kNoScan;  // hierarchyVersion_ when the start pass last found nothing to start
 
     // Live objects and components in creation order. A removal leaves an empty entry behind
     // (skipped by every loop) instead of closing the gap, so that it costs only what it removes;
@@ -380,6 +389,8 @@ private:
     Collision collision_;  // what deliverPhysicsEvent hands to the hooks
     bool shutDown_ = false;
 };
+
+inline Time& time() { return Engine::current().time(); }
 
 template <class T>
 T* Engine::findComponent() const {

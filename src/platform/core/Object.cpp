@@ -9,19 +9,8 @@ namespace engine {
 
 // --- Transform ---
 
-Vec3 Transform::position() const {
-    Object* p = owner_->parent();
-    return p ? p->transform().transformPoint(localPosition) : localPosition;
-}
-
-void Transform::setPosition(Vec3 world) {
-    Object* p = owner_->parent();
-    localPosition = p ? p->transform().inverseTransformPoint(world) : world;
-}
-
-Quat Transform::rotation() const {
-    Object* p = owner_->parent();
-    return p ? (p->transform().rotation() * localRotation).normalized() : localRotation;
+Quat Transform::rotationUnder(const Object& parent) const {
+    return (parent.transform().rotation() * localRotation).normalized();
 }
 
 void Transform::setRotation(Quat world) {
@@ -32,10 +21,6 @@ void Transform::setRotation(Quat world) {
 Vec3 Transform::lossyScale() const {
     Object* p = owner_->parent();
     return p ? scale(p->transform().lossyScale(), localScale) : localScale;
-}
-
-void Transform::translate(Vec3 delta, bool local) {
-    setPosition(position() + (local ? rotation() * delta : delta));
 }
 
 void Transform::rotate(Vec3 degrees, bool local) {
@@ -64,12 +49,6 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
 Object::Object(Engine& engine, std::string name, std::uint64_t id) : engine_(&engine), id_(id), name_(std::move(name)) {}
 
 Object::~Object() = default;
-
-bool Object::activeInHierarchy() const {
-    for (const Object* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return true;
-}
 
 void Object::setActive(bool active) {
     if (active == active_) return;
@@ -164,11 +143,8 @@ Component* Object::attach(std::unique_ptr<Component> component, const ComponentT
 
 std::weak_ptr<const void> lifetimeOf(const Component& component) { return component.lifetime_; }
 
-Transform& Component::transform() const { return object_->transform(); }
-Engine& Component::engine() const { return object_->engine(); }
 const std::string& Component::typeName() const { return type_->name; }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
 
 void Component::setEnabled(bool enabled) {
     if (enabled == enabled_) return;

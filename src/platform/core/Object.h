@@ -67,6 +67,8 @@ public:
     Object& object() const { return *owner_; }
 
 private:
+    Quat rotationUnder(const Object& parent) const;
+
     Object* owner_;
 };
 
@@ -158,6 +160,37 @@ private:
 #include "platform/core/Reflection.h"
 
 namespace engine {
+
+// The accessors every frame step calls, inline: an object at the root of its scene (most that
+// move) costs no call at all.
+inline bool Object::activeInHierarchy() const {
+    for (const Object* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return true;
+}
+
+inline Vec3 Transform::position() const {
+    const Object* p = owner_->parent();
+    return p ? p->transform().transformPoint(localPosition) : localPosition;
+}
+
+inline void Transform::setPosition(Vec3 world) {
+    const Object* p = owner_->parent();
+    localPosition = p ? p->transform().inverseTransformPoint(world) : world;
+}
+
+inline Quat Transform::rotation() const {
+    const Object* p = owner_->parent();
+    return p ? rotationUnder(*p) : localRotation;
+}
+
+inline void Transform::translate(Vec3 delta, bool local) {
+    setPosition(position() + (local ? rotation() * delta : delta));
+}
+
+inline Transform& Component::transform() const { return object_->transform(); }
+inline Engine& Component::engine() const { return object_->engine(); }
+inline bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
 
 template <class T>
 T* Object::addComponent() {

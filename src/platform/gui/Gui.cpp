@@ -200,8 +200,8 @@ void Gui::beginFrame() {
         io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     }
     if (io.DeltaTime <= 0) io.DeltaTime = 1.0f / 60.0f;
-    ImGui::NewFrame();
     inFrame_ = true;
+    libraryFrame_ = false;  // begun by the first widget: a frame that draws nothing costs nothing
     frame_.widgets.clear();
     contentColor_ = Color{};
     state_->rowCounter = 0;
@@ -227,11 +227,22 @@ void Gui::endFrame() {
         ImGui::End();
         state_->screenOpen = false;
     }
-    ImGui::Render();
     inFrame_ = false;
+    if (!libraryFrame_) {
+        lastFrame_.widgets.clear();  // nothing was drawn, and nothing is shown
+        return;
+    }
+    libraryFrame_ = false;
+    ImGui::Render();
     lastFrame_ = std::move(frame_);
     frame_ = Frame{};
     if (backend_) backend_->render();
+}
+
+void Gui::beginLibraryFrame() {
+    if (libraryFrame_) return;
+    ImGui::NewFrame();
+    libraryFrame_ = true;
 }
 
 void Gui::record(DrawnWidget widget) {
@@ -331,6 +342,7 @@ ImRect placed(const Rect& rect) {
 
 
 void Gui::openScreen() {
+    beginLibraryFrame();
     if (!state_->scopes.empty() || state_->screenOpen) return;
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
@@ -653,6 +665,7 @@ void Gui::endScrollView() {
 
 Rect Gui::window(int id, const Rect& rect, const std::function<void(int)>& content, std::string_view title) {
     if (!inFrame_) return rect;
+    beginLibraryFrame();
     if (state_->screenOpen && state_->scopes.empty()) {
         ImGui::End();
         state_->screenOpen = false;

@@ -26,7 +26,9 @@
 //
 // Frames: the engine's overlay hooks call beginFrame() before the components' onOverlay and
 // endFrame() after (attach() sets them). Outside a frame every call draws nothing and every
-// button answers false, so components may draw whether or not a GUI is installed.
+// button answers false, so components may draw whether or not a GUI is installed. The GUI
+// library's own frame starts at the first widget: a frame in which nobody draws only feeds the
+// backend's input and shows nothing.
 //
 // Backends give the frame its pointer and show what was drawn: the headless backend
 // (HeadlessGui.h) has a synthetic pointer that tests move and press, or that follows the input's
@@ -237,6 +239,8 @@ private:
     void record(DrawnWidget widget);
     // Widgets outside our windows go into the screen's window, opened on first use in a frame.
     void openScreen();
+    // Starts the library's frame (layout, draw lists) once a frame draws anything.
+    void beginLibraryFrame();
     // Laid-out widgets in a horizontal row: placed beside the one before, their widths counted.
     void nextInRow();
     float rowReserve() const;
@@ -249,6 +253,7 @@ private:
     Skin skin_;
     Color contentColor_;
     bool inFrame_ = false;
+    bool libraryFrame_ = false;
     Frame frame_;
     Frame lastFrame_;
 };

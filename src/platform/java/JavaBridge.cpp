@@ -182,12 +182,12 @@ void JavaMessageQueue::post(JavaMessage message) {
 }
 
 std::vector<JavaMessage> JavaMessageQueue::take() {
-    std::deque<JavaMessage> taken;
-    {
-        const std::lock_guard lock(mutex_);
-        taken.swap(messages_);
-    }
-    return {std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end())};
+    std::vector<JavaMessage> taken;  // nothing is allocated in the usual frame, when none came
+    const std::lock_guard lock(mutex_);
+    if (messages_.empty()) return taken;
+    taken.assign(std::make_move_iterator(messages_.begin()), std::make_move_iterator(messages_.end()));
+    messages_.clear();
+    return taken;
 }
 
 // ---- JavaBridge -------------------------------------------------------------------------------

@@ -211,6 +211,10 @@ void setAnyThreadCallback(Callback callback) {
 }
 
 void deliverPending() {
+    {
+        std::lock_guard lock(state().mutex);
+        if (state().pendingForMain.empty()) return;  // the usual frame: nothing made, nothing copied
+    }
     std::deque<LogEntry> pending;
     Callback main;
     {

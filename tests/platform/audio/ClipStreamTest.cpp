@@ -349,6 +349,92 @@ TEST(ClipStreamTest, StreamsOfTracksThatHavePlayedAreFreed) {
     EXPECT_EQ(ClipStream::liveCount(), before);
 }
 
+// Waits (up to 5 s) for the streaming thread to free dropped streams until `count` are left.
+bool streamsFallTo(int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ClipStream::liveCount() > count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return ClipStream::liveCount() <= count;
+}
+
+// Music switched off (volume 0) is not decoded: once it has glided to silence its stream goes,
+// and the voice only keeps time; heard again, it reads on from where it stands, sample for sample
+// what the same clip decoded whole gives.
+TEST(ClipStreamTest, AMutedTrackLetsItsStreamGoAndReadsOnWhereItStandsWhenHeardAgain) {
+    engine::test::TempFolder dir{"audio-stream-muted"};
+    const auto path = (dir / "a.ogg").string();
+    writeChirp(path, 3.0, SF_FORMAT_OGG, 48000, 2);
+    ASSERT_TRUE(streamsFallTo(0));
+    std::vector<std::vector<float>> mixes, positions(2);
+    for (Decoding d : {Decoding::Whole, Decoding::Stream}) {
+        Player p(AudioClip::open(path, "a", d));
+        p.mixer.setLoop(p.voice, true);
+        p.mixer.setVolume(p.voice, 0.8f);
+        p.mixer.play(p.voice);
+        for (int frame = 0; frame < 300; ++frame) {
+            if (frame == 30) p.mixer.setVolume(p.voice, 0.0f);
+            if (frame == 200) p.mixer.setVolume(p.voice, 0.6f);  // past the loop's end meanwhile
+            p.frames(1);
+            positions[mixes.size()].push_back(p.mixer.position(p.voice));
+            if (d == Decoding::Stream && frame == 100) {
+                EXPECT_TRUE(streamsFallTo(0)) << "a muted track still streams";
+            }
+            if (d == Decoding::Stream && frame == 210) {
+                EXPECT_EQ(ClipStream::liveCount(), 1);
+            }
+        }
+        mixes.push_back(p.capture.samples());
+    }
+    EXPECT_EQ(positions[1], positions[0]);
+    ASSERT_EQ(mixes[1].size(), mixes[0].size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < mixes[0].size(); ++i) differing += std::fabs(mixes[1][i] - mixes[0][i]) > 1e-6f;
+    EXPECT_EQ(differing, 0u);
+    EXPECT_LT(audiotest::rms(mixes[1], 1.0, 3.2), 1e-6);    // silent while muted
+    EXPECT_GT(audiotest::rms(mixes[1], 3.5, 4.9), 0.1);     // and heard again after
+}
+
+// A mix nobody hears (headless, nothing captured) decodes nothing, yet its voices move on, loop,
+// jump, stop and end exactly as in a heard one; heard again, the playing voice streams once more.
+TEST(ClipStreamTest, AMixNobodyHearsKeepsEveryVoicesTimeWithoutStreaming) {
+    engine::test::TempFolder dir{"audio-stream-unheard"};
+    const auto path = (dir / "a.ogg").string();
+    writeChirp(path, 2.0, SF_FORMAT_OGG, 48000, 2);
+    ASSERT_TRUE(streamsFallTo(0));
+    std::vector<std::vector<float>> positions(2);
+    std::vector<bool> endedPlaying;
+    for (bool heard : {true, false}) {
+        ASSERT_TRUE(streamsFallTo(0));  // the heard run's streams go on the streaming thread
+        Player p(AudioClip::open(path, "a", Decoding::Stream));
+        p.mixer.setHeard(heard);
+        p.mixer.setLoop(p.voice, true);
+        p.mixer.play(p.voice);
+        for (int frame = 0; frame < 400; ++frame) {
+            if (frame == 50) p.mixer.setPosition(p.voice, 1.9f);
+            if (frame == 150) p.mixer.stop(p.voice);
+            if (frame == 160) p.mixer.play(p.voice);
+            if (frame == 200) p.mixer.setLoop(p.voice, false);  // ends at the clip's next end
+            p.frames(1);
+            positions[heard ? 0 : 1].push_back(p.mixer.position(p.voice));
+            if (!heard) {
+                EXPECT_EQ(ClipStream::liveCount(), 0) << "frame " << frame;
+            }
+        }
+        endedPlaying.push_back(p.mixer.isPlaying(p.voice));
+        if (!heard) {
+            EXPECT_TRUE(p.capture.samples().empty());  // nothing was mixed, so nothing was tapped
+            p.mixer.setLoop(p.voice, true);
+            p.mixer.play(p.voice);
+            p.mixer.setHeard(true);
+            EXPECT_EQ(ClipStream::liveCount(), 1);
+            p.frames(10);
+            EXPECT_GT(audiotest::rms(p.capture.samples(), 0.0, 0.16), 0.1);
+        }
+    }
+    EXPECT_EQ(positions[1], positions[0]);
+    EXPECT_EQ(endedPlaying, (std::vector<bool>{false, false}));
+}
+
 // The audio device's way: a thread of its own pulls the mixer without waiting, while the main
 // thread starts, jumps, stops and replaces streamed tracks. Nothing waits, nothing breaks, and every
 // sample is a number within full scale (nothing read from a half-written ring).

@@ -156,6 +156,41 @@ TEST_F(MixerTest, LimiterLeavesQuietSoundUntouchedButForItsDelay) {
     for (int i = 0; i < 4096; ++i) ASSERT_FLOAT_EQ(out[static_cast<std::size_t>(2 * (i + d))], in[static_cast<std::size_t>(2 * i)]);
 }
 
+// The limiter's shortcuts (a quiet block only delayed, a silent block passed as it is, as the
+// mixer does when nothing sounds) give what limiting every frame on its own gives, whatever the
+// order of silence, quiet and loud blocks and their sizes.
+TEST_F(MixerTest, LimiterShortcutsEqualLimitingFrameByFrame) {
+    struct Block {
+        int frames;
+        float amplitude;  // 0: silence
+    };
+    const Block blocks[] = {{1024, 0}, {800, 0.3f}, {2048, 0}, {800, 0}, {64, 0.5f}, {800, 0}, {1024, 1.6f},
+                            {800, 0}, {2048, 0}, {800, 0.2f}, {100, 0}, {1024, 0}, {800, 0.9f}, {800, 0}};
+    std::vector<float> stream;
+    for (const Block& b : blocks)
+        for (int i = 0; i < b.frames; ++i) {
+            const auto v = static_cast<float>(b.amplitude * std::sin(static_cast<double>(stream.size()) * 0.031));
+            stream.push_back(v);
+            stream.push_back(-v);
+        }
+    engine::Limiter byBlock, byFrame;
+    std::vector<float> got = stream, expected = stream;
+    std::size_t at = 0;
+    for (const Block& b : blocks) {
+        float* x = got.data() + at;
+        if (b.amplitude != 0 || !byBlock.passSilence(b.frames)) byBlock.process(x, b.frames);
+        at += static_cast<std::size_t>(b.frames) * 2;
+    }
+    for (std::size_t i = 0; i < expected.size(); i += 2) byFrame.process(expected.data() + i, 1);
+    std::size_t differing = 0, first = got.size();
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (std::fabs(got[i] - expected[i]) > 1e-6f) {
+            ++differing;
+            first = std::min(first, i);
+        }
+    EXPECT_EQ(differing, 0u) << "first at frame " << first / 2;
+}
+
 // Stopping, or jumping while audible, fades the old sound out over a few milliseconds.
 TEST_F(MixerTest, StopAndJumpFadeOutInsteadOfCutting) {
     const auto v = mixer.createVoice();

@@ -146,6 +146,33 @@ TEST(GuiFrame, OutsideAFrameNothingIsDrawnAndNothingIsPressed) {
     EXPECT_TRUE(gui.lastFrame().widgets.empty());
 }
 
+// Frames in which nobody draws skip the GUI library's frame: they show nothing (not the last
+// drawn frame again), and the pointer's steps still go by, so widgets that come back work at once.
+TEST(GuiFrame, FramesThatDrawNothingShowNothingAndWidgetsThatReturnArePressed) {
+    GuiWorld world;
+    bool shown = true;
+    int presses = 0;
+    world.draw([&](Gui& gui) {
+        if (shown) presses += gui.button(Rect{10, 10, 100, 40}, "Back");
+    });
+    ASSERT_NE(world.frame().find("Back"), nullptr);
+    shown = false;
+    world.frames(1);
+    EXPECT_TRUE(world.frame().widgets.empty());
+    world.pointer->moveTo({500, 500});
+    world.pointer->press();
+    world.pointer->release();
+    world.frames(4);  // a press and a release far from where the button will be, while hidden
+    EXPECT_TRUE(world.frame().widgets.empty());
+    shown = true;
+    world.frames(1);
+    EXPECT_EQ(presses, 0);
+    world.click(50, 30);
+    world.frames(1);
+    EXPECT_EQ(presses, 1);
+    ASSERT_NE(world.frame().find("Back", DrawnWidget::Kind::Button), nullptr);
+}
+
 TEST(GuiWindow, DraggedByItsStripOnly) {
     struct Case {
         engine::Vec2 from, to;
