@@ -7,7 +7,7 @@
 // without the bootstrap.
 //
 //   SafeAnalytics::ButtonClick("Play");
-//   SafeAnalytics::StartLevel("level1", "Normal");    // forwards, then raises StartEvent
+//   SafeAnalytics::StartLevel("forest", "Normal");    // forwards, then raises StartEvent
 //   SafeAnalytics::StartEvent.subscribe(this, &Music::HandleLevelStart);
 //
 // Besides forwarding, the facade marks the start and the end of a level: StartLevel raises

@@ -130,7 +130,8 @@ private:
         releaseAll();
         endSwipe();
         if (state == NGameMenuState::Win) {
-            const bool last = engine_.activeSceneIndex() + 1 >= engine_.sceneCount();
+            // After the build list's last level the game is over: back to the menu.
+            const bool last = engine_.isLastLevel(engine_.activeSceneIndex()) || !engine_.nextOf(engine_.activeSceneIndex());
             if (mode_ == AutoplayMode::Win && !last) {
                 tapWidget("NextLevel");
             } else {

@@ -282,6 +282,11 @@ Value sceneSchema() {
     objectProps.set("position", described(schemaRef("vec3"), "[x, y, z] relative to the parent"));
     objectProps.set("rotation", described(schemaRef("vec3"), "Euler angles in degrees, relative to the parent"));
     objectProps.set("scale", described(schemaRef("vec3"), "[x, y, z] scale"));
+    // A placed template: {"template": "Soldier", "name": ..., "fields": {"Prot": {...}}}.
+    objectProps.set("template", described(typeOnly("string"), "places this template here (content/templates/<name>.json), with the keys given over its root's"));
+    Value placedFields = Value::object();
+    placedFields.set("type", "object");
+    objectProps.set("fields", described(placedFields, "fields of the placed template's root components, by component type"));
     Value compList = Value::object();
     compList.set("type", "array");
     compList.set("items", schemaRef("component"));

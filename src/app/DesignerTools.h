@@ -5,7 +5,7 @@
 //                             operations buttons and animation events may call
 //   game --scene-schema       a JSON Schema of scene files, so that an editor checks and completes
 //                             a level file as it is typed
-//   game --scene level2       plays that scene once the boot scene has run (so the kit is live);
+//   game --scene NAME         plays that scene once the boot scene has run (so the kit is live);
 //                             the menu on the way starts the localizer but shows no update notice
 
 #include "platform/json/Json.h"

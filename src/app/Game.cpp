@@ -172,7 +172,7 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
     if (o.checkLocalization) return checkLocalization(o);
     if (o.checkContent) {
         registerAllComponents(game);
-        return runContentCheck(o.contentDir, std::cout, std::cerr);
+        return runContentCheck(o.contentDir, std::cout, std::cerr, game.checkScene);
     }
     if (o.listComponents || o.sceneSchema) {
         registerAllComponents(game);

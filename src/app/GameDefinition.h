@@ -15,14 +15,18 @@
 
 namespace engine {
 class Registry;
+struct SceneInfo;
+namespace json {
+class Value;
 }
+}  // namespace engine
 
 namespace game {
 
 class BotStrategy;  // app/Autoplay.h
 
 struct GameDefinition {
-    std::string name;                            // the game's folder under games/, e.g. "shooter"
+    std::string name;                            // the game's folder under games/ (games/<name>)
     std::string windowTitle;                     // the desktop window's title
     std::string dataFolderId;                    // the data folder under $XDG_DATA_HOME (or ~/.local/share)
     std::string bundleId;                        // the application's identity on the phone's store
@@ -32,6 +36,11 @@ struct GameDefinition {
     std::function<void(engine::Registry&)> registerComponents;
     // Makes the strategy that plays one of the game's levels for --autoplay (none: menus only).
     std::function<std::unique_ptr<BotStrategy>()> makeBotStrategy;
+    // The game's own checks for --check-content (app/ContentCheck.h), run on each scene of the
+    // build list once the template's checks passed: the scene and its file as read. Returns the
+    // fault as one line naming the file, the line, the object and the field, or empty.
+    using SceneCheck = std::function<std::string(const engine::SceneInfo& scene, const engine::json::Value& file)>;
+    SceneCheck checkScene;
 };
 
 // The record of the game linked into this executable: each game's library defines it, so one

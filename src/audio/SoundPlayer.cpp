@@ -51,6 +51,13 @@ void SoundPlayer::Play(const Clip& clip, float volume) {
     source()->playOneShot(clip, UserSettings::SoundVolume() * volume);
 }
 
+void SoundPlayer::PlayPlaced(const std::string& name, float volume, float pan) {
+    if (!sounds || !UserSettings::SoundEnabled()) return;
+    Clip clip = sounds->find(name);
+    if (!clip) clip = GetRandomSound(name);
+    if (clip) source()->playOneShot(clip, UserSettings::SoundVolume() * volume, pan);
+}
+
 void SoundPlayer::PlayClick() { Play(std::string("click"), ClickVolume); }
 
 SoundPlayer::Clip SoundPlayer::GetRandomSound(const std::string& name) {

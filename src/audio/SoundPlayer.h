@@ -48,6 +48,8 @@ public:
     static bool Enabled();
     void Play(const std::string& name, float volume);
     void Play(const Clip& clip, float volume);
+    // A sound of the world, placed left (-1) or right (1) of the listener.
+    void PlayPlaced(const std::string& name, float volume, float pan);
     void PlayClick();
     // The clip of a random key of `sounds` that contains `name`; none when no key does.
     static Clip GetRandomSound(const std::string& name);

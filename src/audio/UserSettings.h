@@ -17,6 +17,10 @@
 //
 // Keys: "sound" and "music" (integers, 1 on, 0 off; any value above 0 reads as on), "sound_vol" and
 // "music_vol" (floats).
+//
+// The look sensitivity lives here too, stored like a volume ("look_sens", 0..1 as its slider
+// shows it, default 0.5, and 0.5 before ReadPrefs): LookDegreesPerPoint() is how far the view
+// turns for a finger's movement of one point, 0.08 at 0, 0.25 at the default, 0.6 at 1.
 
 #include "platform/core/CallbackList.h"
 
@@ -40,16 +44,21 @@ public:
     static inline const std::string MUSIC_KEY = "music";
     static inline const std::string SOUND_VOLUME_KEY = "sound_vol";
     static inline const std::string MUSIC_VOLUME_KEY = "music_vol";
+    static inline const std::string LOOK_SENSITIVITY_KEY = "look_sens";
+    static constexpr float DEFAULT_LOOK_SENSITIVITY = 0.5f;
 
     static inline ChangeSettingsEvent SoundChanged;
     static inline ChangeSettingsEvent MusicChanged;
     static inline ChangeSettingsEvent SoundVolumeChanged;
     static inline ChangeSettingsEvent MusicVolumeChanged;
+    static inline ChangeSettingsEvent LookSensitivityChanged;
 
     static bool SoundEnabled() { return soundEnabled; }
     static bool MusicEnabled() { return musicEnabled; }
     static float SoundVolume() { return soundVolume; }
     static float MusicVolume() { return musicVolume; }
+    static float LookSensitivity() { return lookSensitivity; }
+    static float LookDegreesPerPoint();
 
     static void ReadPrefs();
 
@@ -57,6 +66,7 @@ public:
     static void SetMusicEnabled(bool value);
     static void SetSoundVolume(float value);
     static void SetMusicVolume(float value);
+    static void SetLookSensitivity(float value);  // kept within 0..1
 
     // The encodings of the on/off keys.
     static bool IntToBool(int value) { return value > 0; }
@@ -67,4 +77,5 @@ private:
     static inline bool musicEnabled = false;
     static inline float soundVolume = 0.0f;
     static inline float musicVolume = 0.0f;
+    static inline float lookSensitivity = DEFAULT_LOOK_SENSITIVITY;
 };

@@ -87,7 +87,25 @@ void MusicVolumeBar::onDestroyed() {
     subscribed = false;
 }
 
+void LookSensitivityBar::onStart() {
+    bar = object().getComponent<engine::UISlider>();
+    if (!bar) return;
+    if (bar->foreground) {
+        bar->foreground->setEnabled(true);
+        bar->refresh();
+    }
+    bar->setValue(UserSettings::LookSensitivity());
+}
+void LookSensitivityBar::onFrame() {
+    if (bar) bar->refresh();
+}
+void LookSensitivityBar::OnValueChange() {
+    if (bar) UserSettings::SetLookSensitivity(bar->value);
+}
+
 void registerVolumeBarComponents(engine::Registry& r) {
+    r.add<LookSensitivityBar>("LookSensitivityBar", "A slider that sets how fast a swipe turns the view")
+        .operation("OnValueChange", &LookSensitivityBar::OnValueChange);
     r.add<SoundVolumeBar>("SoundVolumeBar", "A slider that sets the sound volume")
         .field("prevValue", &SoundVolumeBar::prevValue, "Slider value last seen, so a drag is told apart from a set")
         .operation("OnValueChange", &SoundVolumeBar::OnValueChange)

@@ -68,6 +68,18 @@ private:
     bool subscribed = false;
 };
 
+// The look-sensitivity slider of the same panel: shows the stored sensitivity, stores what it is
+// dragged to. {"type": "LookSensitivityBar"} beside a UISlider whose onChange calls OnValueChange.
+class LookSensitivityBar : public engine::Component {
+public:
+    engine::UISlider* bar = nullptr;
+
+    void OnValueChange();
+
+    void onStart() override;
+    void onFrame() override;
+};
+
 void registerVolumeBarComponents(engine::Registry& registry);
 
 }  // namespace Audio

@@ -99,7 +99,8 @@ void NGameMenu::onStart() {
     DisableAllControls(false);
     if (BannerSetter) FitSpritesToScreen(BannerSetter->menuWidget);
     engine::device().setSleepTimeout(engine::SleepTimeout::NeverSleep);
-    if (NMenu::AutoUnlock()) _nextLevel = engine().activeSceneIndex() + 1;
+    if (NMenu::AutoUnlock())
+        if (const engine::SceneInfo* next = engine().nextOf(engine().activeSceneIndex())) _nextLevel = next->index;
     setState(NGameMenuState::Normal);
     SafeAnalytics::StartLevel(engine().activeSceneName(), LevelMode);
     if (BannerSetter) BannerSetter->SetBanner();
@@ -162,10 +163,10 @@ void NGameMenu::ShowWin() {
     DisableAllControls(true);
     for (engine::Object* o : {menuButton, restartButton, winLabel, notifyWidget, buttonBGSprite}) setShown(o, true);
     if (NMenu::LockedLevels() && !NMenu::AutoUnlock()) return;
-    const int next = engine().activeSceneIndex() + 1;
-    if (next < engine().sceneCount()) {
+    // The scene this level leads to in the build list (none after the last level).
+    if (const engine::SceneInfo* next = engine().nextOf(engine().activeSceneIndex())) {
         setShown(nextLevelButton, true);
-        NMenu::UnlockLevel(next);
+        NMenu::UnlockLevel(next->index);
     }
 }
 
@@ -262,8 +263,10 @@ void NGameMenu::OnNextLevelButton_Click() {
             engine().loadScene(_nextLevelName);
         return;
     }
-    // An unset target (0 is the boot scene, never a level) means the scene after this one.
-    const int index = _nextLevel > 0 ? _nextLevel : engine().activeSceneIndex() + 1;
+    // An unset target (0 is the boot scene, never a level) means the scene the build list gives
+    // this level as its next.
+    const engine::SceneInfo* next = engine().nextOf(engine().activeSceneIndex());
+    const int index = _nextLevel > 0 ? _nextLevel : next ? next->index : engine().activeSceneIndex() + 1;
     if (AsyncLoad)
         startRoutine(LoadByIndex(index));
     else
@@ -303,7 +306,7 @@ engine::Routine NGameMenu::LoadByName(std::string name) {
 
 void NGameMenu::OnWon() {
     SafeAnalytics::LevelWin(engine().activeSceneName(), LevelMode);
-    if (engine().activeSceneIndex() + 1 == engine().sceneCount()) SafeAnalytics::GameOver(LevelMode);
+    if (engine().isLastLevel(engine().activeSceneIndex())) SafeAnalytics::GameOver(LevelMode);
     setState(NGameMenuState::Win);
 }
 

@@ -43,10 +43,24 @@ bool onIPhone() { return engine::device().platform() == engine::RuntimePlatform:
 
 void NMenu::SetNextLevel(std::int32_t value) {
     engine::Engine* e = engine::Engine::currentOrNull();
-    if (e && e->canLoadScene(value))
+    if (e && e->canLoadScene(value)) {
         _nextLevel = value;
-    else
+        _nextLevelSet = true;
+    } else {
         engine::log::error("Level " + std::to_string(value) + " not found!");
+    }
+}
+
+bool NMenu::LockedLevels() {
+    if (_lockedLevels) return *_lockedLevels;
+    const engine::Engine* e = engine::Engine::currentOrNull();
+    return e && e->levelRules().lockedLevels;
+}
+
+bool NMenu::AutoUnlock() {
+    if (_autoUnlock) return *_autoUnlock;
+    const engine::Engine* e = engine::Engine::currentOrNull();
+    return e && e->levelRules().autoUnlock;
 }
 
 void NMenu::SetNextLevelName(const std::string& value) {
@@ -265,13 +279,18 @@ void NMenu::OnPlayButton_Click() {
     } else if (!_nextLevelName.empty()) {
         engine().loadScene(_nextLevelName);
     } else {
-        engine().loadScene(engine().activeSceneIndex() + _nextLevel);
+        engine().loadScene(PlayTarget());
     }
 }
 
+int NMenu::PlayTarget() const {
+    if (!_nextLevelSet)
+        if (const engine::SceneInfo* first = engine().firstLevel()) return first->index;
+    return engine().activeSceneIndex() + _nextLevel;
+}
+
 engine::Routine NMenu::LoadLevelAsync() {
-    loading = _nextLevelName.empty() ? engine().loadSceneAsync(engine().activeSceneIndex() + _nextLevel)
-                                     : engine().loadSceneAsync(_nextLevelName);
+    loading = _nextLevelName.empty() ? engine().loadSceneAsync(PlayTarget()) : engine().loadSceneAsync(_nextLevelName);
     while (loading && !loading->isDone()) co_await engine::nextFrame();
 }
 

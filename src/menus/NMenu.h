@@ -8,8 +8,10 @@
 // loads the first level when Play is pressed. Its buttons call the *_Click operations by name.
 //
 // Class-wide it holds which scene Play loads (NextLevel, an offset from the menu's index, or
-// NextLevelName) and the persistent store of unlocked levels ("Level_unlocked_<n>"), which the
-// in-game menu uses as well. Errors go to the engine's log and never stop the menu.
+// NextLevelName; while neither was set, the build list's first level) and the persistent store of
+// unlocked levels ("Level_unlocked_<n>"), which the in-game menu uses as well. LockedLevels and
+// AutoUnlock read the build list's "lockedLevels" and "autoUnlock" until code sets them. Errors go
+// to the engine's log and never stop the menu.
 
 #include "audio/VolumeBar.h"
 #include "menus/BannerSetup.h"
@@ -23,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The menu's init-finished list; it always holds one shared callback that does nothing.
@@ -82,9 +85,9 @@ public:
     static void SetNextLevel(std::int32_t value);
     static const std::string& NextLevelName() { return _nextLevelName; }
     static void SetNextLevelName(const std::string& value);
-    static bool LockedLevels() { return _lockedLevels; }
+    static bool LockedLevels();
     static void SetLockedLevels(bool value) { _lockedLevels = value; }
-    static bool AutoUnlock() { return _autoUnlock; }
+    static bool AutoUnlock();
     static void SetAutoUnlock(bool value) { _autoUnlock = value; }
     static bool isLevelLocked(std::int32_t number);
     static bool isLevelLocked(const std::string& name);
@@ -141,6 +144,7 @@ private:
     void report(engine::Object* button, const char* fallback) const;
     engine::Routine WaitForLocalizer();
     engine::Routine LoadLevelAsync();
+    int PlayTarget() const;  // the build index Play loads when no name is set
 
     NMenuState st = NMenuState::Normal;
     bool hidden = false;
@@ -148,8 +152,9 @@ private:
 
     static inline std::int32_t _nextLevel = 1;
     static inline std::string _nextLevelName;
-    static inline bool _lockedLevels = false;
-    static inline bool _autoUnlock = false;
+    static inline bool _nextLevelSet = false;          // SetNextLevel was given a scene
+    static inline std::optional<bool> _lockedLevels;   // unset: the build list's rule
+    static inline std::optional<bool> _autoUnlock;
 };
 
 void registerNMenu(engine::Registry& r);

@@ -93,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"WrongKindInTheLastLevel",
               [](BrokenContent& c) {
                   const std::size_t line = c.addObject(
-                      "level3", R"({"name": "Sign", "components": [{"type": "UISprite", "fields": {"cornerRadius": "round"}}]})",
+                      "level2", R"({"name": "Sign", "components": [{"type": "UISprite", "fields": {"cornerRadius": "round"}}]})",
                       "\"round\"");
-                  return (c.dir() / "scenes" / "level3.json").string() + ": line " + std::to_string(line) +
+                  return (c.dir() / "scenes" / "level2.json").string() + ": line " + std::to_string(line) +
                          ": object \"Sign\": component \"UISprite\": field \"cornerRadius\": expected number, got string";
               }},
         Fault{"UnknownComponentInTheMenu",
@@ -124,11 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
               [](BrokenContent& c) {
                   const std::size_t line = c.addObject(
                       "level1",
-                      R"({"name": "Gun", "components": [{"type": "Prot", "fields": {"PulaPr": {"template": "NoSuchBullet"}}}]})",
-                      "\"PulaPr\"");
+                      R"({"name": "Placer", "components": [{"type": "TemplatePlacer", "fields": {"prefab": {"template": "NoSuchMenu"}}}]})",
+                      "\"prefab\"");
                   return (c.dir() / "scenes" / "level1.json").string() + ": line " + std::to_string(line) +
-                         ": object \"Gun\": component \"Prot\": field \"PulaPr\": template \"NoSuchBullet\" not found (" +
-                         (c.dir() / "templates" / "NoSuchBullet.json").string() + ")";
+                         ": object \"Placer\": component \"TemplatePlacer\": field \"prefab\": template \"NoSuchMenu\" not found (" +
+                         (c.dir() / "templates" / "NoSuchMenu.json").string() + ")";
               }},
         Fault{"AnObjectThatPlacesItself",
               [](BrokenContent& c) {
@@ -182,11 +182,11 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"ACountPastItsLimit",
               [](BrokenContent& c) {
                   const std::size_t line = c.addObject(
-                      "level1", R"({"name": "Arc", "components": [{"type": "SplineMove", "fields": {"SpheresCount": 2147483647}}]})",
+                      "level1", R"({"name": "Spinner", "components": [{"type": "UISprite", "fields": {"spinnerDots": 2147483647}}]})",
                       "2147483647");
                   return (c.dir() / "scenes" / "level1.json").string() + ": line " + std::to_string(line) +
-                         ": object \"Arc\": component \"SplineMove\": field \"SpheresCount\": 2147483647 is more than the limit of "
-                         "10000";
+                         ": object \"Spinner\": component \"UISprite\": field \"spinnerDots\": 2147483647 is more than the limit of "
+                         "1000";
               }},
         Fault{"ASizePastItsLimit",
               [](BrokenContent& c) {
@@ -215,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"ColliderBodyOutOfRange",
               [](BrokenContent& c) {
                   const std::size_t line = c.addObject(
-                      "level3", R"({"name": "Crate", "components": [{"type": "Collider", "fields": {"body": 7}}]})", "\"body\"");
-                  return (c.dir() / "scenes" / "level3.json").string() + ": line " + std::to_string(line) +
+                      "level2", R"({"name": "Crate", "components": [{"type": "Collider", "fields": {"body": 7}}]})", "\"body\"");
+                  return (c.dir() / "scenes" / "level2.json").string() + ": line " + std::to_string(line) +
                          ": object \"Crate\": component \"Collider\": field \"body\": unknown value 7 (one of: static (0), "
                          "moved (1), blocked (2))";
               }},

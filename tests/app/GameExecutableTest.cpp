@@ -1,5 +1,6 @@
 // Runs the game executable in its own process, with a small content folder written by each test,
-// and checks what a user or a script sees: the exit status, the terminal and the log file.
+// and checks what a user sees when the game cannot start, and its help. (Runs through scenes that
+// switch by themselves need a game's components: games/shooter/tests/ExecutableTest.cpp.)
 #include "app/GameProcess.h"
 
 #include <gmock/gmock.h>
@@ -30,14 +31,9 @@ protected:
         content = root / "content";
         data = root / "data";
         fs::create_directories(content / "scenes");
-        write("scenes.json", R"({"scenes": ["first", "second"]})");
+        write("scenes.json", R"({"scenes": ["first"]})");
         write("scenes/first.json", R"({"objects": [
-            {"name": "Sentry", "components": [
-              {"type": "Patrol", "fields": {"points": [[0, 0, 0], [1, 0, 0]], "speed": 4}}]},
-            {"name": "Director", "components": [{"type": "SceneTimer", "fields": {"seconds": 0.5}}]}]})");
-        write("scenes/second.json", R"({"objects": [
-            {"name": "Director", "components": [
-              {"type": "SceneTimer", "fields": {"seconds": 0.5, "nextScene": "first"}}]}]})");
+            {"name": "Box", "components": [{"type": "MeshRenderer", "fields": {"shape": "box"}}]}]})");
     }
     void TearDown() override { fs::remove_all(root); }
 
@@ -49,31 +45,47 @@ protected:
     fs::path root, content, data;
 };
 
-TEST_F(GameExecutableTest, AHeadlessRunEndsAfterItsFramesAndLogsToTheDataFolder) {
-    const GameRun run = runGame("--headless --no-java --frames 90 " + paths());
+// The game's own content (boot scene, menu): the run ends after its frames, logging to the data folder.
+TEST_F(GameExecutableTest, AHeadlessRunOfTheGamesContentEndsAfterItsFramesAndLogsToTheDataFolder) {
+    const GameRun run = runGame("--headless --no-java --frames 90 --content " + std::string(GAME_CONTENT_DIR) + " --data " + data.string());
     EXPECT_EQ(run.status, 0) << run.output;
-    // 90 frames are 1.5 s: the first scene hands over to the second after 0.5 s, and back after 1 s.
-    EXPECT_NE(run.output.find("SceneTimer: loading scene 1"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("SceneTimer: loading first"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("StartScene, parametr: sceneName=menu"), std::string::npos) << "the boot scene hands over to the menu\n" << run.output;
     const std::string log = readFile(data / "game.log");
-    EXPECT_NE(log.find("Patrol: Sentry reached point 1"), std::string::npos) << log;
     EXPECT_NE(log.find("game: exit status 0"), std::string::npos) << log;
     EXPECT_TRUE(fs::exists(data / "prefs.sqlite"));
 }
 
-TEST_F(GameExecutableTest, SecondsCountRealTimeOfTheHeadlessClock) {
-    const GameRun run = runGame("--headless --no-java --quiet --seconds 0.6 " + paths());
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output, "");  // --quiet: the log goes to the file only
-    const std::string log = readFile(data / "game.log");
-    EXPECT_NE(log.find("SceneTimer: loading scene 1"), std::string::npos) << log;
-    EXPECT_EQ(log.find("SceneTimer: loading first"), std::string::npos) << log;
-}
-
-TEST_F(GameExecutableTest, AScriptedQuitEndsTheRunWithItsStatus) {
-    write("quit.json", R"([{"frame": 10, "quit": 3}])");
-    const GameRun run = runGame("--headless --no-java --frames 600 --script " + (content / "quit.json").string() + " " + paths());
-    EXPECT_EQ(run.status, 3) << run.output;
+// The demo player through the game's levels: each won in the build list's order, game over after
+// the last level though a credits scene follows it, then back to the menu; or the first one lost.
+TEST_F(GameExecutableTest, TheDemoPlayerPlaysTheBuildListsLevelsAndTheCreditsAfterThemAreNoLevel) {
+    struct Case {
+        const char* mode;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"--autoplay", {"StartLevel, parametr: nameLevel=level1", "LevelWin, parametr: nameLevel=level1",
+                        "StartLevel, parametr: nameLevel=level2", "LevelWin, parametr: nameLevel=level2", "GameOver, parametr: mode"}},
+        {"--autoplay=lose", {"StartLevel, parametr: nameLevel=level1", "LevelLose, parametr: nameLevel=level1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fs::remove_all(data);
+        const GameRun run = runGame(std::string("--headless --no-java --quiet --frames 6000 ") + c.mode + " --content " +
+                                    GAME_CONTENT_DIR + " --data " + data.string());
+        EXPECT_EQ(run.status, 0) << run.output;
+        const std::string log = readFile(data / "game.log");
+        std::vector<std::string> events;
+        for (std::size_t at = 0; (at = log.find("VoAnalytics: Event: ", at)) != std::string::npos;) {
+            at += 20;
+            const std::string line = log.substr(at, log.find('\n', at) - at);
+            for (const char* kind : {"StartLevel", "LevelWin", "LevelLose", "GameOver"})
+                if (line.rfind(kind, 0) == 0) events.push_back(line);
+        }
+        ASSERT_EQ(events.size(), c.events.size()) << log;
+        for (std::size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].rfind(c.events[i], 0), 0u) << events[i];
+        EXPECT_EQ(log.find("nameLevel=credits"), std::string::npos) << "the credits are no level";
+        EXPECT_NE(log.find("Autoplay: back in the menu, quitting"), std::string::npos) << log;
+    }
 }
 
 TEST_F(GameExecutableTest, StartUpFailuresGiveOneLineAndAFailureStatus) {
@@ -199,16 +211,6 @@ TEST_F(GameExecutableTest, WithoutADisplayTheRunSaysWhatItHasInOneLineAndNothing
     EXPECT_THAT(warnings[0], ::testing::MatchesRegex("\\[warning\\] no display \\(DISPLAY and WAYLAND_DISPLAY are unset\\): "
                                                      "running headless: no window, (sound on|no sound) \\(.+\\); "
                                                      "use xvfb-run for a window"));
-}
-
-TEST_F(GameExecutableTest, ABrokenSceneFileStopsWithTheFileObjectAndField) {
-    write("scenes/first.json", R"({"objects": [{"name": "Sentry", "components": [
-        {"type": "Patrol", "fields": {"speed": "fast"}}]}]})");
-    const GameRun run = runGame("--headless --no-java --frames 5 " + paths());
-    EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("first.json"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Sentry"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("speed"), std::string::npos) << run.output;
 }
 
 TEST_F(GameExecutableTest, HelpListsTheOptions) {

@@ -59,8 +59,8 @@ const Value* componentOf(const Value& scene, const std::string& type, std::strin
 }
 
 // What the camera of a shipped scene file promises: the sky (its clear colour) at the top centre
-// of the view and the floor, lit by the scene's light, at the bottom centre, near enough to be
-// clear of the fog.
+// of the view and the floor, lit by the scene's light, in the lower quarter's centre, near enough
+// to be clear of the fog.
 struct Expected {
     Rgb sky;
     Rgb floor;
@@ -129,7 +129,7 @@ TEST_F(WindowedGame, EveryShippedSceneIsDrawnWithItsSkyAndFloorWhereItsCameraPut
         {"menu", "--scene menu --frames 10 --screenshot " + (folder / "menu.png").string(), (folder / "menu.png").string()},
         {"level1", "--scene level1 --frames 10 --screenshot " + (folder / "l1.png").string(), (folder / "l1.png").string()},
         {"level2", "--scene level2 --frames 10 --screenshot " + (folder / "l2.png").string(), (folder / "l2.png").string()},
-        {"level3", "--scene level3 --frames 10 --screenshot " + (folder / "l3.png").string(), (folder / "l3.png").string()},
+        {"credits", "--scene credits --frames 10 --screenshot " + (folder / "credits.png").string(), (folder / "credits.png").string()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
@@ -145,7 +145,8 @@ TEST_F(WindowedGame, EveryShippedSceneIsDrawnWithItsSkyAndFloorWhereItsCameraPut
         EXPECT_GT(colours.size(), 20u) << "a lit scene, or the menu's UI, has many shades";
         if (const auto expected = expectedFrom(c.scene)) {
             EXPECT_TRUE(near(pixel(shot, kWidth / 2, 2), expected->sky)) << "sky at the top";
-            EXPECT_TRUE(near(pixel(shot, kWidth / 2, kHeight - 3), expected->floor)) << "floor at the bottom";
+            // Above the banner strip that a level's in-game menu keeps at the bottom of the screen.
+            EXPECT_TRUE(near(pixel(shot, kWidth / 2, kHeight * 3 / 4), expected->floor)) << "floor at the bottom";
         }
         // The same run without a window says the same.
         std::string headlessArguments = c.arguments;
@@ -208,50 +209,6 @@ TEST_F(WindowedGame, AScreenshotThatCannotBeWrittenIsOneErrorAndTheRunGoesOn) {
     EXPECT_THAT(run.output, ::testing::HasSubstr("/proc/no-such-place"));
 }
 
-// A copy of the shipped content (its files linked, not copied) whose build list ends with one
-// more scene, given as its objects.
-fs::path contentWithScene(const fs::path& folder, const std::string& name, const std::string& objects) {
-    const fs::path shipped(GAME_CONTENT_DIR), content = folder / "content";
-    fs::create_directories(content / "scenes");
-    for (const auto& entry : fs::directory_iterator(shipped))
-        if (entry.path().filename() != "scenes" && entry.path().filename() != "scenes.json")
-            fs::create_directory_symlink(entry.path(), content / entry.path().filename());
-    for (const auto& entry : fs::directory_iterator(shipped / "scenes"))
-        fs::create_symlink(entry.path(), content / "scenes" / entry.path().filename());
-    Value list = engine::json::parse(gametest::readFile(shipped / "scenes.json"));
-    std::string names;
-    for (const Value& scene : list.find("scenes")->items()) names += "\"" + scene.asString() + "\", ";
-    std::ofstream(content / "scenes.json") << "{\"scenes\": [" + names + "\"" + name + "\"]}";
-    std::ofstream(content / "scenes" / (name + ".json")) << "{\"objects\": [" + objects + "]}";
-    return content;
-}
 
-TEST_F(WindowedGame, ScrollingWaterIsDrawnWhereItsScriptMovedItsTexture) {
-    // A camera looks down on a water plane: the lower half of the picture is all water.
-    const fs::path content = contentWithScene(folder.path(), "water", R"(
-      {"name": "Camera", "position": [0, 4, -6], "rotation": [35, 0, 0], "components": [
-        {"type": "Camera", "fields": {"clearColor": [0.6, 0.7, 0.8], "fogStart": 40, "fogEnd": 80}}]},
-      {"name": "Sun", "components": [{"type": "DirectionalLight", "fields": {"direction": [-0.3, -1, 0.4]}}]},
-      {"name": "Water", "scale": [40, 1, 40], "components": [
-        {"type": "MeshRenderer", "fields": {"shape": "plane", "color": [0.45, 0.65, 0.95], "texture": "Textures/water",
-                                            "textureScale": [0.25, 0.25], "tileByMetre": true}},
-        {"type": "WaterSimpleScript", "fields": {"offestValue": [0.004, 0.002]}}]})");
-    const std::string dir = (folder / "water-shots").string();
-    const GameRun run = runGame(common() + " --content " + content.string() + " --scene water --frames 31 --screenshot-every 15 " + dir);
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_THAT(run.output, ::testing::Not(::testing::HasSubstr("[error]")));
-    const ImagePixels a = engine::readImage(dir + "/frame-000015.png"), b = engine::readImage(dir + "/frame-000030.png");
-    ASSERT_EQ(a.rgba.size(), b.rgba.size());
-    int water = 0, changed = 0;
-    for (int y = kHeight / 2; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const std::size_t i = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
-            ++water;
-            int most = 0;
-            for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
-            changed += most > 2;
-        }
-    EXPECT_GT(changed, water / 2) << changed << " of " << water << " water pixels changed between the two frames";
-}
 
 }  // namespace

@@ -183,6 +183,45 @@ TEST_F(GameMenu, WinningUnlocksTheNextLevelAndTheLastLevelAlsoReportsGameOver) {
     }
 }
 
+// A scene after the levels (credits) is no level: winning the last level is game over and offers
+// no next level, unless the build list names the credits as that level's next scene; the list's
+// order, not the scenes' places, says which level follows which.
+TEST_F(GameMenu, TheBuildListSaysWhereEachLevelLeadsAndACreditsSceneAfterThemIsNoLevel) {
+    struct Case {
+        const char* name;
+        std::vector<engine::LevelInfo> levels;
+        int won;              // build index of the level won
+        bool nextShown;
+        int endEvents;        // the level's win, and game over after the last level
+        const char* loaded;   // by the next-level button
+        int unlocked;         // build index unlocked by the win, -1 none
+    };
+    const Case cases[] = {
+        {"LastLevelBeforeTheCredits", {{"level1", "level2"}, {"level2", ""}}, 3, false, 2, nullptr, -1},
+        {"FirstLevel", {{"level1", "level2"}, {"level2", ""}}, 2, true, 1, "level2", 3},
+        {"LastLevelLeadingToTheCredits", {{"level1", "level2"}, {"level2", "credits"}}, 3, true, 2, "credits", 4},
+        {"LevelsInTheirOwnOrder", {{"level2", "level1"}, {"level1", ""}}, 3, true, 1, "level1", 2},
+    };
+    builders["credits"] = [](engine::Engine& e) { e.createObject("Thanks"); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::prefs().deleteAll();
+        endEvents = 0;
+        engine.setBuildList({{0, "SceneCustomCode", ""}, {1, "menu", ""}, {2, "level1", ""}, {3, "level2", ""}, {4, "credits", ""}},
+                            c.levels);
+        engine.setSceneBuilder("credits", [this](engine::Engine& e) { builders["credits"](e); });
+        NGameMenu& m = startLevel(c.won);
+        m.OnWon();
+        EXPECT_EQ(shown("NextLevel"), c.nextShown);
+        EXPECT_EQ(endEvents, c.endEvents);
+        for (int index = 2; index <= 4; ++index) EXPECT_EQ(NMenu::isLevelLocked(index), index == c.unlocked) << index;
+        if (!c.loaded) continue;
+        m.OnNextLevelButton_Click();
+        frames(1);
+        EXPECT_EQ(engine.activeSceneName(), c.loaded);
+    }
+}
+
 TEST_F(GameMenu, TheButtonsLoadTheMenuTheSameLevelOrTheNextOne) {
     struct Case {
         void (NGameMenu::*press)();

@@ -243,6 +243,22 @@ TEST_F(MainMenu, PlayLoadsTheNextSceneOrTheNamedOne) {
     NMenu::SetNextLevelName("");
 }
 
+// The build list's levels: Play starts the first of them, wherever it stands in the list, and
+// "lockedLevels" / "autoUnlock" are the menu's rules until code sets them.
+TEST_F(MainMenu, PlayStartsTheBuildListsFirstLevelAndTheListGivesTheLockRules) {
+    engine.setBuildList({{0, "SceneCustomCode", ""}, {1, "menu", ""}, {2, "level1", ""}, {3, "level2", ""}},
+                        {{"level2", "level1"}, {"level1", ""}}, {.lockedLevels = true, .autoUnlock = true});
+    EXPECT_TRUE(NMenu::LockedLevels());
+    EXPECT_TRUE(NMenu::AutoUnlock());
+    NMenu& m = startMenu();
+    m.OnPlayButton_Click();
+    frames(1);
+    EXPECT_EQ(engine.activeSceneName(), "level2");
+    NMenu::SetAutoUnlock(false);
+    EXPECT_FALSE(NMenu::AutoUnlock()) << "code wins over the build list";
+    EXPECT_TRUE(NMenu::LockedLevels());
+}
+
 TEST_F(MainMenu, TheLockStoreSurvivesARestart) {
     EXPECT_FALSE(NMenu::isLevelLocked(3));
     NMenu::UnlockLevel(3);

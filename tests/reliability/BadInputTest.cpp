@@ -116,7 +116,7 @@ TEST_P(BadContent, OneErrorNamingTheFileThenTheGameGoesOnOrEndsWithOne) {
     // The error names the file: by its path, by its resource name, or by the name its own messages
     // give it ("MBuildParams" for vo_builds.txt).
     const std::string name = file.filename().string();
-    std::string resourcePath = (fs::path(c.file).parent_path() / file.stem()).string();  // "Resources/Animators/Soldier"
+    std::string resourcePath = (fs::path(c.file).parent_path() / file.stem()).string();  // "Resources/Animators/Marker"
     if (resourcePath.starts_with("Resources/")) resourcePath.erase(0, 10);
     const bool named = result.output.find(name) != std::string::npos ||
                        result.output.find("\"" + resourcePath + "\"") != std::string::npos ||
@@ -149,7 +149,7 @@ std::vector<Case> cases() {
         {"scenes/menu.json", Outcome::GoesOn, Outcome::ExitsWithOne, nullptr},
         {"scenes/level1.json", Outcome::GoesOn, Outcome::ExitsWithOne, nullptr},
         {"templates/GameMenu.json", Outcome::GoesOn, Outcome::GoesOn, nullptr},
-        {"Resources/Animators/Soldier.json", Outcome::GoesOn, Outcome::GoesOn, nullptr},
+        {"Resources/Animators/Marker.json", Outcome::GoesOn, Outcome::GoesOn, nullptr},
         {"StreamingAssets/vo_builds.txt", Outcome::ExitsWithOne, Outcome::ExitsWithOne, "MBuildParams"},
         {"StreamingAssets/vo_project.txt", Outcome::ExitsWithOne, Outcome::ExitsWithOne, "MProjectInfo"},
         {"Resources/loc.xml", Outcome::GoesOn, Outcome::GoesOn, nullptr},

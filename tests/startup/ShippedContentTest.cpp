@@ -88,7 +88,7 @@ TEST_F(ShippedContent, TheConfigurationIsOurOwnReleaseBuild) {
     using VoConfigsParser::VoProjectInfoInside;
     ASSERT_TRUE(VoBuildParamsInside::_loaded);
     ASSERT_TRUE(VoProjectInfoInside::_loaded);
-    EXPECT_EQ(VoBuildParamsInside::bundle, "com.fpsgame.shooter");
+    EXPECT_EQ(VoBuildParamsInside::bundle, "com.fpsgame.fixture");
     EXPECT_TRUE(VoBuildParamsInside::hasBanner);
     EXPECT_EQ(VoBuildParamsInside::build_type, "release");
     const VoConfigsParser::TextList languages{"EN", "RU", "DE", "FR", "ES", "IT", "PT", "JA", "KO", "ZH"};

@@ -132,6 +132,35 @@ std::vector<float> impact(double freq, std::uint32_t seed) {
     return stereo(x);
 }
 
+// The player's hit marker: a short bright tick, two close partials that die in 60 ms.
+std::vector<float> hitTick() {
+    const int n = kRate * 7 / 100;
+    std::vector<double> x(n);
+    for (int i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double attack = std::min(1.0, t / 0.001);
+        x[static_cast<std::size_t>(i)] =
+            attack * std::exp(-t * 70) * (0.6 * std::sin(2 * kPi * 1850 * t) + 0.4 * std::sin(2 * kPi * 2780 * t));
+    }
+    return stereo(x);
+}
+
+// A footstep on hard ground: a dull thud of low-passed noise with a little grit on top.
+std::vector<float> footstep(std::uint32_t seed) {
+    const int n = kRate * 12 / 100;
+    std::vector<double> x(n);
+    Noise noise{seed};
+    OnePole low(420), grit(2600);
+    for (int i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double attack = std::min(1.0, t / 0.004);
+        x[static_cast<std::size_t>(i)] =
+            attack * (std::exp(-t * 45) * low.run(noise.next()) * 2.2 + std::exp(-t * 90) * grit.run(noise.next()) * 0.35 +
+                      std::exp(-t * 60) * 0.5 * std::sin(2 * kPi * 85 * t));
+    }
+    return stereo(x);
+}
+
 // A note of a soft bell-like synth voice, added into a stereo buffer.
 void bell(std::vector<float>& out, double at, double freq, double length, double level, double pan) {
     const int start = static_cast<int>(at * kRate);
@@ -355,6 +384,9 @@ int main(int argc, char** argv) {
             effects.push_back({"Hit1", impact(180, 201)});
             effects.push_back({"Hit2", impact(240, 202)});
             effects.push_back({"Hit3", impact(140, 203)});
+            effects.push_back({"EnemyShot", gunshot(0.82, 111)});  // lower and darker than the player's own
+            effects.push_back({"Marker", hitTick()});
+            effects.push_back({"Step", footstep(301)});
         } else {
             effects.push_back({"Coin", coinPickup()});
             effects.push_back({"Swish", swish()});

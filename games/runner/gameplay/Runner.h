@@ -35,7 +35,8 @@ public:
     int lanes = 3;                 // lane 0 is the leftmost; the runner starts in the middle one
     float laneChangeSeconds = 0.16f;
     float swipePixels = 40;        // sideways travel of a touch that counts as a swipe
-    int coinGoal = 10;             // coins needed at the finish
+    static constexpr int kDefaultCoinGoal = 10;
+    int coinGoal = kDefaultCoinGoal;  // coins needed at the finish; --check-content wants as many coins
     engine::UILabel* CoinCounter = nullptr;  // shows "collected/goal"; found by name when unset
     engine::Object* Finish = nullptr;        // lit (FinishLit shown) once the goal is met
     engine::Object* FinishLit = nullptr;

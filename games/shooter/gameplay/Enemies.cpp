@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using engine::Vec3;
+
 engine::Quat nlerp(engine::Quat a, engine::Quat b, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     if (a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z < 0) b = {-b.w, -b.x, -b.y, -b.z};
@@ -77,10 +79,21 @@ void Prot::Shoot1() {
     if (!Vilet) return;
     const engine::Vec3 p = Vilet->transform().position();
     const engine::Vec3 e = Vilet->transform().eulerAngles();
-    const engine::Quat r = engine::Quat::euler(0, e.y, e.z);
-    if (PulaPr) engine().instantiate(*PulaPr, p, r);
-    if (Eff) engine().destroy(engine().instantiate(*Eff, p, r), 1.0f);
+    Gameplay::fireShot(engine(), PulaPr, Eff, p, engine::Quat::euler(0, e.y, e.z));  // level: no pitch
+    const Vec3 heard = Player ? Player->transform().position() : p;
+    Gameplay::playSoundAt("EnemyShot", shotVolume(engine::distance(heard, p)), Player ? shotPan(Player->transform(), p) : 0.0f);
 }
+
+float Prot::shotPan(const engine::Transform& listener, Vec3 from) {
+    Vec3 d = from - listener.position();
+    d.y = 0;
+    const float len = engine::distance(d, Vec3{});
+    if (len < 1e-4f) return 0;
+    const Vec3 right = listener.right();
+    return 0.8f * std::clamp((d.x * right.x + d.z * right.z) / len, -1.0f, 1.0f);
+}
+
+float Prot::shotVolume(float distance) { return std::clamp(3.0f / (3.0f + std::max(0.0f, distance)), 0.08f, 1.0f) ; }
 
 void Pula::onFrame() {
     if (Gameplay::levelState() != NGameMenuState::Normal) return;
@@ -91,18 +104,28 @@ void Pula::onTriggerEntered(const engine::Collision& c) {
     engine::Engine& e = engine();
     if (c.otherTag == "Player") {
         if (engine::Object* p = e.find("player"))
-            if (auto* player = p->getComponent<::Player>()) player->Damage(0.05f);
+            if (auto* player = p->getComponent<::Player>()) {
+                // The shot came from behind the bullet, along its line.
+                player->HitFrom(transform().position() - transform().forward() * 5.0f);
+                player->Damage(0.05f);
+            }
         e.destroy(object());
     }
-    if (c.otherTag == "Loca") e.destroy(object());
+    if (c.otherTag == "Loca") {
+        if (Puff) e.destroy(e.instantiate(*Puff, transform().position() - transform().forward() * 0.15f, transform().rotation()), 1.0f);
+        e.destroy(object());
+    }
     if (c.otherTag == "Prot" && c.other) {
         // Each enemy counts once, when it is killed: a second bullet into a dying one is absorbed.
         Prot* enemy = c.other->getComponent<Prot>();
-        if (!enemy || enemy->Die()) {
+        const bool killed = !enemy || enemy->Die();
+        ::Player* player = nullptr;
+        if (engine::Object* p = e.find("player")) player = p->getComponent<::Player>();
+        if (killed) {
             e.destroy(*c.other, 1.5f);
-            if (engine::Object* p = e.find("player"))
-                if (auto* player = p->getComponent<::Player>()) player->prot += 1;
+            if (player) player->prot += 1;
         }
+        if (byPlayer && player) player->LandedHit(killed);
         e.destroy(object());
     }
 }
@@ -136,7 +159,10 @@ void registerEnemies(engine::Registry& r) {
             if (!p.Vilet) throw engine::CheckError("Vilet", "not set: the enemy has no muzzle");
             if (!p.PulaPr) throw engine::CheckError("PulaPr", "not set: the enemy has no bullet");
         });
-    r.add<Pula>("Pula", "A bullet: flies straight, hurts the player, kills enemies").check([](const Pula& p) {
+    r.add<Pula>("Pula", "A bullet: flies straight, hurts the player, kills enemies")
+        .field("byPlayer", &Pula::byPlayer, "Fired by the player: a hit shows the player's hit marker")
+        .field("Puff", &Pula::Puff, "Template of the puff left where the bullet strikes a wall")
+        .check([](const Pula& p) {
         const auto* c = p.object().getComponent<physics::Collider>();
         if (!c || !c->isTrigger) throw engine::CheckError("Collider", "a bullet needs a trigger Collider");
     });

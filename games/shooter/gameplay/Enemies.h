@@ -16,6 +16,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Object.h"
 #include "platform/core/Reflection.h"
 
 class Prot : public engine::Component {
@@ -38,6 +39,10 @@ public:
     void onTriggerEntered(const engine::Collision& c) override;
 
     void Shoot1();
+    // How loud an enemy's shot is heard from `distance` units (1 up close, fading with distance).
+    static float shotVolume(float distance);
+    // Where it is heard: -0.8 straight to the listener's left .. 0.8 to its right (never one ear only).
+    static float shotPan(const engine::Transform& listener, engine::Vec3 from);
 
     // A bullet's hit: falls from its pose ("dead2" from the second shooting pose, else "dead1").
     // True for the hit that killed it; a hit on an enemy already dying changes nothing.
@@ -51,8 +56,14 @@ private:
     bool dying_ = false;
 };
 
+// A bullet may also say it is the player's (`byPlayer`: its hits on enemies are the player's hits,
+// with their marker and sound) and name a puff (`Puff`, a template made where it strikes a "Loca"
+// object).
 class Pula : public engine::Component {
 public:
+    bool byPlayer = false;
+    engine::Object* Puff = nullptr;
+
     void onFrame() override;
     void onTriggerEntered(const engine::Collision& c) override;
 };

@@ -8,10 +8,16 @@
 //   Gameplay::reportWon();
 
 #include "menus/NMenuState.h"
+#include "platform/core/Math.h"
 
 #include <functional>
 #include <optional>
 #include <string>
+
+namespace engine {
+class Engine;
+class Object;
+}  // namespace engine
 
 namespace Gameplay {
 
@@ -21,11 +27,21 @@ NGameMenuState levelState();
 void reportWon();
 void reportLost();
 
+// A shot: a copy of the bullet template and of the muzzle-flash template (gone after 1 s) at the
+// muzzle, facing where it faces. Either template may be none. The player and the soldiers fire so.
+void fireShot(engine::Engine& engine, const engine::Object* bullet, const engine::Object* flash, engine::Vec3 at,
+              engine::Quat facing);
+
 // A sound effect by name, at volume 1, through the scene's sound player.
 void playSound(const std::string& name);
+// A sound of the world at the volume given (a far enemy's shot is quieter), placed in stereo:
+// pan -1 left of the listener .. 1 right.
+void playSoundAt(const std::string& name, float volume, float pan = 0);
 
-// Tests: watch the sounds that play; none stops watching.
+// Tests: watch the sounds that play (with the volume and pan of playSoundAt, 1 and 0 for the
+// others); none stops watching.
 void setSoundObserver(std::function<void(const std::string&)> observer);
+void setVolumeObserver(std::function<void(const std::string&, float volume, float pan)> observer);
 // Tests: a level state that stands in for the in-game menu's while set.
 void setLevelStateOverride(std::optional<NGameMenuState> state);
 

@@ -1,10 +1,13 @@
 #include "gameplay/Player.h"
 
+#include "audio/UserSettings.h"
 #include "gameplay/LevelLink.h"
+#include "gameplay/RunRecord.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
+#include "platform/ui/Widgets.h"
 
 #include <algorithm>
 #include <charconv>
@@ -36,11 +39,22 @@ void Player::onFrame() {
     if (Gameplay::levelState() != NGameMenuState::Normal) return;
     const float dt = engine::time().deltaTime;
 
-    protsText_ = shortestDecimal(prot) + "/9";
+    // The counter stops at its goal: kills past it (a level may hold more soldiers) add nothing to it.
+    protsText_ = shortestDecimal(std::min(prot, static_cast<float>(goal))) + "/" + std::to_string(goal);
     if (Prots) Prots->text = protsText_;
     rotateView();
-    if (forw) transform().translate(engine::Vec3{0, 0, 1} * dt, true);
-    if (back) transform().translate(engine::Vec3{0, 0, -1} * dt, true);
+    kick_ *= std::exp(-10 * dt);
+    transform().setRotation(engine::slerp(transform().rotation(), engine::Quat::euler(x - kick_, y, 0), std::min(1.0f, dt * 30)));
+    if (forw) transform().translate(engine::Vec3{0, 0, 1} * (pace * dt), true);
+    if (back) transform().translate(engine::Vec3{0, 0, -1} * (pace * dt), true);
+    if (forw != back) {
+        stepDistance_ += pace * dt;
+        if (stepDistance_ >= 0.8f) {
+            stepDistance_ -= 0.8f;
+            Gameplay::playSound("Step");
+        }
+    }
+    RunRecord::addPlayTime(dt);
     if (shoot) {
         if (Anim) Anim->SetTrigger("shoot");
         shoot = false;
@@ -49,33 +63,39 @@ void Player::onFrame() {
         Gameplay::playSound("Lose");
         Gameplay::reportLost();
     }
-    if (prot >= 9 && Finish) Finish->setActive(true);
+    if (prot >= static_cast<float>(goal) && Finish) Finish->setActive(true);
 }
 
 void Player::rotateView() {
     const engine::Input& in = engine::input();
-    for (i = 0; i < in.touchCount(); ++i)
-        if (in.touchCount() > 0 && in.touches()[i].phase == engine::TouchPhase::Moved) swipe(i);
+    const auto roots = engine().findComponents<engine::UIRoot>();
+    for (i = 0; i < in.touchCount(); ++i) {
+        const engine::Touch& t = in.touches()[i];
+        if (t.phase != engine::TouchPhase::Moved) continue;
+        // A thumb that slides on the fire or walk button is still pressing it, not looking around.
+        bool taken = false;
+        for (const engine::UIRoot* r : roots) taken = taken || r->tookTouch(t.fingerId);
+        if (!taken) swipe(i);
+    }
 }
 
 void Player::swipe(int touch) {
-    const float dt = engine::time().deltaTime;
+    // Degrees per point of movement: a drag turns as far at 30 frames a second as at 60.
+    const float k = lookSpeed > 0 ? lookSpeed : UserSettings::LookDegreesPerPoint();
     const engine::Vec2 d = engine::input().touches()[touch].deltaPosition;
-    x = x + dt * (d.y * -30);
-    y = y + dt * (d.x * 30);
+    x = x + d.y * -k;
+    y = y + d.x * k;
     x = ClampAngle(x, -40, 40);
     y = ClampAngle(y, -720, 720);
-    const float t = std::min(1.0f, dt * 30);
-    transform().setRotation(engine::slerp(transform().rotation(), engine::Quat::euler(x, y, 0), t));
 }
 
 void Player::Shooting() {
     Gameplay::playSound("GUN");
+    ++shotsFired_;
+    RunRecord::addShot();
+    kick_ = std::min(kick_ + kickDegrees, kickDegrees * 2.5f);
     if (!Vilet) return;
-    const engine::Vec3 p = Vilet->transform().position();
-    const engine::Quat r = Vilet->transform().rotation();
-    if (PulaPr) engine().instantiate(*PulaPr, p, r);
-    if (Eff) engine().destroy(engine().instantiate(*Eff, p, r), 1.0f);
+    Gameplay::fireShot(engine(), PulaPr, Eff, Vilet->transform().position(), Vilet->transform().rotation());
 }
 
 void Player::Reload() { Gameplay::playSound("Gun_Ammo"); }
@@ -83,7 +103,24 @@ void Player::Reload() { Gameplay::playSound("Gun_Ammo"); }
 void Player::Damage(float damag) {
     if (XP) XP->setValue(XP->value - damag);  // the slider keeps 0..1
     else health_ = std::clamp(health_ - damag, 0.0f, 1.0f);
+    ++hitsTaken_;
+    Gameplay::playSound("Hit");
     for (const engine::OperationBinding& b : OnHit) engine().invoke(b);
+}
+
+void Player::HitFrom(engine::Vec3 from) {
+    const engine::Vec3 at = transform().position();
+    const float bearing = std::atan2(from.x - at.x, from.z - at.z) * 180 / 3.14159265f;
+    float rel = bearing - transform().eulerAngles().y;
+    while (rel > 180) rel -= 360;
+    while (rel < -180) rel += 360;
+    lastHitBearing_ = rel;
+}
+
+void Player::LandedHit(bool killed) {
+    ++hitsLanded_;
+    RunRecord::addHit(killed);
+    Gameplay::playSound("Marker");
 }
 
 void Player::onContactStarted(const engine::Collision& c) {
@@ -104,10 +141,14 @@ void registerPlayer(engine::Registry& r) {
         .field("Vilet", &Player::Vilet, "The muzzle: where and which way every shot leaves")
         .field("XP", &Player::XP, "The health bar slider (default: the in-game menu's \"HealthBar\")")
         .field("Eff", &Player::Eff, "Template of the muzzle flash")
-        .field("Finish", &Player::Finish, "The finish, hidden until nine kills; touching it wins")
+        .field("Finish", &Player::Finish, "The finish, hidden until the kill goal is met; touching it wins")
         .field("Prots", &Player::Prots, "The kill counter label (default: the in-game menu's \"KillCounter\")")
         .field("prot", &Player::prot, "Enemies killed so far")
+        .field("goal", &Player::goal, "Kills that open the finish; the counter reads \"kills/goal\" and stops at it")
         .field("OnHit", &Player::OnHit, "Operations called each time a bullet hurts the player (a camera rock, a red flash)")
+        .field("pace", &Player::pace, "Walking speed in units a second")
+        .field("lookSpeed", &Player::lookSpeed, "Degrees of turn per point of finger movement; 0: the player's setting")
+        .field("kickDegrees", &Player::kickDegrees, "How far the view kicks up on each shot, in degrees")
         .operation("OnForward", &Player::OnForward)
         .operation("OffForward", &Player::OffForward)
         .operation("OnBack", &Player::OnBack)

@@ -4,6 +4,7 @@
 #include "gameplay/Enemies.h"
 #include "gameplay/MotionScripts.h"
 #include "gameplay/Player.h"
+#include "gameplay/PlayerFeedback.h"
 #include "gameplay/PlayerControls.h"
 #include "gameplay/SplineMove.h"
 
@@ -12,6 +13,7 @@ namespace Gameplay {
 void registerGameplayComponents(engine::Registry& registry) {
     registerDemoComponents(registry);
     registerPlayer(registry);
+    registerPlayerFeedback(registry);
     registerPlayerControls(registry);
     registerEnemies(registry);
     registerMotionScripts(registry);

@@ -46,6 +46,15 @@ TEST(Autoplay, WinsEveryLevelInOrderFromBootThenReturnsToTheMenuAndExitsCleanly)
                                                          "GameOver, parametr: mode=Standard"));
     EXPECT_THAT(log, ::testing::HasSubstr("Autoplay: back in the menu, quitting"));
     EXPECT_THAT(log, ::testing::HasSubstr("nameButton=Play"));
+    // The soldiers fight back: every level costs the demo player health on the way.
+    for (const char* level : {"level1", "level2", "level3"}) {
+        const std::string mark = std::string("Autoplay: left ") + level + " with health ";
+        const std::size_t at = log.find(mark);
+        ASSERT_NE(at, std::string::npos) << level;
+        const float health = std::stof(log.substr(at + mark.size(), 4));
+        EXPECT_GT(health, 0) << level;
+        EXPECT_LT(health, 1.0f) << level << " was won at full health";
+    }
     EXPECT_THAT(log, ::testing::HasSubstr("nameButton=NextLevel"));
 }
 

@@ -216,4 +216,42 @@ TEST_F(EnemiesTest, ShootFiresLevelWhateverTheMuzzlePitch) {
     EXPECT_EQ(liveBullets(), 1);
 }
 
+// An enemy's shot is heard from where it was fired: louder near, quieter far, on the side of the
+// listener it came from.
+TEST_F(EnemiesTest, EnemyShotsAreHeardByDistanceAndSide) {
+    struct Heard {
+        std::string name;
+        float volume, pan;
+    };
+    std::vector<Heard> heard;
+    Gameplay::setVolumeObserver([&](const std::string& n, float v, float pan) { heard.push_back({n, v, pan}); });
+    Player& p = makePlayer({0, 0, 0});  // facing +z: +x is its right
+    struct Case {
+        const char* what;
+        Vec3 at;
+        float minVolume, maxVolume;
+        float pan;
+    };
+    const Case cases[] = {
+        {"close, to the right", {2, 0, 0}, 0.5f, 1.0f, 0.8f},
+        {"far, to the left", {-20, 0, 0}, 0.05f, 0.2f, -0.8f},
+        {"straight ahead", {0, 0, 6}, 0.25f, 0.5f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard.clear();
+        Prot& e = makeEnemy(c.at, 0);
+        e.Player = &p.object();
+        e.Shoot1();
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].name, "EnemyShot");
+        EXPECT_GE(heard[0].volume, c.minVolume);
+        EXPECT_LE(heard[0].volume, c.maxVolume);
+        EXPECT_NEAR(heard[0].pan, c.pan, 0.05f);
+        world.destroy(e.object());
+        frames(1);
+    }
+    Gameplay::setVolumeObserver(nullptr);
+}
+
 }  // namespace

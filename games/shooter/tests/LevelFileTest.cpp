@@ -36,6 +36,14 @@ Value* findObject(Value& objects, const std::string& name) {
     return nullptr;
 }
 
+// The fields a placed template's copy sets on its root's component of that type.
+Value* placedFields(Value& placement, const std::string& type) {
+    if (!placement.find("fields")) placement.set("fields", Value::object());
+    Value& all = *placement.find("fields");
+    if (!all.find(type)) all.set(type, Value::object());
+    return all.find(type);
+}
+
 Value* findComponent(Value& object, const std::string& type) {
     for (Value& c : object.find("components")->items())
         if (c.find("type")->asString() == type) return &c;
@@ -46,7 +54,8 @@ class LevelFileTest : public GameplayWorld {
 protected:
     // A content folder with the shipped templates and controllers and one level, "level", made
     // from level1.json by `edit`; returns what loading it throws ("" when it loads).
-    std::string load(const std::function<void(Value& objects)>& edit, const std::string& extraController = "") {
+    std::string load(const std::function<void(Value& objects)>& edit, const std::string& extraController = "",
+                     const std::function<void(Value& soldier)>& editSoldier = {}) {
         engine::test::TempFolder dir;
         const fs::path content(GAME_CONTENT_DIR);
         fs::create_directories(dir / "scenes");
@@ -54,6 +63,11 @@ protected:
         fs::create_directories(dir / "Resources/Animators");
         fs::copy(content / "Resources/Animators", dir / "Resources/Animators");
         if (!extraController.empty()) std::ofstream(dir / "Resources/Animators/Broken.json") << extraController;
+        if (editSoldier) {
+            Value soldier = engine::json::parse(readFile(content / "templates/Soldier.json"));
+            editSoldier(soldier);
+            std::ofstream(dir / "templates/Soldier.json", std::ios::trunc) << engine::json::write(soldier, 1);
+        }
         Value level = engine::json::parse(readFile(content / "scenes/level1.json"));
         edit(*level.find("objects"));
         std::ofstream(dir / "scenes/level.json") << engine::json::write(level, 1);
@@ -95,6 +109,45 @@ TEST_F(LevelFileTest, ShippedLevelsLoadWithNineEnemiesOrMoreAndEverythingTheyNee
     }
 }
 
+// Each level's counter reads against its own goal, so killing every soldier never shows more kills
+// than the goal ("10/9"), and the finish opens once the goal is met.
+// The level's goal opens its finish and the counter never reads past it, however many of the
+// level's soldiers go down (levels 2 and 3 hold more than nine).
+TEST_F(LevelFileTest, TheGoalOpensTheFinishAndTheCounterNeverPassesIt) {
+    for (const char* name : {"level1", "level2", "level3"}) {
+        SCOPED_TRACE(name);
+        engine::Engine e({.contentDir = GAME_CONTENT_DIR});
+        e.setPhysics(physics::makeCollisionWorld());
+        e.loadBuildList();
+        e.setBuildList({*std::find_if(e.buildList().begin(), e.buildList().end(), [&](auto& s) { return s.name == name; })});
+        ASSERT_NO_THROW(e.loadFirstScene());
+        e.runFrame();
+        Player* player = e.find("player")->getComponent<Player>();
+        const int soldiers = static_cast<int>(e.findAllWithTag("Prot").size());
+        ASSERT_GE(soldiers, player->goal);
+        const std::string full = std::to_string(player->goal) + "/" + std::to_string(player->goal);
+        player->prot = static_cast<float>(player->goal) - 1;
+        e.runFrame();
+        EXPECT_FALSE(player->Finish->activeSelf()) << "one kill short of the goal";
+        player->prot = static_cast<float>(player->goal);
+        e.runFrame();
+        EXPECT_EQ(player->protsText(), full);
+        EXPECT_TRUE(player->Finish->activeSelf());
+        player->prot = static_cast<float>(soldiers);
+        e.runFrame();
+        EXPECT_EQ(player->protsText(), full) << "every soldier down";
+    }
+}
+
+TEST(ShooterDesktopKeys, TheShippedTableBindsTheMovementAndFireKeys) {
+    using engine::KeyCode;
+    const auto map = engine::DesktopKeyMap::load(std::string(GAME_CONTENT_DIR) + "/desktop_keys.json");
+    for (KeyCode key : {KeyCode::W, KeyCode::UpArrow, KeyCode::S, KeyCode::DownArrow, KeyCode::Space})
+        EXPECT_NE(map.widgetFor(key), nullptr) << engine::keyName(key);
+    EXPECT_EQ(*map.widgetFor(KeyCode::W), *map.widgetFor(KeyCode::UpArrow));
+    EXPECT_EQ(*map.widgetFor(KeyCode::S), *map.widgetFor(KeyCode::DownArrow));
+}
+
 // On a desktop a key reaches the level only as a key; the desktop key table turns W and Space into
 // fingers on the menu's Forward and Fire buttons, as the window does, and only those walk and fire.
 TEST_F(LevelFileTest, ShippedLevelsWalkAndFireByTheirButtonsNotByKeysAlone) {
@@ -130,13 +183,13 @@ TEST_F(LevelFileTest, ShippedLevelsWalkAndFireByTheirButtonsNotByKeysAlone) {
     EXPECT_LT(engine::distance(p.transform().position(), start), 1e-4f) << "W alone walks nobody";
     EXPECT_EQ(count("GUN"), 0) << "Space alone fires nothing";
 
-    // Through the table: a second of W walks one unit forward, Space fires once.
+    // Through the table: a second of W walks the level's pace forward, Space fires once.
     pressKey(engine::KeyCode::W, true);
     EXPECT_TRUE(p.forw);
     frames(59);
     pressKey(engine::KeyCode::W, false);
     EXPECT_FALSE(p.forw);
-    EXPECT_NEAR(engine::distance(p.transform().position(), start), 1.0f, 0.05f);
+    EXPECT_NEAR(engine::distance(p.transform().position(), start), p.pace, 0.05f * p.pace);
     pressKey(engine::KeyCode::Space, true);
     pressKey(engine::KeyCode::Space, false);
     frames(60);
@@ -214,8 +267,7 @@ TEST_F(LevelFileTest, PlayerWithoutColliderNamesTheObjectAndField) {
 
 TEST_F(LevelFileTest, EnemyWithoutMuzzleNamesTheObjectAndField) {
     const std::string error = load([](Value& objects) {
-        Value* enemy = findObject(objects, "Prot4");
-        findComponent(*enemy, "Prot")->find("fields")->set("Vilet", nullptr);
+        placedFields(*findObject(objects, "Prot4"), "Prot")->set("Vilet", nullptr);
     });
     EXPECT_THAT(error, ::testing::AllOf(::testing::HasSubstr("level.json"), ::testing::HasSubstr("object \"Prot4\""),
                                         ::testing::HasSubstr("field \"Vilet\""), ::testing::HasSubstr("no muzzle")));
@@ -223,7 +275,7 @@ TEST_F(LevelFileTest, EnemyWithoutMuzzleNamesTheObjectAndField) {
 
 TEST_F(LevelFileTest, MuzzleNamingAMissingObjectNamesTheField) {
     const std::string error = load([](Value& objects) {
-        findComponent(*findObject(objects, "Prot2"), "Prot")->find("fields")->set("Vilet", "NoSuchMuzzle");
+        placedFields(*findObject(objects, "Prot2"), "Prot")->set("Vilet", "NoSuchMuzzle");
     });
     EXPECT_THAT(error, ::testing::AllOf(::testing::HasSubstr("object \"Prot2\""), ::testing::HasSubstr("field \"Vilet\""),
                                         ::testing::HasSubstr("NoSuchMuzzle")));
@@ -232,7 +284,7 @@ TEST_F(LevelFileTest, MuzzleNamingAMissingObjectNamesTheField) {
 TEST_F(LevelFileTest, ControllerNamingAMissingStateNamesTheControllerAndTheEnemy) {
     const std::string error = load(
         [](Value& objects) {
-            findComponent(*findObject(objects, "Prot7"), "Animator")->find("fields")->set("controller", "Animators/Broken");
+            placedFields(*findObject(objects, "Prot7"), "Animator")->set("controller", "Animators/Broken");
         },
         R"({"clips": {"Walk": {"length": 1, "loop": true}}, "states": [{"name": "Walk", "clip": "Walk"}],
             "transitions": [{"from": "Walk", "to": "Shoot", "atEnd": true}]})");
@@ -244,18 +296,19 @@ TEST_F(LevelFileTest, ControllerNamingAMissingStateNamesTheControllerAndTheEnemy
 TEST_F(LevelFileTest, ControllerNamingAMissingClipNamesIt) {
     const std::string error = load(
         [](Value& objects) {
-            findComponent(*findObject(objects, "Prot1"), "Animator")->find("fields")->set("controller", "Animators/Broken");
+            placedFields(*findObject(objects, "Prot1"), "Animator")->set("controller", "Animators/Broken");
         },
         R"({"clips": {"Walk": {"length": 1}}, "states": [{"name": "Walk", "clip": "Run"}]})");
     EXPECT_THAT(error, ::testing::AllOf(::testing::HasSubstr("object \"Prot1\""), ::testing::HasSubstr("no clip named \"Run\"")));
 }
 
 TEST_F(LevelFileTest, ControllerPosingAPartTheModelLacksNamesThePart) {
-    const std::string error = load([](Value& objects) {
-        Value* body = findObject(objects, "Prot3")->find("children");
+    // The soldiers are copies of the Soldier template: its model loses a leg, and every copy with it.
+    const std::string error = load([](Value&) {}, "", [](Value& soldier) {
+        Value* body = soldier.find("children");
         body->items()[0].find("children")->items().erase(body->items()[0].find("children")->items().begin());  // LegL
     });
-    EXPECT_THAT(error, ::testing::AllOf(::testing::HasSubstr("object \"Prot3\""), ::testing::HasSubstr("field \"controller\""),
+    EXPECT_THAT(error, ::testing::AllOf(::testing::HasSubstr("object \"Prot1\""), ::testing::HasSubstr("field \"controller\""),
                                         ::testing::HasSubstr("\"Body/LegL\"")));
 }
 

@@ -1,7 +1,9 @@
 // The player on the headless clock: walking, swipes and their clamps, the weapon's animation and
 // its shots, damage and the loss, kills and the finish, and what stands still while paused.
 #include "GameplayWorld.h"
+#include "audio/UserSettings.h"
 #include "gameplay/PlayerControls.h"
+#include "platform/input/WidgetPress.h"
 
 #include <cmath>
 
@@ -46,6 +48,7 @@ class Swipes : public PlayerTest, public ::testing::WithParamInterface<SwipeCase
 TEST_P(Swipes, TurnTheViewWithinTheClamps) {
     const SwipeCase& c = GetParam();
     Player& p = makePlayer();
+    p.lookSpeed = 0.5f;
     Vec2 at{640, 360};
     int frame = 0;
     feed = [&](engine::Input& in) {
@@ -59,7 +62,7 @@ TEST_P(Swipes, TurnTheViewWithinTheClamps) {
     EXPECT_NEAR(p.y, c.yaw, 1e-3f);
 }
 
-// Each moved frame adds dt * 30 = 0.5 degrees per pixel.
+// Each point of movement turns lookSpeed = 0.5 degrees.
 INSTANTIATE_TEST_SUITE_P(View, Swipes,
                          ::testing::Values(SwipeCase{"RightTurnsRight", {10, 0}, 6, 0, 30},
                                            SwipeCase{"UpLooksUp", {0, 10}, 4, -20, 0},
@@ -73,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(View, Swipes,
 
 TEST_F(PlayerTest, TwoFingersEachAddTheirSwipe) {
     Player& p = makePlayer();
+    p.lookSpeed = 0.5f;
     int frame = 0;
     feed = [&](engine::Input& in) {
         if (frame == 0) {
@@ -86,6 +90,111 @@ TEST_F(PlayerTest, TwoFingersEachAddTheirSwipe) {
     };
     frames(3);
     EXPECT_NEAR(p.y, 10, 1e-3f);
+}
+
+// The turn follows the finger, not the clock: the same 100-point drag turns as far at 30, 60 and
+// 144 frames a second, and as far as the look sensitivity says (25 degrees at the default).
+TEST(PlayerAiming, ADragTurnsByItsLengthWhateverTheFrameRate) {
+    struct Case {
+        const char* what;
+        double frameStep;
+        int moves;  // the drag split into this many frames
+        float lookSpeed;
+        float yaw;
+    };
+    const Case cases[] = {
+        {"60 fps", 1.0 / 60, 10, 0, 25},  {"30 fps", 1.0 / 30, 5, 0, 25},       {"144 fps", 1.0 / 144, 20, 0, 25},
+        {"one frame", 1.0 / 60, 1, 0, 25}, {"own speed", 1.0 / 60, 10, 0.1f, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game::registerAllComponents(game::linkedGame());
+        engine::setResources(std::make_shared<engine::Resources>(GAME_CONTENT_DIR));
+        engine::setInput(nullptr);
+        engine::Engine world({.contentDir = GAME_CONTENT_DIR, .frameStep = c.frameStep});
+        world.setPhysics(physics::makeCollisionWorld());
+        engine::Object& o = world.createObject("player");
+        auto* col = o.addComponent<physics::Collider>();
+        col->shape = physics::Shape::Capsule;
+        col->body = physics::Body::Blocked;
+        auto* p = o.addComponent<Player>();
+        p->lookSpeed = c.lookSpeed;
+        int frame = 0;
+        engine::Vec2 at{640, 360};
+        world.addFrameStartHook([&] {
+            engine::Input& in = engine::input();
+            in.beginFrame();
+            if (frame == 0) in.touchBegin(0, at);
+            else if (frame <= c.moves) in.touchMove(0, at = at + Vec2{100.0f / c.moves, 0});
+            ++frame;
+        });
+        for (int k = 0; k < c.moves + 3; ++k) world.runFrame();
+        EXPECT_NEAR(p->y, c.yaw, 1e-3f);
+        // The view itself gets there too: it eases toward the look every frame.
+        for (int k = 0; k < 60; ++k) world.runFrame();
+        EXPECT_NEAR(o.transform().eulerAngles().y, c.yaw, 0.05f);
+        engine::setResources(nullptr);
+        engine::setInput(nullptr);
+    }
+}
+
+TEST_F(PlayerTest, ALookSensitivityOfTheSettingsTurnsFasterOrSlower) {
+    Player& p = makePlayer();
+    Vec2 at{640, 360};
+    int frame = 0;
+    feed = [&](engine::Input& in) {
+        if (frame == 0) in.touchBegin(0, at);
+        else if (frame == 1) in.touchMove(0, at = at + Vec2{100, 0});
+        ++frame;
+    };
+    struct Case {
+        float sensitivity;
+        float degreesFor100;
+    };
+    float before = 0;
+    for (const Case& c : {Case{0, 8}, Case{0.5f, 25}, Case{1, 60}}) {
+        UserSettings::SetLookSensitivity(c.sensitivity);
+        frame = 0;
+        before = p.y;
+        frames(3);
+        EXPECT_NEAR(p.y - before, c.degreesFor100, 1e-2f) << "sensitivity " << c.sensitivity;
+    }
+    UserSettings::SetLookSensitivity(UserSettings::DEFAULT_LOOK_SENSITIVITY);
+}
+
+// A thumb that slides on the fire or walk button keeps pressing it and turns nothing; a finger
+// that began on the open scene turns the view as before.
+TEST_F(PlayerTest, ATouchThatBeganOnAButtonNeverTurnsTheView) {
+    placeMenu();
+    Player& p = makePlayer();
+    p.lookSpeed = 0.5f;
+    frames(2);
+    struct Case {
+        const char* what;
+        const char* widget;  // where the touch begins; none: the middle of the screen
+        float yaw;
+    };
+    for (const Case& c : {Case{"on Fire", "Fire", 0}, Case{"on Forward", "Forward", 0}, Case{"on the scene", nullptr, 10}}) {
+        SCOPED_TRACE(c.what);
+        p.y = 0;
+        Vec2 at{640, 500};
+        if (c.widget) {
+            const engine::WidgetPlace place = engine::locateWidget(c.widget);
+            ASSERT_TRUE(place.problem.empty()) << place.problem;
+            at = place.centre;
+        }
+        int frame = 0;
+        feed = [&](engine::Input& in) {
+            if (frame == 0) in.touchBegin(3, at);
+            else if (frame == 1) in.touchMove(3, at = at + Vec2{20, 0});
+            else if (frame == 2) in.touchEnd(3);
+            ++frame;
+        };
+        frames(4);
+        feed = nullptr;
+        EXPECT_NEAR(p.y, c.yaw, 1e-3f);
+        p.OffForward();
+    }
 }
 
 TEST_F(PlayerTest, ClampAngleWrapsOnceThenClamps) {
@@ -170,6 +279,27 @@ TEST_F(PlayerTest, EightKillsKeepTheFinishHiddenAndTheNinthShowsIt) {
     EXPECT_EQ(shownAt, killedAt);
     EXPECT_EQ(p.protsText(), "9/9");
 }
+
+// The level's goal sets both the counter's "/n" and the kills that open the finish.
+class PlayerGoal : public GameplayWorld, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PlayerGoal, TheFinishOpensAtTheLevelsGoalAndTheCounterReadsAgainstIt) {
+    const int goal = GetParam();
+    Player& p = makePlayer();
+    p.goal = goal;
+    frames(1);
+    EXPECT_EQ(p.protsText(), "0/" + std::to_string(goal));
+    p.prot = static_cast<float>(goal - 1);
+    frames(1);
+    EXPECT_FALSE(finish->activeSelf());
+    EXPECT_EQ(p.protsText(), std::to_string(goal - 1) + "/" + std::to_string(goal));
+    p.prot = static_cast<float>(goal);
+    frames(1);
+    EXPECT_TRUE(finish->activeSelf());
+    EXPECT_EQ(p.protsText(), std::to_string(goal) + "/" + std::to_string(goal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Goals, PlayerGoal, ::testing::Values(1, 3, 9, 11));
 
 TEST_F(PlayerTest, CounterShowsOnTheMenusLabelAndTheFinishWinsTheLevel) {
     NGameMenu& menu = placeMenu();

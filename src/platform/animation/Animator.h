@@ -2,7 +2,7 @@
 // Plays an animator controller (AnimatorController.h) on its object: parameters set by game code
 // choose the state, the state's clip poses the object's children and calls operations by name.
 //
-//   {"type": "Animator", "fields": {"controller": "Animators/Soldier", "eventTarget": "player"}}
+//   {"type": "Animator", "fields": {"controller": "Animators/Door", "eventTarget": "Lock"}}
 //
 //   anim->SetBool("walk", true);
 //   anim->SetTrigger("dead1");
@@ -103,7 +103,7 @@ void registerAnimationComponents(engine::Registry& registry);
 
 }  // namespace animation
 
-// Read from a resource path ("Animators/Soldier"); the controller is loaded and checked at once.
+// Read from a resource path ("Animators/Door"); the controller is loaded and checked at once.
 template <>
 struct engine::FieldTraits<animation::ControllerAsset> {
     static constexpr const char* kind = "animator controller path";

@@ -1,6 +1,6 @@
 #pragma once
-// Animator controllers as data: a JSON file under the resources folder ("Animators/Soldier" is
-// content/Resources/Animators/Soldier.json) that an Animator component plays.
+// Animator controllers as data: a JSON file under the resources folder ("Animators/Door" is
+// content/Resources/Animators/Door.json) that an Animator component plays.
 //
 //   {
 //     "parameters": {"walk": "bool", "dead1": "trigger"},

@@ -242,10 +242,10 @@ void AudioSource::stop() { mixer().stop(voice()); }
 
 bool AudioSource::isPlaying() const { return mixer().isPlaying(voice()); }
 
-void AudioSource::playOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
+void AudioSource::playOneShot(std::shared_ptr<AudioClip> clip, float volumeScale, float pan) {
     applyOptions();
     if (!isActiveAndEnabled()) return;
-    mixer().playOneShot(voice(), std::move(clip), volumeScale);
+    mixer().playOneShot(voice(), std::move(clip), volumeScale, pan);
 }
 
 void registerAudioSource(Registry& registry) {

@@ -48,7 +48,7 @@ public:
     void play();
     void stop();
     bool isPlaying() const;
-    void playOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f);
+    void playOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f, float pan = 0.0f);  // pan: -1 left .. 1 right
 
     void onCreated() override;
     void onStart() override;

@@ -141,6 +141,15 @@ void addScaled(const float* src, float* dst, int frames, float& gain, float targ
 }
 
 // The glide over frames that cannot be heard (not decoded yet): only the gain moves.
+// addScaled with the two channels weighted (a placed one-shot).
+void addScaledPanned(const float* src, float* dst, int frames, float& gain, float target, float left, float right) {
+    for (int i = 0; i < frames; ++i) {
+        if (gain != target) gain = approach(gain, target);
+        dst[2 * i] += gain * left * src[2 * i];
+        dst[2 * i + 1] += gain * right * src[2 * i + 1];
+    }
+}
+
 void glide(int frames, float& gain, float target) {
     for (int i = 0; i < frames && gain != target; ++i) gain = approach(gain, target);
 }
@@ -320,7 +329,7 @@ void Mixer::setPosition(VoiceId voice, float seconds) {
     restreamIfHeard(v->main, v->volume);
 }
 
-void Mixer::playOneShot(VoiceId voice, std::shared_ptr<AudioClip> clip, float volumeScale) {
+void Mixer::playOneShot(VoiceId voice, std::shared_ptr<AudioClip> clip, float volumeScale, float pan) {
     if (!clip) return;
     clip->prefetch();
     std::lock_guard lock(mutex_);
@@ -333,6 +342,7 @@ void Mixer::playOneShot(VoiceId voice, std::shared_ptr<AudioClip> clip, float vo
     Play shot;
     shot.clip = std::move(clip);
     shot.scale = std::isnan(volumeScale) ? 0.0f : std::max(0.0f, volumeScale);
+    shot.pan = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
     shot.gain = kUnset;
     restreamIfHeard(shot, v->volume * shot.scale);
     v->oneShots.push_back(std::move(shot));
@@ -368,8 +378,10 @@ bool Mixer::render(Play& play, float target, float* sum, int frames) {
     added_ = true;
     // Adds `count` frames of samples at `src` into `dst`, or only moves the glide when silent.
     const auto add = [&](const float* src, float* dst, int count) {
-        if (play.gain > 0.0f || target > 0.0f)
-            addScaled(src, dst, count, play.gain, target);
+        if (play.gain > 0.0f || target > 0.0f) {
+            if (play.pan == 0.0f) addScaled(src, dst, count, play.gain, target);
+            else addScaledPanned(src, dst, count, play.gain, target, play.pan > 0 ? 1 - play.pan : 1.0f, play.pan < 0 ? 1 + play.pan : 1.0f);
+        }
         else
             glide(count, play.gain, target);  // faded out within this block
     };

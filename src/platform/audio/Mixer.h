@@ -109,8 +109,9 @@ public:
     // Playback position of the clip in seconds; setting it is clamped to the clip.
     float position(VoiceId voice) const;
     void setPosition(VoiceId voice, float seconds);
-    // Plays `clip` once over whatever the voice plays, at the voice's volume times volumeScale.
-    void playOneShot(VoiceId voice, std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f);
+    // Plays `clip` once over whatever the voice plays, at the voice's volume times volumeScale;
+    // `pan` (-1 left .. 1 right, clamped) turns down the other side (0.5: that side at half).
+    void playOneShot(VoiceId voice, std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f, float pan = 0.0f);
     int oneShotCount(VoiceId voice) const;
 
     // Mixes the next `frames` frames into `out` (interleaved stereo, overwritten; left as it was
@@ -133,6 +134,7 @@ private:
         std::int64_t position = 0;
         float gain = 0;        // where the volume glide stands
         float scale = 1;       // a one-shot's volume scale
+        float pan = 0;         // a one-shot's place, -1 left .. 1 right
         bool loop = false;
     };
     struct Voice {

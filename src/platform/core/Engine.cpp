@@ -504,12 +504,47 @@ void Engine::sweepRemovals() {
 
 // --- Scenes ---
 
-void Engine::setBuildList(std::vector<SceneInfo> scenes) {
+void Engine::setBuildList(std::vector<SceneInfo> scenes, std::vector<LevelInfo> levels, LevelRules rules) {
     for (std::size_t i = 0; i < scenes.size(); ++i) scenes[i].index = static_cast<int>(i);
     buildList_ = std::move(scenes);
+    levels_ = std::move(levels);
+    levelRules_ = rules;
 }
 
-void Engine::loadBuildList() { setBuildList(readBuildList(options_.contentDir)); }
+int Engine::levelCount() const {
+    return levels_.empty() ? std::max(0, sceneCount() - 2) : static_cast<int>(levels_.size());
+}
+
+int Engine::levelNumber(int index) const {
+    if (!canLoadScene(index)) return 0;
+    if (levels_.empty()) return index >= 2 ? index - 1 : 0;
+    const std::string& name = buildList_[static_cast<std::size_t>(index)].name;
+    for (std::size_t i = 0; i < levels_.size(); ++i)
+        if (levels_[i].scene == name) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+const SceneInfo* Engine::firstLevel() const { return levels_.empty() ? nullptr : sceneInfo(levels_.front().scene); }
+
+const SceneInfo* Engine::nextOf(int index) const {
+    // The plain order: the scene after this one (after none, scene 0, for a menu outside any scene).
+    if (levels_.empty()) return canLoadScene(index + 1) ? &buildList_[static_cast<std::size_t>(index + 1)] : nullptr;
+    const int level = levelNumber(index);
+    if (level == 0) return nullptr;
+    const std::string& next = levels_[static_cast<std::size_t>(level - 1)].next;
+    return next.empty() ? nullptr : sceneInfo(next);
+}
+
+bool Engine::isLastLevel(int index) const {
+    if (levels_.empty()) return canLoadScene(index) && index + 1 == sceneCount();
+    const int level = levelNumber(index);
+    return level > 0 && level == levelCount();
+}
+
+void Engine::loadBuildList() {
+    BuildList list = readBuildList(options_.contentDir);
+    setBuildList(std::move(list.scenes), std::move(list.levels), list.rules);
+}
 
 void Engine::setSceneBuilder(std::string sceneName, std::function<void(Engine&)> builder) {
     sceneBuilders_[std::move(sceneName)] = std::move(builder);

@@ -92,6 +92,27 @@ struct SceneInfo {
     std::string file;  // empty for scenes built by code
 };
 
+// The build list's level data: one level, in play order, and the scene a win of it leads to
+// (empty: none).
+struct LevelInfo {
+    std::string scene;
+    std::string next;
+};
+
+// How the build list's levels are unlocked: they start locked until unlocked, and winning one
+// unlocks its next scene.
+struct LevelRules {
+    bool lockedLevels = false;
+    bool autoUnlock = false;
+};
+
+// A build list as read from content/scenes.json (SceneFile.h).
+struct BuildList {
+    std::vector<SceneInfo> scenes;
+    std::vector<LevelInfo> levels;
+    LevelRules rules;
+};
+
 // A scene loading in the background; done once the switch has happened.
 class SceneLoad : public AsyncOperation {
 public:
@@ -191,11 +212,26 @@ public:
     std::vector<T*> findComponents() const;
 
     // --- Scenes ---
-    void setBuildList(std::vector<SceneInfo> scenes);
+    // Without levels the list keeps the plain order: each scene leads to the scene after it, the
+    // last one is the last level, and scenes from index 2 on (after the boot scene and the menu)
+    // count as levels; the main menu's Play then keeps its own offset (NMenu::NextLevel).
+    void setBuildList(std::vector<SceneInfo> scenes, std::vector<LevelInfo> levels = {}, LevelRules rules = {});
     // Reads the build list from <contentDir>/scenes.json; throws engine::Exception naming the file.
     void loadBuildList();
     const std::vector<SceneInfo>& buildList() const { return buildList_; }
     int sceneCount() const { return static_cast<int>(buildList_.size()); }
+    // --- The levels of the build list ---
+    const LevelRules& levelRules() const { return levelRules_; }
+    const std::vector<LevelInfo>& levels() const { return levels_; }  // empty: the plain order
+    int levelCount() const;
+    // Scene <index>'s place in the level order (1 for the first level), 0 when it is not a level.
+    int levelNumber(int index) const;
+    // The first level (what the main menu's Play starts), or none in the plain order.
+    const SceneInfo* firstLevel() const;
+    // The scene that a win of scene <index> leads to, or none (the last level, or not a level).
+    const SceneInfo* nextOf(int index) const;
+    // Scene <index> is the last level of the order: winning it ends the game.
+    bool isLastLevel(int index) const;
     // Scenes built by code instead of a file (tests, generated levels): builder makes the objects.
     void setSceneBuilder(std::string sceneName, std::function<void(Engine&)> builder);
     bool canLoadScene(int index) const;
@@ -369,6 +405,8 @@ private:
     Component* runningOwner_ = nullptr;
 
     std::vector<SceneInfo> buildList_;
+    std::vector<LevelInfo> levels_;
+    LevelRules levelRules_;
     std::map<std::string, std::function<void(Engine&)>, std::less<>> sceneBuilders_;
     Scene active_;
     Scene persistent_;

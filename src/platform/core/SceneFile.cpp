@@ -57,13 +57,14 @@ public:
 
 }  // namespace
 
-std::vector<SceneInfo> readBuildList(const std::string& contentDir) {
+BuildList readBuildList(const std::string& contentDir) {
     std::filesystem::path file = std::filesystem::path(contentDir) / "scenes.json";
     if (!std::filesystem::exists(file)) throw SceneError(file.string() + ": the build list is missing");
     json::Value root = parseFile(file.string());
     const json::Value* scenes = root.find("scenes");
     if (!scenes || !scenes->isArray()) throw SceneError(file.string() + ": " + lineOf(scenes) + "expected {\"scenes\": [names]}");
-    std::vector<SceneInfo> out;
+    BuildList list;
+    std::vector<SceneInfo>& out = list.scenes;
     for (std::size_t i = 0; i < scenes->size(); ++i) {
         const json::Value& item = scenes->items()[i];
         const std::string where = file.string() + ": " + lineOf(&item) + "scene " + std::to_string(i) + ": ";
@@ -76,13 +77,62 @@ std::vector<SceneInfo> readBuildList(const std::string& contentDir) {
             throw SceneError(where + sceneFile.string() + " does not exist");
         out.push_back({static_cast<int>(i), name, sceneFile.string()});
     }
-    return out;
+
+    auto listed = [&](const std::string& name) -> const SceneInfo* {
+        for (const auto& s : out)
+            if (s.name == name) return &s;
+        return nullptr;
+    };
+    for (const char* key : {"lockedLevels", "autoUnlock"}) {
+        const json::Value* flag = root.find(key);
+        if (!flag) continue;
+        if (!flag->isBool())
+            throw SceneError(file.string() + ": " + lineOf(flag) + "field " + inQuotes(key) + ": expected true or false");
+        (std::string_view(key) == "lockedLevels" ? list.rules.lockedLevels : list.rules.autoUnlock) = flag->asBool();
+    }
+    const json::Value* levels = root.find("levels");
+    if (!levels) return list;  // the plain order (Engine::setBuildList)
+    if (!levels->isArray() || levels->size() == 0)
+        throw SceneError(file.string() + ": " + lineOf(levels) + "field \"levels\": expected a list of scene names");
+    // Each level: "name", or {"scene": "name", "next": "name"} where next is any scene of the list.
+    std::vector<bool> nextGiven;
+    for (std::size_t i = 0; i < levels->size(); ++i) {
+        const json::Value& item = levels->items()[i];
+        const std::string where = file.string() + ": " + lineOf(&item) + "level " + std::to_string(i + 1) + ": ";
+        const json::Value* sceneName = &item;
+        const json::Value* next = nullptr;
+        if (item.isObject()) {
+            for (const auto& [key, value] : item.members())
+                if (key != "scene" && key != "next") throw SceneError(where + "unknown field " + inQuotes(key) + " (scene, next)");
+            sceneName = item.find("scene");
+            next = item.find("next");
+        }
+        if (!sceneName || !sceneName->isString() || sceneName->asString().empty())
+            throw SceneError(where + "expected a scene name, or {\"scene\": name, \"next\": name}");
+        const SceneInfo* scene = listed(sceneName->asString());
+        if (!scene) throw SceneError(where + inQuotes(sceneName->asString()) + " is not in \"scenes\"");
+        if (scene->index == 0) throw SceneError(where + inQuotes(scene->name) + " is the boot scene, not a level");
+        for (const LevelInfo& l : list.levels)
+            if (l.scene == scene->name) throw SceneError(where + inQuotes(scene->name) + " is listed twice");
+        if (next && (!next->isString() || !listed(next->asString()) || listed(next->asString())->index == 0))
+            throw SceneError(where + "field \"next\": expected the name of a scene in \"scenes\" after the boot scene");
+        list.levels.push_back({scene->name, next ? next->asString() : std::string()});
+        nextGiven.push_back(next != nullptr);
+    }
+    for (std::size_t i = 0; i + 1 < list.levels.size(); ++i)
+        if (!nextGiven[i]) list.levels[i].next = list.levels[i + 1].scene;
+    return list;
 }
 
 SceneFileLoader::SceneFileLoader(Engine& engine, std::string file) : engine_(engine), file_(std::move(file)) {}
 
 void SceneFileLoader::fail(const std::string& where, const std::string& what, const json::Value* at) const {
     throw SceneError(file_ + ": " + lineOf(at) + where + (where.empty() ? "" : ": ") + what);
+}
+
+void SceneFileLoader::failIn(const std::string& file, const std::string& where, const std::string& what, const json::Value* at) const {
+    if (file == file_) fail(where, what, at);
+    throw SceneError(file_ + ": " + where + (where.empty() ? "" : ": ") + "in " + file + ": " + lineOf(at) + what);
 }
 
 json::Value SceneFileLoader::read() { return parseFile(file_); }
@@ -96,7 +146,7 @@ void SceneFileLoader::loadScene() {
     if (!objects) return;  // an empty scene
     if (!objects->isArray()) fail("", "\"objects\" must be a list", objects);
     for (std::size_t i = 0; i < objects->size(); ++i)
-        createObjects(objects->items()[i], nullptr, "", "/objects/" + std::to_string(i));
+        createObjects(objects->items()[i], nullptr, "", "", nullptr, &file_, 0, "/objects/" + std::to_string(i));
     addComponents();
     setFields();
     runChecks();
@@ -106,7 +156,7 @@ void SceneFileLoader::loadScene() {
 Object& SceneFileLoader::loadTemplate(const std::string& name, std::map<std::string, Object*, std::less<>>& registry) {
     readingTemplate_ = true;
     root_ = read();
-    createObjects(root_, nullptr, "", "");
+    createObjects(root_, nullptr, "", "", nullptr, &file_, 0, "");
     // Registered before fields are read, so a template may refer to itself.
     registry[name] = defs_.front().object;
     addComponents();
@@ -116,58 +166,113 @@ Object& SceneFileLoader::loadTemplate(const std::string& name, std::map<std::str
     return *defs_.front().object;
 }
 
-void SceneFileLoader::createObjects(const json::Value& def, Object* parent, const std::string& parentLabel,
-                                    const std::string& pointer) {
+const json::Value& SceneFileLoader::templateJson(const std::string& name, const json::Value* at, const std::string& where) {
+    if (auto it = templates_.find(name); it != templates_.end()) return it->second.second;
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.front() == '.')
+        fail(where + ": field \"template\"", "not a template name: " + inQuotes(name), at);
+    std::filesystem::path file = std::filesystem::path(engine_.options().contentDir) / "templates" / (name + ".json");
+    if (!std::filesystem::exists(file)) fail(where + ": field \"template\"", "template " + inQuotes(name) + " not found (" + file.string() + ")", at);
+    auto& slot = templates_[name];
+    slot.first = file.string();
+    slot.second = parseFile(slot.first);
+    return slot.second;
+}
+
+void SceneFileLoader::createObjects(const json::Value& def, Object* parent, const std::string& parentLabel, const std::string& scope,
+                                    const json::Value* placement, const std::string* file, int depth, const std::string& pointer) {
     std::string where = parentLabel.empty() ? "object " + std::to_string(defs_.size()) : "a child of " + inQuotes(parentLabel);
-    if (!def.isObject()) fail(where, "expected an object definition, got " + std::string(json::kindName(def.kind())), &def);
+    if (!def.isObject()) failIn(*file, where, "expected an object definition, got " + std::string(json::kindName(def.kind())), &def);
     if (defs_.size() >= kMaxObjectsPerFile)
-        fail(where, "more objects than the limit of " + std::to_string(kMaxObjectsPerFile) + " in one file", &def);
-    const json::Value* name = def.find("name");
-    if (!name || !name->isString() || name->asString().empty()) fail(where, "missing \"name\"", name ? name : &def);
+        failIn(*file, where, "more objects than the limit of " + std::to_string(kMaxObjectsPerFile) + " in one file", &def);
+
+    if (const json::Value* t = def.find("template")) {
+        // A placed template: its own tree, built in a scope of its own, with these keys over its root's.
+        static const std::vector<std::string> placedKeys = {"template", "name",     "id",    "tag",   "active",
+                                                            "position", "rotation", "scale", "fields"};
+        if (const json::Value* n = def.find("name"); n && n->isString()) where = "object " + inQuotes(parentLabel.empty() ? n->asString() : parentLabel + "/" + n->asString());
+        for (const auto& [key, value] : def.members())
+            if (std::find(placedKeys.begin(), placedKeys.end(), key) == placedKeys.end())
+                failIn(*file, where, "unknown key " + inQuotes(key) + " for a placed template" + didYouMean(key, placedKeys), &value);
+        if (!t->isString()) failIn(*file, where + ": field \"template\"", "expected a template name", t);
+        if (depth >= 8) failIn(*file, where + ": field \"template\"", "templates placed inside each other more than 8 deep", t);
+        if (const json::Value* f = def.find("fields"); f && !f->isObject())
+            failIn(*file, where + ": field \"fields\"", "expected {\"ComponentType\": {fields}}", f);
+        const json::Value& tree = templateJson(t->asString(), t, where);
+        const std::string& templateFile = templates_.find(t->asString())->second.first;
+        if (tree.find("template")) failIn(templateFile, where, "a template's root cannot itself be a placed template", &tree);
+        // The copy's objects are seen as defined in the template's file, where their components are.
+        createObjects(tree, parent, parentLabel, scope + "/" + std::to_string(placements_++), &def, &templateFile, depth + 1, "");
+        return;
+    }
+
+    // The name and the object's own keys: the placement's where it gives them, else the definition's.
+    auto key = [&](const char* k) -> const json::Value* {
+        if (placement)
+            if (const json::Value* v = placement->find(k)) return v;
+        return def.find(k);
+    };
+    auto fileOf = [&](const char* k) -> const std::string& { return placement && placement->find(k) ? file_ : *file; };
+    const json::Value* name = key("name");
+    if (!name || !name->isString() || name->asString().empty()) failIn(fileOf("name"), where, "missing \"name\"", name ? name : &def);
     std::string label = parentLabel.empty() ? name->asString() : parentLabel + "/" + name->asString();
     where = "object " + inQuotes(label);
 
     static const std::vector<std::string> known = {"name", "id",    "tag",        "active",  "position",
                                                    "rotation", "scale", "components", "children"};
-    for (const auto& [key, value] : def.members()) {
-        if (std::find(known.begin(), known.end(), key) != known.end()) continue;
-        if (pointer.empty() && key == kSchemaKey) continue;  // a template's editor setting
-        fail(where, "unknown key " + inQuotes(key) + didYouMean(key, known), &value);
+    for (const auto& [k, value] : def.members()) {
+        if (std::find(known.begin(), known.end(), k) != known.end()) continue;
+        if (pointer.empty() && k == kSchemaKey) continue;  // a template's editor setting
+        failIn(*file, where, "unknown key " + inQuotes(k) + didYouMean(k, known), &value);
     }
 
     Object& o = engine_.createObject(name->asString());
     if (parent) o.setParent(parent, false);
-    o.source_ = std::make_shared<const ObjectSource>(ObjectSource{file_, pointer, def.line()});
-    defs_.push_back({&def, &o, label});
+    o.source_ = std::make_shared<const ObjectSource>(ObjectSource{*file, pointer, def.line()});
+    defs_.push_back({&def, &o, label, scope, placement, file});
+    const std::size_t index = defs_.size() - 1;
 
-    std::string id = name->asString();
-    if (const json::Value* v = def.find("id")) {
-        if (!v->isString() || v->asString().empty()) fail(where, "field \"id\": expected text", v);
-        id = v->asString();
-        // An id given by hand is meant to be one object's; names may repeat.
-        if (auto it = explicitIds_.find(id); it != explicitIds_.end())
-            fail(where, "the id " + inQuotes(id) + " is given twice: to " + describe(it->second) + " and to " +
-                            describe(defs_.size() - 1),
-                 v);
-        explicitIds_[id] = defs_.size() - 1;
+    auto idOf = [&](const json::Value* v, const std::string& fallback, const std::string& f) {
+        if (!v) return fallback;
+        if (!v->isString() || v->asString().empty()) failIn(f, where, "field \"id\": expected text", v);
+        return v->asString();
+    };
+    // An id given by hand is meant to be one object's within its scope; names may repeat.
+    auto addId = [&](const std::string& inScope, const json::Value* given, const std::string& fallback, const std::string& f) {
+        const std::string id = idOf(given, fallback, f);
+        const std::string key = inScope + "|" + id;
+        if (given) {
+            if (auto it = explicitIds_.find(key); it != explicitIds_.end())
+                failIn(f, where, "the id " + inQuotes(id) + " is given twice: to " + describe(it->second) + " and to " + describe(index),
+                       given);
+            explicitIds_[key] = index;
+        }
+        ids_[key].push_back(index);
+    };
+    if (placement) {
+        // Inside its copy the root answers to the template's own id; outside, to the placement's.
+        const std::string outer = scope.substr(0, scope.rfind('/'));
+        const json::Value* ownName = def.find("name");
+        addId(scope, def.find("id"), ownName && ownName->isString() ? ownName->asString() : name->asString(), *file);
+        addId(outer, placement->find("id"), name->asString(), file_);
+    } else {
+        addId(scope, def.find("id"), name->asString(), *file);
     }
-    ids_[id].push_back(defs_.size() - 1);
 
     NullResolver none;
     try {
-        if (const json::Value* v = def.find("tag")) {
+        if (const json::Value* v = key("tag")) {
             if (!v->isString()) throw FieldError("expected text");
             o.setTag(v->asString());
         }
     } catch (const FieldError& e) {
-        fail(where + ": field \"tag\"", e.what(), def.find("tag"));
+        failIn(fileOf("tag"), where + ": field \"tag\"", e.what(), key("tag"));
     }
-    auto readField = [&](const char* key, auto& target) {
-        if (const json::Value* v = def.find(key)) {
+    auto readField = [&](const char* k, auto& target) {
+        if (const json::Value* v = key(k)) {
             try {
                 FieldTraits<std::decay_t<decltype(target)>>::read(*v, target, none);
             } catch (const FieldError& e) {
-                fail(where + ": field " + inQuotes(key), e.what(), v);
+                failIn(fileOf(k), where + ": field " + inQuotes(k), e.what(), v);
             }
         }
     };
@@ -179,9 +284,9 @@ void SceneFileLoader::createObjects(const json::Value& def, Object* parent, cons
     readField("scale", o.transform().localScale);
 
     if (const json::Value* children = def.find("children")) {
-        if (!children->isArray()) fail(where + ": field \"children\"", "expected a list", children);
+        if (!children->isArray()) failIn(*file, where + ": field \"children\"", "expected a list", children);
         for (std::size_t i = 0; i < children->size(); ++i)
-            createObjects(children->items()[i], &o, label, pointer + "/children/" + std::to_string(i));
+            createObjects(children->items()[i], &o, label, scope, nullptr, file, depth, pointer + "/children/" + std::to_string(i));
     }
 }
 
@@ -189,29 +294,30 @@ void SceneFileLoader::addComponents() {
     components_.resize(defs_.size());
     for (std::size_t i = 0; i < defs_.size(); ++i) {
         const Def& d = defs_[i];
+        const std::string& file = *d.file;
         const json::Value* list = d.json->find("components");
         if (!list) continue;
         std::string where = "object " + inQuotes(d.label);
-        if (!list->isArray()) fail(where + ": field \"components\"", "expected a list", list);
+        if (!list->isArray()) failIn(file, where + ": field \"components\"", "expected a list", list);
         if (list->size() > kMaxListItems)
-            fail(where + ": field \"components\"", std::to_string(list->size()) + " items: more than the limit of " + std::to_string(kMaxListItems), list);
+            failIn(file, where + ": field \"components\"", std::to_string(list->size()) + " items: more than the limit of " + std::to_string(kMaxListItems), list);
         for (std::size_t k = 0; k < list->size(); ++k) {
             const json::Value& c = list->items()[k];
             std::string cwhere = where + ": component " + std::to_string(k);
-            if (!c.isObject()) fail(cwhere, "expected {\"type\": name, \"fields\": {...}}", &c);
+            if (!c.isObject()) failIn(file, cwhere, "expected {\"type\": name, \"fields\": {...}}", &c);
             const json::Value* type = c.find("type");
-            if (!type || !type->isString()) fail(cwhere, "missing \"type\"", type ? type : &c);
+            if (!type || !type->isString()) failIn(file, cwhere, "missing \"type\"", type ? type : &c);
             cwhere = where + ": component " + inQuotes(type->asString());
             for (const auto& [key, value] : c.members())
-                if (key != "type" && key != "fields" && key != "enabled") fail(cwhere, "unknown key " + inQuotes(key), &value);
+                if (key != "type" && key != "fields" && key != "enabled") failIn(file, cwhere, "unknown key " + inQuotes(key), &value);
             const ComponentType* t = registry().find(type->asString());
             if (!t || !t->create)
-                fail(where, "unknown component type " + inQuotes(type->asString()) + didYouMean(type->asString(), registry().names()),
-                     type);
+                failIn(file, where, "unknown component type " + inQuotes(type->asString()) + didYouMean(type->asString(), registry().names()),
+                       type);
             Component* made = d.object->attach(t->create(), *t);
             if (const json::Value* en = c.find("enabled")) {
                 if (!en->isBool())
-                    fail(cwhere + ": field \"enabled\"", "expected bool, got " + std::string(json::kindName(en->kind())), en);
+                    failIn(file, cwhere + ": field \"enabled\"", "expected bool, got " + std::string(json::kindName(en->kind())), en);
                 made->setEnabled(en->asBool());
             }
             components_[i].push_back(made);
@@ -219,38 +325,54 @@ void SceneFileLoader::addComponents() {
     }
 }
 
-void SceneFileLoader::setFields() {
-    for (std::size_t i = 0; i < defs_.size(); ++i) {
-        const json::Value* list = defs_[i].json->find("components");
-        if (!list) continue;
-        for (std::size_t k = 0; k < list->size(); ++k) {
-            const json::Value* fields = list->items()[k].find("fields");
-            if (!fields) continue;
-            Component* c = components_[i][k];
-            std::string where = "object " + inQuotes(defs_[i].label) + ": component " + inQuotes(c->type().name);
-            if (!fields->isObject()) fail(where + ": field \"fields\"", "expected an object", fields);
-            for (const auto& [key, value] : fields->members()) {
-                const FieldInfo* f = c->type().field(key);
-                if (!f) {
-                    std::string knownFields;
-                    std::vector<std::string> names;
-                    for (const auto& x : c->type().fields) {
-                        knownFields += (knownFields.empty() ? "" : ", ") + x.name;
-                        names.push_back(x.name);
-                    }
-                    fail(where + ": field " + inQuotes(key),
-                         "unknown field" + didYouMean(key, names) +
-                             (knownFields.empty() ? std::string(" (this type has none)") : " (known: " + knownFields + ")"),
-                         &value);
-                }
-                try {
-                    f->read(*c, value, *this);
-                } catch (const FieldError& e) {
-                    fail(where + ": field " + inQuotes(key), e.what(), &value);
-                }
+void SceneFileLoader::setFieldsOf(Component& c, const json::Value& fields, const std::string& where, const std::string& file) {
+    if (!fields.isObject()) failIn(file, where + ": field \"fields\"", "expected an object", &fields);
+    for (const auto& [key, value] : fields.members()) {
+        const FieldInfo* f = c.type().field(key);
+        if (!f) {
+            std::string knownFields;
+            std::vector<std::string> names;
+            for (const auto& x : c.type().fields) {
+                knownFields += (knownFields.empty() ? "" : ", ") + x.name;
+                names.push_back(x.name);
             }
+            failIn(file, where + ": field " + inQuotes(key),
+                   "unknown field" + didYouMean(key, names) + (knownFields.empty() ? std::string(" (this type has none)") : " (known: " + knownFields + ")"), &value);
+        }
+        try {
+            f->read(c, value, *this);
+        } catch (const FieldError& e) {
+            failIn(file, where + ": field " + inQuotes(key), e.what(), &value);
         }
     }
+}
+
+void SceneFileLoader::setFields() {
+    for (std::size_t i = 0; i < defs_.size(); ++i) {
+        const Def& d = defs_[i];
+        const std::string where = "object " + inQuotes(d.label);
+        scope_ = d.scope;
+        if (const json::Value* list = d.json->find("components"))
+            for (std::size_t k = 0; k < list->size(); ++k)
+                if (const json::Value* fields = list->items()[k].find("fields"))
+                    setFieldsOf(*components_[i][k], *fields, where + ": component " + inQuotes(components_[i][k]->type().name), *d.file);
+        const json::Value* overrides = d.placement ? d.placement->find("fields") : nullptr;
+        if (!overrides) continue;
+        // What the placement sets is read where the placement is written.
+        scope_ = d.scope.substr(0, d.scope.rfind('/'));
+        for (const auto& [type, fields] : overrides->members()) {
+            Component* target = nullptr;
+            for (Component* c : components_[i])
+                if (!target && c->type().name == type) target = c;
+            if (!target) {
+                std::vector<std::string> names;
+                for (Component* c : components_[i]) names.push_back(c->type().name);
+                fail(where + ": field \"fields\"", "the template's root has no component " + inQuotes(type) + didYouMean(type, names), &fields);
+            }
+            setFieldsOf(*target, fields, where + ": component " + inQuotes(type), file_);
+        }
+    }
+    scope_.clear();
 }
 
 void SceneFileLoader::runChecks() {
@@ -274,12 +396,17 @@ void SceneFileLoader::runChecks() {
             try {
                 c->type().check(*c);
             } catch (const CheckError& e) {
-                // At the field when the file sets it, else at the component.
+                // At the field when the file sets it (the placement's value first), else at the component.
                 const json::Value& def = defs_[i].json->find("components")->items()[k];
-                const json::Value* fields = def.find("fields");
-                const json::Value* at = fields ? fields->find(e.field) : nullptr;
-                fail("object " + inQuotes(defs_[i].label) + ": component " + inQuotes(c->type().name) + ": field " + inQuotes(e.field),
-                     e.what(), at ? at : &def);
+                const json::Value* at = nullptr;
+                const std::string* file = defs_[i].file;
+                if (const json::Value* placed = defs_[i].placement ? defs_[i].placement->find("fields") : nullptr)
+                    if (const json::Value* mine = placed->find(c->type().name))
+                        if ((at = mine->isObject() ? mine->find(e.field) : nullptr)) file = &file_;
+                if (!at)
+                    if (const json::Value* fields = def.find("fields")) at = fields->find(e.field);
+                failIn(*file, "object " + inQuotes(defs_[i].label) + ": component " + inQuotes(c->type().name) + ": field " + inQuotes(e.field),
+                       e.what(), at ? at : &def);
             }
         }
     }
@@ -366,19 +493,31 @@ void SceneFileLoader::checkPlacements() {
 }
 
 Object& SceneFileLoader::object(std::string_view id) {
-    auto it = ids_.find(id);
-    if (it == ids_.end()) {
-        std::vector<std::string> known;
-        for (const auto& [k, v] : ids_) known.push_back(k);
-        throw FieldError("no object with id " + inQuotes(id) + " in this file" + didYouMean(id, known));
+    // The innermost placed template that has the id, then the ones around it, then the file.
+    std::string scope = scope_;
+    for (;;) {
+        auto it = ids_.find(scope + "|" + std::string(id));
+        if (it != ids_.end()) {
+            if (it->second.size() > 1) {
+                std::string who;
+                for (std::size_t i = 0; i < it->second.size(); ++i)
+                    who += (i == 0 ? "" : i + 1 == it->second.size() ? " and " : ", ") + describe(it->second[i]);
+                throw FieldError("several objects have the id " + inQuotes(id) + ": " + who + "; give them distinct \"id\"s");
+            }
+            return *defs_[it->second.front()].object;
+        }
+        if (scope.empty()) break;
+        scope.erase(scope.rfind('/'));
     }
-    if (it->second.size() > 1) {
-        std::string who;
-        for (std::size_t i = 0; i < it->second.size(); ++i)
-            who += (i == 0 ? "" : i + 1 == it->second.size() ? " and " : ", ") + describe(it->second[i]);
-        throw FieldError("several objects have the id " + inQuotes(id) + ": " + who + "; give them distinct \"id\"s");
+    // Suggest among the ids this reference could reach.
+    std::vector<std::string> known;
+    for (const auto& [key, defs] : ids_) {
+        const std::string keyScope = key.substr(0, key.find('|'));
+        if (scope_.compare(0, keyScope.size(), keyScope) == 0 &&
+            (keyScope.size() == scope_.size() || scope_[keyScope.size()] == '/'))
+            known.push_back(key.substr(key.find('|') + 1));
     }
-    return *defs_[it->second.front()].object;
+    throw FieldError("no object with id " + inQuotes(id) + " in this file" + didYouMean(id, known));
 }
 
 Object& SceneFileLoader::templateObject(std::string_view name) { return engine_.templateObject(name); }

@@ -65,7 +65,7 @@
 // event (counted from 0) and the field: script.json: event 3: "key": unknown key name "Escpe";
 // valid names: Backspace, Tab, ... (an unknown key name's error lists the valid names).
 //
-//   auto script = engine::InputScript::load("scripts/level1.json");
+//   auto script = engine::InputScript::load("scripts/walk.json");
 //   each frame, after input.beginFrame():  script.apply(frame, realTime, input, device);
 
 #include <cstddef>

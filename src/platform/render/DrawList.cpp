@@ -72,8 +72,11 @@ void DrawListBuilder::build(const Engine& engine, int width, int height, DrawLis
                                     glm::translate(glm::mat4(1.0f), glm::vec3(-eye.x, -eye.y, -eye.z));
     v.view = toMat4(glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * worldToCamera);
     const float nearPlane = std::max(camera->nearPlane, 0.001f);
-    v.projection = toMat4(glm::perspective(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)),
-                                           static_cast<float>(v.width) / static_cast<float>(v.height), nearPlane,
+    const float aspect = static_cast<float>(v.width) / static_cast<float>(v.height);
+    float fov = glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f));
+    if (camera->keepWidthBelowAspect > 0 && aspect < camera->keepWidthBelowAspect)
+        fov = std::min(glm::radians(179.0f), 2 * std::atan(std::tan(fov / 2) * camera->keepWidthBelowAspect / aspect));
+    v.projection = toMat4(glm::perspective(fov, aspect, nearPlane,
                                            std::max(camera->farPlane, nearPlane * 2)));
     v.inverseViewProjection = toMat4(glm::inverse(glm::make_mat4(v.projection.m) * glm::make_mat4(v.view.m)));
 

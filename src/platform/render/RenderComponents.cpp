@@ -41,6 +41,7 @@ void registerRenderComponents(Registry& r) {
         .advise([](const MeshRenderer& m, std::vector<CheckError>& out) { adviseImage(m.texture, "texture", out); });
     r.add<Camera>("Camera", "The point of view the scene is drawn from; looks along the object's +Z")
         .field("fieldOfView", &Camera::fieldOfView, "Vertical field of view in degrees")
+        .field("keepWidthBelowAspect", &Camera::keepWidthBelowAspect, "On screens narrower than this width/height, widen the vertical view so the width seen stays (portrait); 0: never")
         .field("near", &Camera::nearPlane, "Nearest distance drawn, in units")
         .field("far", &Camera::farPlane, "Farthest distance drawn, in units")
         .field("clearColor", &Camera::clearColor, "Sky colour at the horizon, and the colour of the fog, RGBA 0..1")

@@ -63,6 +63,10 @@ public:
 class Camera : public Component {
 public:
     float fieldOfView = 60;  // vertical, degrees
+    // A screen narrower than this width:height widens the vertical field so that the width seen
+    // stays what it is at this aspect (a phone turned upright sees as far left and right as held
+    // sideways); 0: the vertical field is kept.
+    float keepWidthBelowAspect = 0;
     float nearPlane = 0.1f;
     float farPlane = 200;
     Color clearColor{0.62f, 0.74f, 0.86f, 1};  // the sky at the horizon, and the fog

@@ -172,11 +172,14 @@ void UIRoot::handleTouches() {
     for (const Touch& t : in.touches()) {
         auto it = std::find_if(captures_.begin(), captures_.end(), [&](const Capture& c) { return c.fingerId == t.fingerId; });
         const Vec2 p = toUnits(t.position);
+        if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled)
+            std::erase(taken_, t.fingerId);
         if (t.phase == TouchPhase::Began) {
             if (it != captures_.end()) captures_.erase(it);
             if (in.touchTaken(t.fingerId)) continue;  // the debug overlay's, over the UI
             UIWidget* hit = hitTest(p);
             if (!hit) continue;
+            taken_.push_back(t.fingerId);
             for (const auto& c : hit->object().components()) {
                 auto* target = dynamic_cast<UIInteractive*>(c.get());
                 if (!target || !isActive(*target) || !target->takesTouches()) continue;
@@ -225,7 +228,12 @@ void UIRoot::onOverlay() {
     draw(canvas());
 }
 
-void UIRoot::onDestroyed() { captures_.clear(); }
+void UIRoot::onDestroyed() {
+    captures_.clear();
+    taken_.clear();
+}
+
+bool UIRoot::tookTouch(int fingerId) const { return std::find(taken_.begin(), taken_.end(), fingerId) != taken_.end(); }
 
 void UIRoot::draw(Canvas& c) const {
     const float s = unitToPixels();

@@ -96,7 +96,7 @@ struct EnumNames<TextAlign> {
         {"Left", TextAlign::Left}, {"Center", TextAlign::Center}, {"Right", TextAlign::Right}};
 };
 
-// A call of an operation on an object found by name when it fires: {"object": "player", "operation": "OnForward"}.
+// A call of an operation on an object found by name when it fires: {"object": "Door", "operation": "Open"}.
 struct MessageBinding {
     std::string object;
     std::string operation;
@@ -180,6 +180,9 @@ public:
     Vec2 toPixels(Vec2 units) const;
     // Draws the laid-out widgets into the canvas.
     void draw(Canvas& canvas) const;
+    // Whether the live touch with this finger began on a widget of this root (a button, a slider,
+    // a panel): such a touch is the widget's, and the scene behind should not follow it.
+    bool tookTouch(int fingerId) const;
 
     void onFrame() override;
     void onOverlay() override;
@@ -205,6 +208,7 @@ private:
         UIInteractive* target;
     };
     std::vector<Capture> captures_;
+    std::vector<int> taken_;  // fingers whose touch began on a widget, until it ends
 };
 
 // The engine's plain UI text: a text in a rectangle, nothing more.

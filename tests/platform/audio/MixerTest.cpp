@@ -98,6 +98,29 @@ TEST_F(MixerTest, OneShotsOverlapAtTheVoiceVolumeTimesTheirScale) {
     EXPECT_EQ(mixer.oneShotCount(v), 0);
 }
 
+// A placed one-shot turns down the far side: the pan sets how much of it is left.
+TEST_F(MixerTest, APannedOneShotIsQuieterOnTheFarSide) {
+    struct Case {
+        float pan;
+        double left, right;  // peak of each channel
+    };
+    for (const Case& c : {Case{0, 0.5, 0.5}, Case{0.8f, 0.1, 0.5}, Case{-0.5f, 0.5, 0.25}, Case{3, 0, 0.5}, Case{NAN, 0.5, 0.5}}) {
+        SCOPED_TRACE(c.pan);
+        const auto v = mixer.createVoice();
+        mixer.playOneShot(v, tone(0.2, 500, 0.5), 1.0f, c.pan);
+        const auto out = run(0.15);
+        double l = 0, r = 0;
+        for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
+            l = std::max(l, static_cast<double>(std::fabs(out[i])));
+            r = std::max(r, static_cast<double>(std::fabs(out[i + 1])));
+        }
+        EXPECT_NEAR(l, c.left, 0.01);
+        EXPECT_NEAR(r, c.right, 0.01);
+        run(0.2);
+        mixer.destroyVoice(v);
+    }
+}
+
 // A button's click whose screen closes in the same frame: the voice goes, its one-shots ring on to
 // their end at the volume they had, while its own clip fades out as a stop does.
 TEST_F(MixerTest, OneShotsOfARemovedVoicePlayToTheirEndAtTheVolumeTheyHad) {

@@ -348,6 +348,92 @@ TEST_F(SceneFiles, AnErrorInsideATemplateNamesTheTemplateFile) {
     EXPECT_EQ(engine->activeSceneName(), "first");
 }
 
+// A level places one model many times: each copy is its own tree, its references point into its
+// own copy, and the placement's keys and fields win over the template's.
+TEST_F(SceneFiles, PlacedTemplatesBuildOneCopyEachWithTheirOwnReferencesAndOverrides) {
+    write("templates/Guard.json", R"({
+        "name": "Guard", "tag": "Enemy", "position": [9, 9, 9], "scale": [2, 2, 2],
+        "components": [{"type": "Spawner", "fields": {"count": 3, "speed": 1, "target": "GuardTip", "partner": "Guard"}}],
+        "children": [{"name": "Tip", "id": "GuardTip", "position": [0, 0, 1]}]})");
+    ASSERT_EQ(loadSecond(R"({"objects": [
+        {"template": "Guard", "name": "G1", "position": [1, 0, 0]},
+        {"template": "Guard", "name": "G2", "id": "second", "position": [5, 0, 0], "rotation": [0, 90, 0], "tag": "Boss",
+         "fields": {"Spawner": {"speed": 4, "prefab": {"template": "Bullet"}, "waypoints": ["G1", "Door"]}}},
+        {"name": "Door", "components": [{"type": "Spawner", "fields": {"target": "second"}}]}]})"),
+              "");
+    Object* g1 = engine->find("G1");
+    Object* g2 = engine->find("G2");
+    ASSERT_NE(g1, nullptr);
+    ASSERT_NE(g2, nullptr);
+    auto* s1 = g1->getComponent<Spawner>();
+    auto* s2 = g2->getComponent<Spawner>();
+    ASSERT_NE(s1, nullptr);
+    ASSERT_NE(s2, nullptr);
+
+    struct Case {
+        const char* what;
+        Object* guard;
+        Spawner* s;
+        Vec3 position;
+        const char* tag;
+        float speed;
+    };
+    for (const Case& c : {Case{"plain placement", g1, s1, {1, 0, 0}, "Enemy", 1}, Case{"with overrides", g2, s2, {5, 0, 0}, "Boss", 4}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.guard->transform().position(), c.position);        // the placement's position, not the template's
+        EXPECT_EQ(c.guard->transform().localScale, (Vec3{2, 2, 2}));  // the template's scale, not given by the placement
+        EXPECT_EQ(c.guard->tag(), c.tag);
+        EXPECT_EQ(c.s->count, 3);
+        EXPECT_FLOAT_EQ(c.s->speed, c.speed);
+        // The copy's own child and root, not the other copy's.
+        ASSERT_NE(c.s->target, nullptr);
+        EXPECT_EQ(c.s->target, c.guard->findChild("Tip"));
+        EXPECT_EQ(c.s->partner, c.s);
+    }
+    EXPECT_NEAR(g2->transform().forward().x, 1, 1e-5);
+    EXPECT_NE(s2->prefab, nullptr);
+    // The placement's own references name objects of the scene file, by the placement's name or id.
+    ASSERT_EQ(s2->waypoints.size(), 2u);
+    EXPECT_EQ(s2->waypoints[0], g1);
+    EXPECT_EQ(s2->waypoints[1], engine->find("Door"));
+    EXPECT_EQ(engine->find("Door")->getComponent<Spawner>()->target, g2);
+}
+
+TEST_F(SceneFiles, FaultyPlacementsStopTheLoadNamingThePlacementAndTheFault) {
+    write("templates/Guard.json", R"({"name": "Guard", "components": [{"type": "Spawner"}], "children": [{"name": "Tip"}]})");
+    write("templates/BadGuard.json", R"({"name": "BadGuard", "components": [{"type": "Spawner", "fields": {"count": "x"}}]})");
+    write("templates/Loop.json", R"({"template": "Loop", "name": "L"})");
+    struct Case {
+        const char* what;
+        const char* objects;
+        std::vector<std::string> mustContain;
+    };
+    const Case cases[] = {
+        {"missing template", R"({"template": "Ghost", "name": "X"})", {"object \"X\"", "template \"Ghost\" not found"}},
+        {"a path for a name", R"({"template": "../scenes/first", "name": "X"})", {"not a template name"}},
+        {"template not text", R"({"template": 3, "name": "X"})", {"field \"template\"", "expected a template name"}},
+        {"components on a placement", R"({"template": "Guard", "name": "X", "components": []})", {"unknown key \"components\""}},
+        {"unknown component in fields", R"({"template": "Guard", "name": "X", "fields": {"Prot": {"speed": 1}}})",
+         {"object \"X\"", "no component \"Prot\""}},
+        {"unknown field in fields", R"({"template": "Guard", "name": "X", "fields": {"Spawner": {"sped": 1}}})",
+         {"component \"Spawner\"", "field \"sped\"", "unknown field"}},
+        {"wrong kind in fields", R"({"template": "Guard", "name": "X",
+           "fields": {"Spawner": {"count": "many"}}})", {"line 3", "field \"count\"", "expected integer"}},
+        {"reference to a missing object", R"({"template": "Guard", "name": "X", "fields": {"Spawner": {"target": "Nobody"}}})",
+         {"field \"target\"", "no object with id \"Nobody\""}},
+        {"fault inside the template", R"({"template": "BadGuard", "name": "X"})", {"BadGuard.json", "field \"count\""}},
+        {"template placing itself", R"({"template": "Loop", "name": "X"})", {"Loop.json", "cannot itself be a placed template"}},
+    };
+    for (const Case& c : cases) {
+        const std::string error = loadSecond(std::string("{\"objects\": [\n") + c.objects + "]}");
+        ASSERT_NE(error, "") << c.what;
+        EXPECT_THAT(error, ::testing::HasSubstr("second.json")) << c.what;
+        for (const auto& part : c.mustContain) EXPECT_THAT(error, ::testing::HasSubstr(part)) << c.what;
+        EXPECT_EQ(engine->activeSceneName(), "first") << c.what;
+        EXPECT_EQ(engine->find("X"), nullptr) << c.what;
+    }
+}
+
 // A placer whose copy places its own source again would copy without end once the scene starts:
 // the file is refused with the chain, and the scene that was running stays.
 TEST_F(SceneFiles, APlacementCycleIsRefusedNamingTheChain) {
@@ -424,6 +510,94 @@ TEST_F(SceneFiles, BadBuildListsNameTheFileAndTheEntry) {
         try {
             readBuildList(dir.string());
             ADD_FAILURE() << "accepted " << c.text;
+        } catch (const SceneError& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr("scenes.json"));
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(c.part));
+        }
+    }
+}
+
+// The build list's level data: which scenes are levels, in which order, what a win of each leads
+// to, and how they unlock; without it every scene from index 2 on is a level in list order.
+TEST_F(SceneFiles, BuildListsSayWhichScenesAreLevelsAndWhereEachLeads) {
+    for (const char* name : {"menu", "a", "b", "credits"}) write(std::string("scenes/") + name + ".json", R"({"objects": []})");
+    struct Case {
+        const char* text;
+        std::vector<std::pair<std::string, std::string>> levels;  // scene, next
+        bool locked, autoUnlock;
+    };
+    const Case cases[] = {
+        {R"({"scenes": ["first", "menu", "a", "b", "credits"], "levels": ["a", "b"]})", {{"a", "b"}, {"b", ""}}, false, false},
+        {R"({"scenes": ["first", "menu", "a", "b", "credits"], "levels": ["b", {"scene": "a", "next": "credits"}]})",
+         {{"b", "a"}, {"a", "credits"}}, false, false},
+        {R"({"scenes": ["first", "menu", "a"], "levels": ["a"], "lockedLevels": true, "autoUnlock": true})", {{"a", ""}}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        write("scenes.json", c.text);
+        Engine e({.contentDir = dir.string()});
+        e.loadBuildList();
+        ASSERT_EQ(e.levels().size(), c.levels.size());
+        for (std::size_t i = 0; i < c.levels.size(); ++i) {
+            EXPECT_EQ(e.levels()[i].scene, c.levels[i].first);
+            EXPECT_EQ(e.levels()[i].next, c.levels[i].second);
+            const int index = static_cast<int>(std::find_if(e.buildList().begin(), e.buildList().end(),
+                                                            [&](const SceneInfo& s) { return s.name == c.levels[i].first; }) -
+                                               e.buildList().begin());
+            EXPECT_EQ(e.levelNumber(index), static_cast<int>(i) + 1);
+            EXPECT_EQ(e.isLastLevel(index), i + 1 == c.levels.size());
+        }
+        EXPECT_EQ(e.firstLevel()->name, c.levels.front().first);
+        EXPECT_EQ(e.levelNumber(0), 0) << "the boot scene is never a level";
+        EXPECT_EQ(e.levelNumber(1), 0) << "nor the menu";
+        EXPECT_EQ(e.levelRules().lockedLevels, c.locked);
+        EXPECT_EQ(e.levelRules().autoUnlock, c.autoUnlock);
+    }
+    // Without level data the plain order holds: each scene leads to the one after it, the last one
+    // ends the game, and Play keeps its own offset (no first level).
+    {
+        write("scenes.json", R"({"scenes": ["first", "menu", "a", "b"]})");
+        Engine plain({.contentDir = dir.string()});
+        plain.loadBuildList();
+        EXPECT_TRUE(plain.levels().empty());
+        EXPECT_EQ(plain.firstLevel(), nullptr);
+        EXPECT_EQ(plain.nextOf(1)->name, "a");
+        EXPECT_EQ(plain.nextOf(2)->name, "b");
+        EXPECT_EQ(plain.nextOf(3), nullptr);
+        EXPECT_EQ(plain.levelNumber(2), 1);
+        EXPECT_FALSE(plain.isLastLevel(2));
+        EXPECT_TRUE(plain.isLastLevel(3));
+    }
+    // Credits after the levels are not a level, and lead nowhere.
+    write("scenes.json", R"({"scenes": ["first", "menu", "a", "b", "credits"], "levels": ["a", "b"]})");
+    Engine e({.contentDir = dir.string()});
+    e.loadBuildList();
+    EXPECT_EQ(e.levelNumber(4), 0);
+    EXPECT_EQ(e.nextOf(3), nullptr) << "b is the last level";
+    EXPECT_EQ(e.nextOf(4), nullptr);
+    EXPECT_EQ(e.nextOf(2)->name, "b");
+}
+
+TEST_F(SceneFiles, BadLevelDataNamesTheFileAndTheEntry) {
+    for (const char* name : {"menu", "a"}) write(std::string("scenes/") + name + ".json", R"({"objects": []})");
+    struct Case {
+        const char* levels;
+        const char* part;
+    };
+    for (const Case& c : {Case{R"("levels": "a")", "field \"levels\""}, Case{R"("levels": [])", "field \"levels\""},
+                          Case{R"("levels": ["nowhere"])", "level 1: \"nowhere\" is not in \"scenes\""},
+                          Case{R"("levels": ["first"])", "the boot scene"}, Case{R"("levels": ["a", "a"])", "level 2: \"a\" is listed twice"},
+                          Case{R"("levels": [{"scene": "a", "next": "credits"}])", "field \"next\""},
+                          Case{R"("levels": [{"scene": "a", "next": "first"}])", "field \"next\""},
+                          Case{R"("levels": [{"scene": "a", "then": "menu"}])", "unknown field \"then\""},
+                          Case{R"("levels": [{"next": "menu"}])", "level 1: expected a scene name"},
+                          Case{R"("levels": ["a"], "lockedLevels": 1)", "field \"lockedLevels\": expected true or false"},
+                          Case{R"("autoUnlock": "yes")", "field \"autoUnlock\""}}) {
+        const std::string text = std::string(R"({"scenes": ["first", "menu", "a"], )") + c.levels + "}";
+        write("scenes.json", text);
+        try {
+            readBuildList(dir.string());
+            ADD_FAILURE() << "accepted " << text;
         } catch (const SceneError& e) {
             EXPECT_THAT(e.what(), ::testing::HasSubstr("scenes.json"));
             EXPECT_THAT(e.what(), ::testing::HasSubstr(c.part));

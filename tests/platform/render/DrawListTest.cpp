@@ -61,6 +61,34 @@ TEST_F(RenderScene, WhatLiesAheadOfTheCameraProjectsIntoTheViewAndWhatLiesBehind
     EXPECT_GT(list.view.view.transformPoint({-10, 1, 0}).z, 0) << "behind the camera is behind eye space's -Z";
 }
 
+// Turned upright, a phone sees as far to the sides as held sideways when the camera keeps its
+// width; without that the vertical field stays and the sides close in.
+TEST_F(RenderScene, ACameraThatKeepsItsWidthSeesAsFarToTheSidesOnATallScreen) {
+    struct Case {
+        const char* what;
+        const char* fields;
+        int width, height;
+        float edgeX;  // where a point 30 degrees right of ahead lands, -1..1 across the screen
+    };
+    // Vertical 60 degrees at 16:9 is about 91.5 degrees across: 30 degrees right sits at 0.59.
+    const float sideways = std::tan((30.0f * 3.14159265f / 180)) / (std::tan((30.0f * 3.14159265f / 180)) * 16 / 9);
+    const Case cases[] = {
+        {"landscape, kept", R"("keepWidthBelowAspect": 1.7778)", 1280, 720, sideways},
+        {"portrait, kept", R"("keepWidthBelowAspect": 1.7778)", 1080, 2340, sideways},
+        {"portrait, vertical field kept", R"("keepWidthBelowAspect": 0)", 1080, 2340, 2.0f},  // off the screen
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine& e = load(std::string(R"({"name": "Cam", "components": [{"type": "Camera", "fields": {"fieldOfView": 60, )") + c.fields + "}}]}");
+        DrawListBuilder builder;
+        DrawList list;
+        builder.build(e, c.width, c.height, list);
+        const Vec3 p = list.view.projection.transformPoint(list.view.view.transformPoint({std::tan((30.0f * 3.14159265f / 180)) * 10, 0, 10}));
+        if (c.edgeX > 1) EXPECT_GT(std::fabs(p.x), 1);
+        else EXPECT_NEAR(std::fabs(p.x), c.edgeX, 2e-3f);
+    }
+}
+
 TEST_F(RenderScene, OpaqueRunsOfOneMaterialGoNearestFirstNearToFarInsideThenTranslucentOnesFarToNear) {
     Engine& e = load(std::string(kCamera) + "," + mesh("FarPlain", {0, 0, 30}, "") + "," +
                      mesh("NearPlain", {0, 0, 3}, "") + "," + mesh("Brick", {0, 0, 10}, R"("texture": "Image/brick")") +

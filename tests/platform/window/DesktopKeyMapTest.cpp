@@ -42,12 +42,14 @@ TEST(DesktopKeyMap, MistakesNameTheFileTheEntryAndTheField) {
     }
 }
 
-TEST(DesktopKeyMap, TheShippedTableBindsTheMovementAndFireKeys) {
+// A game's table as the game reads it (the fixture game's: its level's two buttons).
+TEST(DesktopKeyMap, AGamesTableBindsItsKeysToItsLevelButtons) {
     const auto map = DesktopKeyMap::load(std::string(GAME_CONTENT_DIR) + "/desktop_keys.json");
-    for (KeyCode key : {KeyCode::W, KeyCode::UpArrow, KeyCode::S, KeyCode::DownArrow, KeyCode::Space})
-        EXPECT_NE(map.widgetFor(key), nullptr) << keyName(key);
-    EXPECT_EQ(*map.widgetFor(KeyCode::W), *map.widgetFor(KeyCode::UpArrow));
-    EXPECT_EQ(*map.widgetFor(KeyCode::S), *map.widgetFor(KeyCode::DownArrow));
+    ASSERT_NE(map.widgetFor(KeyCode::F), nullptr);
+    ASSERT_NE(map.widgetFor(KeyCode::G), nullptr);
+    EXPECT_EQ(*map.widgetFor(KeyCode::F), "Finish");
+    EXPECT_EQ(*map.widgetFor(KeyCode::G), "GiveUp");
+    EXPECT_EQ(map.widgetFor(KeyCode::W), nullptr);
 }
 
 TEST(PressWidgetsWithTouches, AKeyHeldIsAFingerOnTheWidgetsCentreAndAMissingWidgetIsNotPressed) {

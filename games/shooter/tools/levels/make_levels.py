@@ -181,19 +181,26 @@ def soldier(name, pos, yaw, palette, player_id="player"):
     ])
 
 
-def bullet_template(name, color):
-    return part(name, [0, 0, 0], [0.14, 0.14, 0.14], "sphere", color, shadow=False, components=[
-        {"type": "Collider", "fields": {"shape": "sphere", "radius": 0.5, "isTrigger": True, "body": "moved"}},
-        {"type": "Pula"}])
+def bullet_template(name, color, by_player=False):
+    """A bullet drawn as a tracer: a thin bright streak along its flight (the collider stays round)."""
+    pula = {"type": "Pula", "fields": {"byPlayer": True, "Puff": {"template": "ImpactPuff"}}} if by_player else \
+        {"type": "Pula", "fields": {"Puff": {"template": "ImpactPuff"}}}
+    return part(name, [0, 0, 0], components=[
+        {"type": "Collider", "fields": {"shape": "sphere", "radius": 0.5, "isTrigger": True, "body": "moved"}}, pula],
+        children=[part("Tracer", [0, 0, -0.35], [0.035, 0.035, 0.7], "box", color, shadow=False),
+                  part("Head", [0, 0, 0], [0.07, 0.07, 0.07], "sphere", color, shadow=False)])
 
 
-def player(pos, yaw, palette, with_rocker):
+KILL_GOAL = 9  # the kills that open a level's finish
+
+
+def player(pos, yaw, palette, with_rocker, goal, pace=1):
     accent, dark = palette["accent"], [0.16, 0.17, 0.2]
     camera_components = []
     if WITH_RENDER:
         camera_components.append({"type": "Camera", "fields": {
-            "fieldOfView": 65, "near": 0.05, "far": 120, "clearColor": palette["sky"], "skyColor": palette["zenith"],
-            "main": True, "fogStart": 8, "fogEnd": 55}})
+            "fieldOfView": 65, "keepWidthBelowAspect": 1.2, "near": 0.05, "far": 120, "clearColor": palette["sky"],
+            "skyColor": palette["zenith"], "main": True, "fogStart": 8, "fogEnd": 55}})
     if with_rocker:
         camera_components.append({"type": "CameraRotator", "fields": {"Speed": 40, "Angle": 3}})
     weapon = part("Weapon", [0.22, 1.28, 0.35], children=[
@@ -213,13 +220,45 @@ def player(pos, yaw, palette, with_rocker):
             {"type": "Collider", "fields": {"shape": "capsule", "radius": 0.35, "height": 1.7, "center": [0, 0.95, 0], "body": "blocked"}},
             {"type": "Player", "fields": {"x": 0, "y": yaw, "Anim": "Weapon", "PulaPr": {"template": "PlayerBullet"},
                                           "Vilet": "playerMuzzle", "Eff": {"template": "MuzzleFlash"}, "Finish": "Finish",
-                                          "OnHit": on_hit}},
-            {"type": "PlayerControls"}])
+                                          "goal": goal, "OnHit": on_hit, "pace": pace}},
+            {"type": "PlayerControls"},
+            {"type": "PlayerFeedback"}])
 
 
 def box(name, center, size, color, tag=None, solid=True, surface=None, shadow=True):
     comps = [{"type": "Collider", "fields": {"shape": "box", "body": "static"}}] if solid else []
     return part(name, center, size, "box", color, components=comps, tag=tag, surface=surface, shadow=shadow)
+
+
+def placed(template, name, pos, yaw=None, scale=None, fields=None):
+    """A copy of a template at a place: one line of the level file instead of its whole model."""
+    o = {"template": template, "name": name, "position": pos}
+    if yaw is not None:
+        o["rotation"] = [0, yaw, 0]
+    if scale:
+        o["scale"] = scale
+    if fields:
+        o["fields"] = fields
+    return o
+
+
+def cover(name, center, size, color, surface=None):
+    """A wall or crate that stops bullets: the Cover template, scaled, coloured and surfaced here."""
+    mr = mesh("box", color, surface)
+    return placed("Cover", name, center, scale=size, fields={"MeshRenderer": mr[0]["fields"]} if mr else None)
+
+
+def cross_wall(name, z, door_x, width, color, surface=None, door=3.0, h=3.0, thick=0.8):
+    """A wall across the arena at z with one doorway centred on door_x."""
+    left_end, right_end = -width / 2, width / 2
+    a0, a1 = left_end, door_x - door / 2
+    b0, b1 = door_x + door / 2, right_end
+    out = []
+    if a1 - a0 > 0.1:
+        out.append(cover(name + "W", [(a0 + a1) / 2, h / 2, z], [a1 - a0, h, thick], color, surface))
+    if b1 - b0 > 0.1:
+        out.append(cover(name + "E", [(b0 + b1) / 2, h / 2, z], [b1 - b0, h, thick], color, surface))
+    return out
 
 
 def marker(name, center, size):
@@ -237,10 +276,10 @@ def arena(width, depth, palette):
     # The floor receives shadows but casts none (nothing lies under it): drawn into the shadow map
     # it would cover the whole map, the costliest part of that pass.
     objs = [box("Floor", [0, -0.5, 0], [w + 2, 1, d + 2], palette["floor"], surface=fs, shadow=False),
-            box("WallNorth", [0, h / 2, d / 2 + 0.5], [w + 2, h, 1], wall, "Loca", surface=ws),
-            box("WallSouth", [0, h / 2, -d / 2 - 0.5], [w + 2, h, 1], wall, "Loca", surface=ws),
-            box("WallEast", [w / 2 + 0.5, h / 2, 0], [1, h, d], wall, "Loca", surface=ws),
-            box("WallWest", [-w / 2 - 0.5, h / 2, 0], [1, h, d], wall, "Loca", surface=ws)]
+            cover("WallNorth", [0, h / 2, d / 2 + 0.5], [w + 2, h, 1], wall, ws),
+            cover("WallSouth", [0, h / 2, -d / 2 - 0.5], [w + 2, h, 1], wall, ws),
+            cover("WallEast", [w / 2 + 0.5, h / 2, 0], [1, h, d], wall, ws),
+            cover("WallWest", [-w / 2 - 0.5, h / 2, 0], [1, h, d], wall, ws)]
     if WITH_RENDER:
         objs.append(part("Sun", [0, 10, 0], components=[{"type": "DirectionalLight", "fields": {
             "direction": [-0.4, -1, 0.55], "color": [1, 0.96, 0.9], "intensity": 1, "ambient": palette["ambient"]}}]))
@@ -266,13 +305,15 @@ def route(points):
     return part("AutoplayRoute", [0, 0, 0], children=[part("Waypoint%d" % i, [x, 0, z]) for i, (x, z) in enumerate(points)])
 
 
-def level(palette, walls_and_cover, lanes, enemies, start, start_yaw, finish_at, waypoints, extra=(), rocker=False):
+def level(palette, walls_and_cover, lanes, enemies, start, start_yaw, finish_at, waypoints, extra=(), rocker=False, pace=1):
     objs = arena(*palette["size"], palette) + walls_and_cover
     for i, (a, b) in enumerate(lanes):
         objs += lane("Lane%d" % i, a, b)
-    objs.append(player([start[0], 0, start[1]], start_yaw, palette, rocker))
+    # The kill goal: the finish opens at nine kills; the soldiers past nine (later levels hold more)
+    # are the level's pressure, not its price. The counter never reads past its goal.
+    objs.append(player([start[0], 0, start[1]], start_yaw, palette, rocker, min(len(enemies), KILL_GOAL), pace))
     for i, (x, z, yaw) in enumerate(enemies):
-        objs.append(soldier("Prot%d" % (i + 1), [x, 0, z], yaw, palette))
+        objs.append(placed("Soldier", "Prot%d" % (i + 1), [x, 0, z], yaw))
     objs.append(finish([finish_at[0], 0.6, finish_at[1]], palette))
     objs.append(route(waypoints))
     objs += list(extra)
@@ -287,21 +328,29 @@ def pickup(name, pos, color):
                 components=[{"type": "RotatorScript", "fields": {"Speed": 90, "RotateVector": [0, 1, 0]}}])
 
 
+# Each level is a row of rooms along +z joined by doorways that alternate sides, so that a room's
+# soldiers are met at its doorway, within their 7-unit reach, and never all seen from the start.
+# Patrol lanes cross the rooms; crates give cover inside them. Level 1 is gentle (few soldiers a
+# room, wide doorways), level 3 hard (more soldiers, lanes that cross the doorways, a mortar).
+
 def level1():
     # A walled yard of sage-green blocks on a pale tiled floor under a clear sky.
-    p = {"size": (24, 24), "floor": [0.78, 0.8, 0.72], "wall": [0.6, 0.7, 0.58], "enemy": [0.85, 0.32, 0.18],
+    p = {"size": (24, 26), "floor": [0.78, 0.8, 0.72], "wall": [0.6, 0.7, 0.58], "enemy": [0.85, 0.32, 0.18],
          "enemyDark": [0.45, 0.16, 0.1], "accent": [0.2, 0.6, 0.95], "finish": [0.3, 0.95, 0.45],
          "sky": [0.7, 0.82, 0.92], "zenith": [0.3, 0.52, 0.86], "ambient": [0.42, 0.46, 0.5],
          "floorSurface": "floor", "wallSurface": "wall"}
-    c = [0.66, 0.74, 0.62]
-    cover = [box("CoverLeft", [-6, 0.6, -5], [2.5, 1.2, 1], c, "Loca", surface="concrete"),
-             box("CoverRight", [6, 0.6, -5], [2.5, 1.2, 1], c, "Loca", surface="concrete"),
-             box("Pillar", [0, 1.5, 5.5], [1.2, 3, 1.2], c, "Loca", surface="concrete")]
-    lanes = [((-9, -1), (9, -1)), ((-9, 3), (9, 3)), ((-9, 8), (9, 8)), ((-6, 10.5), (6, 10.5))]
-    enemies = [(-5, -1, 90), (5, -1, 270), (-2, 3, 90), (6, 3, 270), (-7, 8, 90), (0.5, 8, 270), (7, 8, 270),
-               (-3, 10.5, 90), (3, 10.5, 270)]
-    return level(p, cover, lanes, enemies, (0, -10), 0, (0, 10.5), [(0, -9), (0, -6.5), (0, 0), (2.5, 4), (2.5, 8), (0, 9.5)],
-                 extra=[pickup("SpinningAmmo", [2, 0.6, -9], [0.95, 0.8, 0.2])])
+    c, w = [0.66, 0.74, 0.62], p["wall"]
+    walls = (cross_wall("WallA", -4.5, 6, 24, w, "wall", door=3.5) + cross_wall("WallB", 4.5, -6, 24, w, "wall", door=3.5) +
+             [cover("CrateA", [-4, 0.6, -10], [1.2, 1.2, 1.2], c, "concrete"), cover("CrateB", [2, 0.6, 0], [2, 1.2, 1], c, "concrete"),
+              cover("CrateC", [5, 0.6, 8.5], [2.5, 1.2, 1], c, "concrete")])
+    lanes = [((-10, -7.5), (10, -7.5)), ((-10, -1.5), (10, -1.5)), ((-10, 2), (10, 2)), ((-10, 7), (10, 7)),
+             ((-10, 10.5), (10, 10.5))]
+    enemies = [(-8, -7.5, 90),
+               (-4, -1.5, 90), (8, -1.5, 270), (-8, 2, 90),
+               (-9, 7, 90), (3, 7, 270), (-2, 10.5, 90), (7, 10.5, 270), (9, 2, 270)]
+    return level(p, walls, lanes, enemies, (0, -11.5), 30, (0, 11.5),
+                 [(0, -10.5), (6, -7), (6, -3), (6, -1), (-3, 1.5), (-6, 3), (-6, 6), (-2, 8.5), (0, 10.5)],
+                 extra=[pickup("SpinningAmmo", [2, 0.6, -10], [0.95, 0.8, 0.2])], pace=2)
 
 
 def level2():
@@ -310,54 +359,65 @@ def level2():
          "enemyDark": [0.5, 0.22, 0.08], "accent": [0.25, 0.85, 0.75], "finish": [0.4, 1.0, 0.5],
          "sky": [0.66, 0.68, 0.76], "zenith": [0.34, 0.38, 0.56], "ambient": [0.36, 0.37, 0.44],
          "floorSurface": "concrete", "wallSurface": "metal"}
-    crate = [0.86, 0.7, 0.5]
-    cover = []
-    for i, z in enumerate([-8, -1, 6]):
-        cover += [box("CratesWest%d" % i, [-6.5, 1, z], [4, 2, 2], crate, "Loca", surface="crate"),
-                  box("CratesEast%d" % i, [6.5, 1, z], [4, 2, 2], crate, "Loca", surface="crate")]
-    lanes = [((-8, -4.5), (8, -4.5)), ((-8, 2.5), (8, 2.5)), ((-8, 9.5), (8, 9.5)), ((-3, 13), (3, 13))]
-    enemies = [(-4, -4.5, 90), (4, -4.5, 270), (-6, 2.5, 90), (2, 2.5, 90), (6, 2.5, 270),
-               (-5, 9.5, 90), (1, 9.5, 270), (5, 9.5, 270), (-1, 13, 90), (1.5, 13, 270)]
-    return level(p, cover, lanes, enemies, (0, -15), 0, (0, 15.5), [(0, -14), (0, -11), (0, -7.5), (0, 15)],
-                 rocker=True)
+    crate, w = [0.86, 0.7, 0.5], p["wall"]
+    walls = (cross_wall("WallA", -9, -5, 20, w, "metal") + cross_wall("WallB", -1, 5, 20, w, "metal") + cross_wall("WallC", 7, -5, 20, w, "metal"))
+    for i, (x, z) in enumerate([(-6.5, -12), (6.5, -5), (-6.5, 3), (6.5, 11)]):
+        walls.append(cover("Crates%d" % i, [x, 0.75, z], [2.5, 1.5, 1.5], crate, "crate"))
+    lanes = [((-8, -12.5), (8, -12.5)), ((-8, -6.5), (8, -6.5)), ((-8, -3), (8, -3)), ((-8, 1.5), (8, 1.5)),
+             ((-8, 4.5), (8, 4.5)), ((-8, 9.5), (8, 9.5)), ((-8, 14.5), (8, 14.5))]
+    enemies = [(-7, -12.5, 90),
+               (-6, -6.5, 90), (6, -3, 270),
+               (-7, 1.5, 90), (3, 4.5, 270), (7, 1.5, 270),
+               (-6, 9.5, 90), (6, 9.5, 270), (-2, 14.5, 90), (5, 14.5, 270)]
+    return level(p, walls, lanes, enemies, (0, -15.5), -30, (0, 15.5),
+                 [(0, -14.5), (-5, -11), (-5, -8), (-3, -5), (5, -3), (5, 0), (2, 3), (-5, 5.5), (-5, 9), (-2, 12), (0, 14.5)],
+                 rocker=True, pace=2)
 
 
 def level3():
     # A desert fort: sandstone blocks and concrete bunkers on sand under a warm, hazy sky.
-    p = {"size": (28, 28), "floor": [0.9, 0.8, 0.62], "wall": [0.78, 0.62, 0.48], "enemy": [0.82, 0.2, 0.22],
+    p = {"size": (28, 34), "floor": [0.9, 0.8, 0.62], "wall": [0.78, 0.62, 0.48], "enemy": [0.82, 0.2, 0.22],
          "enemyDark": [0.42, 0.08, 0.1], "accent": [0.35, 0.55, 1.0], "finish": [0.35, 1.0, 0.6],
          "sky": [0.92, 0.8, 0.66], "zenith": [0.45, 0.58, 0.8], "ambient": [0.44, 0.39, 0.35],
          "floorSurface": "sand", "wallSurface": "wall"}
-    c = [0.8, 0.7, 0.58]
-    cover = [box("BunkerWest", [-7, 0.75, -3], [3, 1.5, 3], c, "Loca", surface="concrete"),
-             box("BunkerEast", [7, 0.75, -3], [3, 1.5, 3], c, "Loca", surface="concrete"),
-             box("Wall1", [-3.5, 1.5, 4], [5, 3, 0.8], c, "Loca", surface="wall"),
-             box("Wall2", [3.5, 1.5, 9], [5, 3, 0.8], c, "Loca", surface="wall")]
-    lanes = [((-11, 1), (11, 1)), ((-11, 6.5), (11, 6.5)), ((-12, -6), (-12, 11)), ((12, -6), (12, 11)),
-             ((-6, 12), (6, 12))]
-    enemies = [(-6, 1, 90), (-3, 1, 90), (5, 1, 270), (-8, 6.5, 90), (8, 6.5, 270),
-               (-12, 0, 0), (12, 4, 180), (-4, 12, 90), (0, 12, 90), (4, 12, 270), (12, 8, 0)]
-    # A mortar in the west corner shows where its shell would land on a pad that slides to and fro.
-    arc = [part("TargetPad", [-11, 0.05, -6], [1.2, 0.1, 1.2], "box", [1, 0.85, 0.3], oid="TargetPad", components=[
-               {"type": "Patrol", "fields": {"points": [[-11, 0.05, -6], [-9, 0.05, -9]], "speed": 1.0, "pause": 0.5,
+    c, w = [0.8, 0.7, 0.58], p["wall"]
+    walls = (cross_wall("WallA", -9, 7, 28, w, "wall") + cross_wall("WallB", -1, -7, 28, w, "wall") + cross_wall("WallC", 7, 5, 28, w, "wall") +
+             [cover("BunkerWest", [-8, 0.75, -4.5], [3, 1.5, 2], c, "concrete"), cover("BunkerEast", [8, 0.75, 3], [3, 1.5, 2], c, "concrete")])
+    lanes = [((-12, -12), (12, -12)), ((-12, -6.5), (12, -6.5)), ((-12, -3), (12, -3)), ((-12, 1.5), (12, 1.5)),
+             ((-12, 5), (12, 5)), ((-12, 9.5), (12, 9.5)), ((-12, 14), (12, 14))]
+    enemies = [(-9, -12, 90), (11, -12, 270),
+               (-2, -6.5, 90), (10, -3, 270),
+               (-9, 1.5, 90), (2, 5, 270), (10, 1.5, 270), (-4, 5, 90),
+               (-10, 9.5, 90), (4, 9.5, 270), (-4, 14, 90), (8, 14, 270)]
+    # A mortar in the west corner shows where its shell would land on a pad that slides to and fro,
+    # while the player is in its reach.
+    arc = [part("TargetPad", [-9, 0.05, -5], [1.2, 0.1, 1.2], "box", [1, 0.85, 0.3], oid="TargetPad", components=[
+               {"type": "Patrol", "fields": {"points": [[-9, 0.05, -5], [-5, 0.05, -3]], "speed": 1.0, "pause": 0.5,
                                              "logArrivals": False}}]),
-           part("Mortar", [-12.5, 0.4, -12.5], [0.8, 0.8, 0.8], "cylinder", [0.3, 0.32, 0.3], surface="metal", components=[
+           part("Mortar", [-12.5, 0.4, -7.5], [0.8, 0.8, 0.8], "cylinder", [0.3, 0.32, 0.3], surface="metal", components=[
                {"type": "SplineMove", "fields": {"target": "TargetPad", "SpheresCount": 20, "displayPreview": True,
-                                                 "sphereTemplate": {"template": "ArcMarker"}}}])]
-    return level(p, cover, lanes, enemies, (0, -12), 0, (0, 13), [(0, -11), (0, -8), (0, -2), (0, 13)], extra=arc)
+                                                 "sphereTemplate": {"template": "ArcMarker"}}},
+               {"type": "MortarWarning", "fields": {"range": 9}}])]
+    return level(p, walls, lanes, enemies, (0, -15.5), 40, (0, 15.5),
+                 [(0, -14.5), (7, -11.5), (7, -8), (3, -4.5), (-7, -2.5), (-7, 0), (-2, 3), (5, 5.5), (5, 9), (0, 12.5), (0, 14.5)],
+                 extra=arc, pace=2)
 
 
 def main():
     write("Resources/Animators/Soldier.json", soldier_controller())
     write("Resources/Animators/Gun.json", gun_controller())
     write("templates/EnemyBullet.json", bullet_template("EnemyBullet", [1.0, 0.55, 0.1]))
-    write("templates/PlayerBullet.json", bullet_template("PlayerBullet", [0.4, 0.85, 1.0]))
+    write("templates/PlayerBullet.json", bullet_template("PlayerBullet", [0.4, 0.85, 1.0], by_player=True))
+    # Where a bullet strikes a wall: a small grey puff for a moment.
+    write("templates/ImpactPuff.json", part("ImpactPuff", [0, 0, 0], [0.22, 0.22, 0.22], "sphere", [0.75, 0.72, 0.66],
+                                            shadow=False, components=[{"type": "LifetimeDestroyer", "fields": {"LifeTime": 0.12}}]))
     # A flash lasts a few frames (the shooter also removes it after a second, whichever is first).
-    write("templates/MuzzleFlash.json", part("MuzzleFlash", [0, 0, 0], [0.09, 0.09, 0.09], "sphere", [1.0, 0.85, 0.35],
+    write("templates/MuzzleFlash.json", part("MuzzleFlash", [0, 0, 0], [0.2, 0.2, 0.2], "sphere", [1.0, 0.85, 0.35],
                                              shadow=False, components=[{"type": "LifetimeDestroyer", "fields": {"LifeTime": 0.05}}]))
     write("templates/ArcMarker.json", part("ArcMarker", [0, 0, 0], [0.15, 0.15, 0.15], "sphere", [1.0, 0.95, 0.5], shadow=False))
     template_palette = {"enemy": [0.85, 0.32, 0.18], "enemyDark": [0.45, 0.16, 0.1]}
     write("templates/Soldier.json", soldier("Soldier", [0, 0, 0], 0, template_palette, player_id=None))
+    write("templates/Cover.json", box("Cover", [0, 0, 0], [1, 1, 1], [0.5, 0.5, 0.5], "Loca"))
     write("scenes/level1.json", level1())
     write("scenes/level2.json", level2())
     write("scenes/level3.json", level3())
