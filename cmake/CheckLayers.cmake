@@ -12,7 +12,7 @@
 # Used at configure time (Layers.cmake calls game_check_layer_ranks on the source tree) and as a
 # script on any tree, which the tests use to prove that the check fails where it must:
 #   cmake -DGAME_LAYER_TREE=/path/to/tree -P cmake/CheckLayers.cmake
-set(GAME_PLATFORM_RANKS log text json xml random modules core device resources prefs java input http physics
+set(GAME_PLATFORM_RANKS log text json xml random modules watch core device resources prefs java input http physics
                         animation audio render ui window gui sdl)
 set(GAME_SYSTEM_RANKS diagnostics config native services analytics ads audio localization startup menus)
 

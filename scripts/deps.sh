@@ -17,6 +17,7 @@ PROJECT_PACKAGES=(
   libstb-dev
   libdw-dev
   libzip-dev
+  python3-jsonschema
 )
 
 missing_packages() {

@@ -6,9 +6,9 @@
 
 void registerAdsComponents(engine::Registry& registry) {
     using VoEvents::VoEvents;
-    registry.add<VoEvents>("VoEvents")
-        .field("DebugMode", &VoEvents::DebugMode)
-        .field("AutoInterstitial", &VoEvents::AutoInterstitial)
+    registry.add<VoEvents>("VoEvents", "The bridge to the ad plug-in")
+        .field("DebugMode", &VoEvents::DebugMode, "Show the ad debug panel; the plug-in starts in test mode")
+        .field("AutoInterstitial", &VoEvents::AutoInterstitial, "Tell the plug-in of scene changes, pauses and resumes")
         .operation("onAdEvent", &VoEvents::onAdEvent)
         .operation("onInterstitialLoaded", &VoEvents::onInterstitialLoaded)
         .operation("onInterstitialFailed", &VoEvents::onInterstitialFailed)

@@ -38,7 +38,7 @@ void VoSDK::StopTimerDisplayedBanner() {
 }
 
 void VoSDK::Register(engine::Registry& registry) {
-    registry.add<VoSDK>("VoSDK")
+    registry.add<VoSDK>("VoSDK", "Banner-timer host: waits for the configuration, then removes itself")
         .operation("LoadPlugin", &VoSDK::LoadPlugin)
         .operation("StartSDKWithoutGeo", &VoSDK::StartSDKWithoutGeo);
 }

@@ -6,11 +6,11 @@
 namespace VoAnalytics {
 
 void registerAnalyticsComponents(engine::Registry& registry) {
-    registry.add<EventManager>("EventManager")
-        .field("verticalDebugButton", &EventManager::verticalDebugButton)
-        .field("horizontalDebugButton", &EventManager::horizontalDebugButton)
-        .field("DebugMode", &EventManager::DebugMode)
-        .field("DebugMenu", &EventManager::DebugMenu)
+    registry.add<EventManager>("EventManager", "The analytics event manager")
+        .field("verticalDebugButton", &EventManager::verticalDebugButton, "Vertical place of the analytics debug button")
+        .field("horizontalDebugButton", &EventManager::horizontalDebugButton, "Horizontal place of the analytics debug button")
+        .field("DebugMode", &EventManager::DebugMode, "Write analytics trace lines and show the event generator")
+        .field("DebugMenu", &EventManager::DebugMenu, "Show the analytics debug menu")
         .operation("AppStart", &EventManager::AppStart)
         .operation("LoadPlugin", &EventManager::LoadPlugin)
         .operation("SetNewLevel", &EventManager::SetNewLevel)

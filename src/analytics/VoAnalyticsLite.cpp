@@ -24,7 +24,7 @@ void VoAnalyticsLite::onDestroyed() {
 }
 
 void VoAnalyticsLite::Register(engine::Registry& registry) {
-    registry.add<VoAnalyticsLite>("VoAnalyticsLite")
+    registry.add<VoAnalyticsLite>("VoAnalyticsLite", "Lite analytics host: waits for the configuration, then removes itself")
         .operation("Init", &VoAnalyticsLite::Init)
         .operation("StartAnalytics", &VoAnalyticsLite::StartAnalytics)
         .operation("PauseApp", &VoAnalyticsLite::PauseApp)

@@ -6,6 +6,8 @@
 #include "app/ContentCheck.h"
 #include "app/DesignerTools.h"
 #include "app/GameAudio.h"
+#include "app/Inspector.h"
+#include "app/LiveReload.h"
 #include "app/Presentation.h"
 
 #include "app/Overlay.h"
@@ -264,6 +266,9 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
         }
         engine.loadFirstScene();
         if (o.scene) startAfterBoot(engine, *o.scene);
+        if (o.watch)
+            installLiveReload(engine, o.contentDir, 0.1, [&presentation](const std::string& image) { presentation->forgetImage(image); });
+        installInspector(engine, o.inspector);
     } catch (const std::exception& e) {
         engine::log::error(e.what());
         return 1;
@@ -284,9 +289,13 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
         audio->logDevice();
 
     engine::Device& device = engine::device();
-    // The run's last frame: the one after which the loop below stops.
+    // The run's last frame: the one after which the loop below stops. Ctrl+C is read once a frame,
+    // here: one that comes after this frame's answer ends the next frame, so the last frame
+    // presented is always the one --screenshot writes.
+    bool interruptedAtPresent = false;
     const auto lastFrame = [&] {
-        return interrupted || device.quitRequested() || (o.frames && engine.time().frameCount >= *o.frames) ||
+        interruptedAtPresent = interrupted;
+        return interruptedAtPresent || device.quitRequested() || (o.frames && engine.time().frameCount >= *o.frames) ||
                (o.seconds && engine.time().realtimeSinceStartup + 1e-9 >= *o.seconds);
     };
     // The app's half of every frame after the engine's (Engine.h, THE FRAME).
@@ -304,7 +313,7 @@ int runGame(const GameOptions& o, const GameDefinition& game) {
     while (!device.quitRequested()) {
         const auto frameStart = std::chrono::steady_clock::now();
         engine.runFrame();
-        if (interrupted) {
+        if (interruptedAtPresent) {
             engine::log::info("game: interrupted");
             break;
         }

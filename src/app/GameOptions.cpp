@@ -118,6 +118,11 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o, const
     app.add_flag("--list-components", o.listComponents,
                  "Print every component type a scene file may name, with its fields, defaults and operations");
     app.add_flag("--scene-schema", o.sceneSchema, "Print a JSON Schema of scene files, for editors that check JSON");
+    app.add_flag("--watch", o.watch,
+                 "Follow edits while playing: a changed scene, template, animator controller or localization file is read again and applied");
+    app.add_option("--inspector", o.inspector,
+                   "Open the inspector in the debug overlay (F2 opens and closes it), selecting the object of that name when one is given")
+        ->expected(0, 1);
     std::vector<std::string> autoplay;
     CLI::Option* autoplayOption =
         app.add_option("--autoplay", autoplay,

@@ -55,6 +55,8 @@ struct GameOptions {
     };
     std::optional<Autoplay> autoplay;
     std::optional<std::string> guiRecord;   // at the end, what the debug overlay drew in its last frame
+    bool watch = false;                     // follow edits of the content (LiveReload.h)
+    std::optional<std::string> inspector;   // open the inspector ("" or the name of the object to select)
 };
 
 // The default data folder: $XDG_DATA_HOME/<folderId>, else ~/.local/share/<folderId>.

@@ -27,6 +27,7 @@ const char* kindName(engine::gui::DrawnWidget::Kind kind) {
         case Kind::Box: return "Box";
         case Kind::Window: return "Window";
         case Kind::ScrollView: return "ScrollView";
+        case Kind::TextField: return "TextField";
     }
     return "?";
 }

@@ -197,4 +197,8 @@ void Presentation::present(engine::Engine& engine, bool lastFrame) {
     }
 }
 
+void Presentation::forgetImage(const std::string& resourcePath) {
+    if (parts_->renderer) parts_->renderer->forgetImage(resourcePath);
+}
+
 }  // namespace game

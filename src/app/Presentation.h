@@ -42,6 +42,8 @@ public:
     // After the frame: draws the scene and the canvas, runs the after-draw hooks, writes the
     // screenshots that are due and shows the frame.
     void present(engine::Engine& engine, bool lastFrame);
+    // An image resource changed on disk (live reload): the renderer reads it again when next drawn.
+    void forgetImage(const std::string& resourcePath);
     // At the end of a windowed run: one log line with the frames' times (from the frame's events
     // to the frame shown: median and worst, after the first 60 frames) and the draw calls of the
     // last frame, by pass. A run of 60 frames or fewer has no such line.

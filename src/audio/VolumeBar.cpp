@@ -104,13 +104,14 @@ void LookSensitivityBar::OnValueChange() {
 }
 
 void registerVolumeBarComponents(engine::Registry& r) {
-    r.add<LookSensitivityBar>("LookSensitivityBar").operation("OnValueChange", &LookSensitivityBar::OnValueChange);
-    r.add<SoundVolumeBar>("SoundVolumeBar")
-        .field("prevValue", &SoundVolumeBar::prevValue)
+    r.add<LookSensitivityBar>("LookSensitivityBar", "A slider that sets how fast a swipe turns the view")
+        .operation("OnValueChange", &LookSensitivityBar::OnValueChange);
+    r.add<SoundVolumeBar>("SoundVolumeBar", "A slider that sets the sound volume")
+        .field("prevValue", &SoundVolumeBar::prevValue, "Slider value last seen, so a drag is told apart from a set")
         .operation("OnValueChange", &SoundVolumeBar::OnValueChange)
         .operation("HandleSoundChanged", &SoundVolumeBar::HandleSoundChanged);
-    r.add<MusicVolumeBar>("MusicVolumeBar")
-        .field("prevValue", &MusicVolumeBar::prevValue)
+    r.add<MusicVolumeBar>("MusicVolumeBar", "A slider that sets the music volume")
+        .field("prevValue", &MusicVolumeBar::prevValue, "Slider value last seen, so a drag is told apart from a set")
         .operation("OnValueChange", &MusicVolumeBar::OnValueChange)
         .operation("HandleMusicChanged", &MusicVolumeBar::HandleMusicChanged);
 }

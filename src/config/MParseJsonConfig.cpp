@@ -167,5 +167,5 @@ void MParseJsonConfig::ParseProjectInfo(const std::string& text) {
 }
 
 void MParseJsonConfig::Register(engine::Registry& registry) {
-    registry.add<MParseJsonConfig>("MParseJsonConfig").field("printDebug", &MParseJsonConfig::printDebug);
+    registry.add<MParseJsonConfig>("MParseJsonConfig", "Reads the menu-side configuration").field("printDebug", &MParseJsonConfig::printDebug, "Log what the menu-side configuration reader reads");
 }

@@ -236,6 +236,6 @@ void VoParseJsonConfig::ResetClassState() {
     isInit = false;
 }
 
-void VoParseJsonConfig::Register(engine::Registry& registry) { registry.add<VoParseJsonConfig>("VoParseJsonConfig"); }
+void VoParseJsonConfig::Register(engine::Registry& registry) { registry.add<VoParseJsonConfig>("VoParseJsonConfig", "Reads the build's two configuration files at start-up"); }
 
 }  // namespace VoConfigsParser

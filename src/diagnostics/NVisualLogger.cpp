@@ -104,7 +104,7 @@ void NVisualLogger::onDestroyed() {
 }
 
 void NVisualLogger::Register(engine::Registry& registry) {
-    registry.add<NVisualLogger>("NVisualLogger")
-        .field("VisualDebug", &NVisualLogger::VisualDebug)
-        .field("ClearTime", &NVisualLogger::ClearTime);
+    registry.add<NVisualLogger>("NVisualLogger", "Draws recent log lines over the game")
+        .field("VisualDebug", &NVisualLogger::VisualDebug, "Collect log lines and draw them over the game")
+        .field("ClearTime", &NVisualLogger::ClearTime, "Seconds of quiet after which the oldest line goes");
 }

@@ -191,15 +191,15 @@ void VoLoggerConsole::onDestroyed() {
 }
 
 void VoLoggerConsole::Register(engine::Registry& registry) {
-    registry.add<VoLoggerConsole>("VoLoggerConsole")
-        .field("debugMode", &VoLoggerConsole::debugMode)
-        .field("toggleKey", &VoLoggerConsole::toggleKey)
-        .field("shakeAcceleration", &VoLoggerConsole::shakeAcceleration)
-        .field("infoAsset", &VoLoggerConsole::infoAsset)
-        .field("errorAsset", &VoLoggerConsole::errorAsset)
-        .field("warningAsset", &VoLoggerConsole::warningAsset)
-        .field("checkboxTrueAsset", &VoLoggerConsole::checkboxTrueAsset)
-        .field("checkboxFalseAsset", &VoLoggerConsole::checkboxFalseAsset);
+    registry.add<VoLoggerConsole>("VoLoggerConsole", "The on-screen log console (opened with a key or a shake)")
+        .field("debugMode", &VoLoggerConsole::debugMode, "The log console is enabled")
+        .field("toggleKey", &VoLoggerConsole::toggleKey, "Key code that shows or hides the console (96: back-quote)")
+        .field("shakeAcceleration", &VoLoggerConsole::shakeAcceleration, "Shake threshold that opens the console on a phone (squared acceleration in g)")
+        .field("infoAsset", &VoLoggerConsole::infoAsset, "Image resource of the information icon")
+        .field("errorAsset", &VoLoggerConsole::errorAsset, "Image resource of the error icon")
+        .field("warningAsset", &VoLoggerConsole::warningAsset, "Image resource of the warning icon")
+        .field("checkboxTrueAsset", &VoLoggerConsole::checkboxTrueAsset, "Image resource of a ticked check box")
+        .field("checkboxFalseAsset", &VoLoggerConsole::checkboxFalseAsset, "Image resource of an empty check box");
 }
 
 }  // namespace VoLoggingConsole

@@ -43,9 +43,9 @@ void LocalizeUIText::onFrame() {
 namespace Localization {
 
 void registerLabelComponents(engine::Registry& r) {
-    auto label = r.add<LocalizedLabel>("LocalizedLabel");
+    auto label = r.add<LocalizedLabel>("LocalizedLabel", "A text label whose bracketed key is localized");
     engine::UILabel::addFields(label);
-    r.add<LocalizeUIText>("LocalizeUIText");
+    r.add<LocalizeUIText>("LocalizeUIText", "Localizes the UI text on its object once, then removes itself");
 }
 
 }  // namespace Localization

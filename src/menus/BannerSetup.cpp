@@ -114,19 +114,19 @@ void ButtonEventControl::OnPress() { transform().localScale = pressedScale; }
 void ButtonEventControl::OnRelease() { transform().localScale = startScale; }
 
 void registerBannerComponents(engine::Registry& r) {
-    r.add<BannerSetup>("BannerSetup")
-        .field("menuWidget", &BannerSetup::menuWidget)
-        .field("bannerWidget", &BannerSetup::bannerWidget)
-        .field("userWidget", &BannerSetup::userWidget)
-        .field("uiRoot", &BannerSetup::uiRoot)
+    r.add<BannerSetup>("BannerSetup", "Moves the menus up above the ad banner strip while there is a banner")
+        .field("menuWidget", &BannerSetup::menuWidget, "The menu's own area, pushed up above the banner")
+        .field("bannerWidget", &BannerSetup::bannerWidget, "The strip the ad banner is drawn in")
+        .field("userWidget", &BannerSetup::userWidget, "The game's own area, pushed up with the menu (optional)")
+        .field("uiRoot", &BannerSetup::uiRoot, "The UI root whose units the banner's height is given in")
         .operation("ShowBanner", &BannerSetup::ShowBanner)
         .operation("HideBanner", &BannerSetup::HideBanner);
-    r.add<SmartBasedOn>("SmartBasedOn").field("targetWidget", &SmartBasedOn::targetWidget).operation("SetBasedOn", &SmartBasedOn::SetBasedOn);
-    r.add<LoadingBackgroundColor>("LoadingBackgroundColor").field("MaxInterval", &LoadingBackgroundColor::MaxInterval);
-    r.add<LoadingIndicator>("LoadingIndicator").field("speed", &LoadingIndicator::speed);
-    r.add<LoadingRotate>("LoadingRotate").field("speed", &LoadingRotate::speed);
-    r.add<ButtonEventControl>("ButtonEventControl")
-        .field("pressedScale", &ButtonEventControl::pressedScale)
+    r.add<SmartBasedOn>("SmartBasedOn", "Chooses a sprite's aspect-ratio side by screen orientation").field("targetWidget", &SmartBasedOn::targetWidget, "Sprite whose aspect-ratio side is chosen for the screen's orientation").operation("SetBasedOn", &SmartBasedOn::SetBasedOn);
+    r.add<LoadingBackgroundColor>("LoadingBackgroundColor", "Cycles the loading background through colours").field("MaxInterval", &LoadingBackgroundColor::MaxInterval, "Seconds between two colours of the loading background");
+    r.add<LoadingIndicator>("LoadingIndicator", "Spins the loading indicator").field("speed", &LoadingIndicator::speed, "Turning speed of the loading indicator, degrees a second");
+    r.add<LoadingRotate>("LoadingRotate", "Spins its object about its forward axis").field("speed", &LoadingRotate::speed, "Turning speed, degrees a second");
+    r.add<ButtonEventControl>("ButtonEventControl", "Shrinks a button while it is pressed")
+        .field("pressedScale", &ButtonEventControl::pressedScale, "Scale of the button while pressed")
         .operation("OnPress", &ButtonEventControl::OnPress)
         .operation("OnRelease", &ButtonEventControl::OnRelease);
 }

@@ -191,20 +191,20 @@ void FakeExitLogics::OfferValueChanged() {
 }
 
 void registerFakeScreens(engine::Registry& r) {
-    r.add<FakeUpdateInterface>("FakeUpdateInterface")
-        .field("back", &FakeUpdateInterface::back)
-        .field("LoadingLabel", &FakeUpdateInterface::LoadingLabel)
-        .field("Rotator", &FakeUpdateInterface::Rotator)
-        .field("MaxRotateSpeed", &FakeUpdateInterface::MaxRotateSpeed)
-        .field("Status", &FakeUpdateInterface::Status)
-        .field("colorize", &FakeUpdateInterface::colorize);
-    r.add<FakeUpdateLogics>("FakeUpdateLogics")
-        .field("Interface", &FakeUpdateLogics::Interface)
-        .field("TestTime", &FakeUpdateLogics::TestTime)
-        .field("SkipStatuses", &FakeUpdateLogics::SkipStatuses);
-    r.add<DefaultFakeUpdate>("DefaultFakeUpdate").field("debugMode", &DefaultFakeUpdate::debugMode);
-    r.add<FakeExitLogics>("FakeExitLogics")
-        .field("DebugMode", &FakeExitLogics::DebugMode)
+    r.add<FakeUpdateInterface>("FakeUpdateInterface", "The update notice's view")
+        .field("back", &FakeUpdateInterface::back, "Colour-cycling background of the notice")
+        .field("LoadingLabel", &FakeUpdateInterface::LoadingLabel, "Label that shows the status line")
+        .field("Rotator", &FakeUpdateInterface::Rotator, "The spinning indicator")
+        .field("MaxRotateSpeed", &FakeUpdateInterface::MaxRotateSpeed, "Indicator speed at full progress, degrees a second")
+        .field("Status", &FakeUpdateInterface::Status, "The status line shown now")
+        .field("colorize", &FakeUpdateInterface::colorize, "The background cycles colours");
+    r.add<FakeUpdateLogics>("FakeUpdateLogics", "The update notice's status sequence")
+        .field("Interface", &FakeUpdateLogics::Interface, "The notice's view")
+        .field("TestTime", &FakeUpdateLogics::TestTime, "Test mode: seconds each status stays up (0: off)")
+        .field("SkipStatuses", &FakeUpdateLogics::SkipStatuses, "Go through the statuses without waiting for progress");
+    r.add<DefaultFakeUpdate>("DefaultFakeUpdate", "Runs the update notice while the ad plug-in loads an interstitial").field("debugMode", &DefaultFakeUpdate::debugMode, "Write the notice's trace lines to the log");
+    r.add<FakeExitLogics>("FakeExitLogics", "The exit offer shown instead of quitting")
+        .field("DebugMode", &FakeExitLogics::DebugMode, "Write the exit offer's trace lines to the log")
         .operation("CloseApp", &FakeExitLogics::CloseApp)
         .operation("Return", &FakeExitLogics::Return)
         .operation("OfferValueChanged", &FakeExitLogics::OfferValueChanged);

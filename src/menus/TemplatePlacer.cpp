@@ -30,5 +30,8 @@ void TemplatePlacer::onCreated() {
     copy = &engine().instantiate(*prefab, std::nullopt, std::nullopt, &object());
 }
 
-void registerTemplatePlacer(engine::Registry& r) { r.add<TemplatePlacer>("TemplatePlacer").field("prefab", &TemplatePlacer::prefab).places("prefab", &TemplatePlacer::prefab);
+void registerTemplatePlacer(engine::Registry& r) {
+    r.add<TemplatePlacer>("TemplatePlacer", "Copies a template into the scene at start")
+        .field("prefab", &TemplatePlacer::prefab, "Template copied into the scene under the UI root at start (the in-game menu)")
+        .places("prefab", &TemplatePlacer::prefab);
 }

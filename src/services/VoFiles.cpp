@@ -57,7 +57,7 @@ void VoFiles::Delete(const std::string& path) {
     }
 }
 
-void VoFiles::Register(engine::Registry& registry) { registry.add<VoFiles>("VoFiles"); }
+void VoFiles::Register(engine::Registry& registry) { registry.add<VoFiles>("VoFiles", "File helper for game code"); }
 
 void VoFiles::onCreated() {
     if (Instance) {

@@ -259,7 +259,7 @@ const VoLogging::VoLogger& VoNetwork::voLogger() {
 }
 
 void VoNetwork::Register(engine::Registry& registry) {
-    registry.add<VoNetwork>("VoNetwork");
+    registry.add<VoNetwork>("VoNetwork", "HTTP helper for game code");
 }
 
 void VoNetwork::onCreated() {

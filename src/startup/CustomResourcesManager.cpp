@@ -151,17 +151,17 @@ void CustomResourcesManager::isInitPlugin(engine::Subscriber<> callback) {
 void CustomResourcesManager::OnApplicationInactive() { VoEvents::VoEvents::OnApplicationInactive(); }
 
 void CustomResourcesManager::Register(engine::Registry& registry) {
-    registry.add<CustomResourcesManager>("CustomResourcesManager")
-        .field("voAnalyticsVerticalDebugButton", &CustomResourcesManager::voAnalyticsVerticalDebugButton)
-        .field("voAnalyticsHorizontalDebugButton", &CustomResourcesManager::voAnalyticsHorizontalDebugButton)
-        .field("voAnalyticsDebugMode", &CustomResourcesManager::voAnalyticsDebugMode)
-        .field("voAnalyticsDebugMenu", &CustomResourcesManager::voAnalyticsDebugMenu)
-        .field("voEventsDebugMode", &CustomResourcesManager::voEventsDebugMode)
-        .field("voEventsAutoInterstitial", &CustomResourcesManager::voEventsAutoInterstitial)
-        .field("enableLogConsole", &CustomResourcesManager::enableLogConsole)
-        .field("consoleToggleKey", &CustomResourcesManager::consoleToggleKey)
-        .field("consoleShakeAcceleration", &CustomResourcesManager::consoleShakeAcceleration)
-        .field("voTimerInterval", &CustomResourcesManager::voTimerInterval)
+    registry.add<CustomResourcesManager>("CustomResourcesManager", "The boot scene's bootstrap: starts the kit and loads the menu")
+        .field("voAnalyticsVerticalDebugButton", &CustomResourcesManager::voAnalyticsVerticalDebugButton, "Vertical place of the analytics debug button, handed to EventManager")
+        .field("voAnalyticsHorizontalDebugButton", &CustomResourcesManager::voAnalyticsHorizontalDebugButton, "Horizontal place of the analytics debug button, handed to EventManager")
+        .field("voAnalyticsDebugMode", &CustomResourcesManager::voAnalyticsDebugMode, "Analytics debug mode, handed to EventManager")
+        .field("voAnalyticsDebugMenu", &CustomResourcesManager::voAnalyticsDebugMenu, "Show the analytics debug menu, handed to EventManager")
+        .field("voEventsDebugMode", &CustomResourcesManager::voEventsDebugMode, "Ad bridge debug mode, handed to VoEvents")
+        .field("voEventsAutoInterstitial", &CustomResourcesManager::voEventsAutoInterstitial, "Tell the ad plug-in of scene changes and pauses, handed to VoEvents")
+        .field("enableLogConsole", &CustomResourcesManager::enableLogConsole, "Enable the on-screen log console, handed to VoLoggerConsole")
+        .field("consoleToggleKey", &CustomResourcesManager::consoleToggleKey, "Key code that toggles the log console, handed to VoLoggerConsole")
+        .field("consoleShakeAcceleration", &CustomResourcesManager::consoleShakeAcceleration, "Shake threshold of the log console, handed to VoLoggerConsole")
+        .field("voTimerInterval", &CustomResourcesManager::voTimerInterval, "Seconds between the banner timer's ticks, handed to VoTimer")
         .operation("OnApplicationInactive", &CustomResourcesManager::OnApplicationInactive)
         .operation("DebugMenuHandler", &CustomResourcesManager::DebugMenuHandler)
         .operation("DebugMenuCloseHandler", &CustomResourcesManager::DebugMenuCloseHandler);

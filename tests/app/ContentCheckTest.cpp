@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
               [](BrokenContent& c) {
                   const fs::path file = c.dir() / "templates" / "Aaa.json";
                   c.write(file, "{\"name\": \"Aaa\",\n \"tag\": \"Untagged\",\n \"scael\": [1, 1, 1]}\n");
-                  return file.string() + ": line 3: object \"Aaa\": unknown key \"scael\"";
+                  return file.string() + ": line 3: object \"Aaa\": unknown key \"scael\" (did you mean \"scale\"?)";
               }},
         Fault{"MissingTemplateNamedByALevel",
               [](BrokenContent& c) {

@@ -146,19 +146,19 @@ void Coin::onFrame() {
 }
 
 void registerRunnerComponents(engine::Registry& r) {
-    r.add<RunnerController>("Runner")
-        .field("speed", &RunnerController::speed)
-        .field("speedGain", &RunnerController::speedGain)
-        .field("maxSpeed", &RunnerController::maxSpeed)
-        .field("laneWidth", &RunnerController::laneWidth)
-        .field("lanes", &RunnerController::lanes)
-        .field("laneChangeSeconds", &RunnerController::laneChangeSeconds)
-        .field("swipePixels", &RunnerController::swipePixels)
-        .field("coinGoal", &RunnerController::coinGoal)
-        .field("CoinCounter", &RunnerController::CoinCounter)
-        .field("Finish", &RunnerController::Finish)
-        .field("FinishLit", &RunnerController::FinishLit)
-        .field("Model", &RunnerController::Model)
+    r.add<RunnerController>("Runner", "The Coin Run runner: runs on, changes lane by swipe or button, collects coins")
+        .field("speed", &RunnerController::speed, "Running speed at the start, units a second of game time")
+        .field("speedGain", &RunnerController::speedGain, "Added to the speed every second of the run")
+        .field("maxSpeed", &RunnerController::maxSpeed, "Fastest the runner gets, units a second")
+        .field("laneWidth", &RunnerController::laneWidth, "Distance between lane centres")
+        .field("lanes", &RunnerController::lanes, "Number of lanes (1 to 9); lane 0 is the leftmost, the run starts in the middle one")
+        .field("laneChangeSeconds", &RunnerController::laneChangeSeconds, "Seconds a lane change takes")
+        .field("swipePixels", &RunnerController::swipePixels, "Sideways travel of a touch, in pixels, that counts as a swipe")
+        .field("coinGoal", &RunnerController::coinGoal, "Coins needed at the finish to win")
+        .field("CoinCounter", &RunnerController::CoinCounter, "Label that shows collected/goal; found by name when not set")
+        .field("Finish", &RunnerController::Finish, "The finish, lit once the goal is met")
+        .field("FinishLit", &RunnerController::FinishLit, "Shown on the finish once the goal is met")
+        .field("Model", &RunnerController::Model, "The runner's body, leaned into lane changes")
         .operation("MoveLeft", &RunnerController::MoveLeft)
         .operation("MoveRight", &RunnerController::MoveRight)
         .check([](const RunnerController& runner) {
@@ -167,11 +167,11 @@ void registerRunnerComponents(engine::Registry& r) {
             if (runner.lanes < 1 || runner.lanes > 9) throw engine::CheckError("lanes", "must be 1 to 9");
             if (runner.coinGoal < 0) throw engine::CheckError("coinGoal", "must be 0 or more");
         });
-    r.add<Coin>("Coin")
-        .field("degreesPerSecond", &Coin::degreesPerSecond)
-        .field("bobHeight", &Coin::bobHeight)
-        .field("bobSpeed", &Coin::bobSpeed)
-        .field("value", &Coin::value);
+    r.add<Coin>("Coin", "A coin that spins and bobs; collected when the runner passes through it")
+        .field("degreesPerSecond", &Coin::degreesPerSecond, "Spin about the vertical axis, degrees a second")
+        .field("bobHeight", &Coin::bobHeight, "How far it bobs up and down")
+        .field("bobSpeed", &Coin::bobSpeed, "Bobbing speed, radians a second")
+        .field("value", &Coin::value, "Coins it counts for");
 }
 
 }  // namespace Runner

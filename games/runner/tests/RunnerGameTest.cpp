@@ -60,10 +60,11 @@ TEST(CoinRun, TheLosingBotCrashesInTheFirstLevel) {
 TEST(CoinRun, ItsExecutableCarriesTheRunnerAndNoOtherGame) {
     const auto run = runGame("--list-components");
     ASSERT_EQ(run.status, 0) << run.output;
+    // A type's line is its name and its description ("Runner: The Coin Run runner: ..."); fields are indented.
     for (const char* own : {"Runner", "Coin", "NMenu", "NGameMenu", "MeshRenderer"})
-        EXPECT_THAT(run.output, ::testing::HasSubstr(std::string("\n") + own + "\n")) << own;
+        EXPECT_THAT(run.output, ::testing::HasSubstr(std::string("\n") + own + ": ")) << own;
     for (const char* other : {"Player", "Prot", "Pula", "SplineMove"})
-        EXPECT_THAT(run.output, ::testing::Not(::testing::HasSubstr(std::string("\n") + other + "\n"))) << other;
+        EXPECT_THAT(run.output, ::testing::Not(::testing::HasSubstr(std::string("\n") + other + ": "))) << other;
 }
 
 TEST(CoinRun, ItsContentPassesTheCheck) {

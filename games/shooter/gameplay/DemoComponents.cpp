@@ -58,13 +58,13 @@ engine::Routine SceneTimer::countDown() {
 }
 
 void registerDemoComponents(engine::Registry& r) {
-    r.add<Spinner>("Spinner").field("degreesPerSecond", &Spinner::degreesPerSecond);
-    r.add<Patrol>("Patrol")
-        .field("points", &Patrol::points)
-        .field("speed", &Patrol::speed)
-        .field("pause", &Patrol::pause)
-        .field("logArrivals", &Patrol::logArrivals);
-    r.add<SceneTimer>("SceneTimer").field("seconds", &SceneTimer::seconds).field("nextScene", &SceneTimer::nextScene);
+    r.add<Spinner>("Spinner", "Turns its object at a constant rate").field("degreesPerSecond", &Spinner::degreesPerSecond, "Turn per second about the X, Y and Z axes, degrees");
+    r.add<Patrol>("Patrol", "Walks its object through points in a loop")
+        .field("points", &Patrol::points, "World positions walked through in order, then from the first again")
+        .field("speed", &Patrol::speed, "Walking speed, units a second of game time")
+        .field("pause", &Patrol::pause, "Seconds waited at each point")
+        .field("logArrivals", &Patrol::logArrivals, "Log a line at each arrival");
+    r.add<SceneTimer>("SceneTimer", "Loads another scene after some seconds").field("seconds", &SceneTimer::seconds, "Game time after the scene's start when the next scene loads").field("nextScene", &SceneTimer::nextScene, "Scene of the build list to load; empty: the next one");
 }
 
 }  // namespace Gameplay

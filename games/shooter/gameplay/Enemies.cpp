@@ -138,19 +138,19 @@ bool Prot::Die() {
 }
 
 void registerEnemies(engine::Registry& r) {
-    r.add<Prot>("Prot")
-        .field("Anim", &Prot::Anim)
-        .field("dist", &Prot::dist)
-        .field("speed", &Prot::speed)
-        .field("f", &Prot::f)
-        .field("Player", &Prot::Player)
-        .field("trPov", &Prot::trPov)
-        .field("trPov2", &Prot::trPov2)
-        .field("trUbivat", &Prot::trUbivat)
-        .field("PulaPr", &Prot::PulaPr)
-        .field("Vilet", &Prot::Vilet)
-        .field("Eff", &Prot::Eff)
-        .field("i", &Prot::i)
+    r.add<Prot>("Prot", "An enemy soldier: patrols, turns at markers, fires at the player in range")
+        .field("Anim", &Prot::Anim, "The soldier's animator: bools walk, shoot1, shoot2; triggers dead1, dead2")
+        .field("dist", &Prot::dist, "Distance to the player, refreshed each frame; within 7 units it stops and fires")
+        .field("speed", &Prot::speed, "Walking speed, units a second (0.3 from the first frame)")
+        .field("f", &Prot::f, "Progress of the half turn under way, 0..1")
+        .field("Player", &Prot::Player, "The player it fights; found by the name \"player\" when not set")
+        .field("trPov", &Prot::trPov, "A turn marker (tag Povorot) was entered and the turn has not begun")
+        .field("trPov2", &Prot::trPov2, "A half turn is under way")
+        .field("trUbivat", &Prot::trUbivat, "It has once come within range of the player (it never walks again)")
+        .field("PulaPr", &Prot::PulaPr, "Template of its bullet")
+        .field("Vilet", &Prot::Vilet, "The muzzle: where its bullets leave")
+        .field("Eff", &Prot::Eff, "Template of its muzzle flash")
+        .field("i", &Prot::i, "Shooting pose of this frame: 0 (shoot1) or 1 (shoot2)")
         .operation("Shoot1", &Prot::Shoot1)
         .check([](const Prot& p) {
             if (!p.object().getComponent<engine::physics::Collider>())
@@ -159,7 +159,10 @@ void registerEnemies(engine::Registry& r) {
             if (!p.Vilet) throw engine::CheckError("Vilet", "not set: the enemy has no muzzle");
             if (!p.PulaPr) throw engine::CheckError("PulaPr", "not set: the enemy has no bullet");
         });
-    r.add<Pula>("Pula").field("byPlayer", &Pula::byPlayer).field("Puff", &Pula::Puff).check([](const Pula& p) {
+    r.add<Pula>("Pula", "A bullet: flies straight, hurts the player, kills enemies")
+        .field("byPlayer", &Pula::byPlayer, "Fired by the player: a hit shows the player's hit marker")
+        .field("Puff", &Pula::Puff, "Template of the puff left where the bullet strikes a wall")
+        .check([](const Pula& p) {
         const auto* c = p.object().getComponent<engine::physics::Collider>();
         if (!c || !c->isTrigger) throw engine::CheckError("Collider", "a bullet needs a trigger Collider");
     });

@@ -124,19 +124,19 @@ void LifetimeDestroyer::onFrame() {
 }
 
 void registerMotionScripts(engine::Registry& r) {
-    r.add<CameraRotator>("CameraRotator")
-        .field("Speed", &CameraRotator::Speed)
-        .field("Angle", &CameraRotator::Angle)
-        .field("Treshold", &CameraRotator::Treshold)
+    r.add<CameraRotator>("CameraRotator", "Sways the camera gently")
+        .field("Speed", &CameraRotator::Speed, "Sway speed, degrees a second")
+        .field("Angle", &CameraRotator::Angle, "Sway amplitude, degrees")
+        .field("Treshold", &CameraRotator::Treshold, "Kept for older scenes; the sway does not read it")
         .operation("Rotate", &CameraRotator::Rotate);
-    r.add<RotatorScript>("RotatorScript")
-        .field("BoundsCenterMode", &RotatorScript::BoundsCenterMode)
-        .field("Speed", &RotatorScript::Speed)
-        .field("RotateVector", &RotatorScript::RotateVector);
-    r.add<SmoothFollow2D>("SmoothFollow2D")
-        .field("target", &SmoothFollow2D::target)
-        .field("damperX", &SmoothFollow2D::damperX)
-        .field("damperY", &SmoothFollow2D::damperY);
-    r.add<WaterSimpleScript>("WaterSimpleScript").field("offestValue", &WaterSimpleScript::offestValue);
-    r.add<LifetimeDestroyer>("LifetimeDestroyer").field("LifeTime", &LifetimeDestroyer::LifeTime);
+    r.add<RotatorScript>("RotatorScript", "Turns its object about an axis")
+        .field("BoundsCenterMode", &RotatorScript::BoundsCenterMode, "Turn about the centre of the object's bounds instead of its origin")
+        .field("Speed", &RotatorScript::Speed, "Turning speed, degrees a second")
+        .field("RotateVector", &RotatorScript::RotateVector, "Axis turned about");
+    r.add<SmoothFollow2D>("SmoothFollow2D", "Follows a target in X and Y with damping")
+        .field("target", &SmoothFollow2D::target, "Object followed in X and Y")
+        .field("damperX", &SmoothFollow2D::damperX, "Seconds to catch up sideways (0: at once)")
+        .field("damperY", &SmoothFollow2D::damperY, "Seconds to catch up vertically (0: at once)");
+    r.add<WaterSimpleScript>("WaterSimpleScript", "Scrolls its renderer's texture (flowing water)").field("offestValue", &WaterSimpleScript::offestValue, "Texture offset added each physics step, so the surface seems to flow");
+    r.add<LifetimeDestroyer>("LifetimeDestroyer", "Removes its object after some seconds").field("LifeTime", &LifetimeDestroyer::LifeTime, "Seconds the object lives before it is removed");
 }

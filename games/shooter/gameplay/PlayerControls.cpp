@@ -23,9 +23,9 @@ void PlayerControls::onStart() {
 }
 
 void registerPlayerControls(engine::Registry& r) {
-    r.add<PlayerControls>("PlayerControls")
-        .field("player", &PlayerControls::player)
-        .field("forwardButton", &PlayerControls::forwardButton)
-        .field("backButton", &PlayerControls::backButton)
-        .field("fireButton", &PlayerControls::fireButton);
+    r.add<PlayerControls>("PlayerControls", "Wires the on-screen buttons to the player")
+        .field("player", &PlayerControls::player, "The Player whose buttons these are")
+        .field("forwardButton", &PlayerControls::forwardButton, "Name of the on-screen widget that walks forward while held")
+        .field("backButton", &PlayerControls::backButton, "Name of the on-screen widget that walks back while held")
+        .field("fireButton", &PlayerControls::fireButton, "Name of the on-screen widget that fires");
 }

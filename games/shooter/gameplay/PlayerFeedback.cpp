@@ -106,10 +106,11 @@ void MortarWarning::onFrame() {
 }
 
 void registerPlayerFeedback(engine::Registry& r) {
-    r.add<PlayerFeedback>("PlayerFeedback")
-        .field("markerSeconds", &PlayerFeedback::markerSeconds)
-        .field("flashSeconds", &PlayerFeedback::flashSeconds)
-        .field("flashAlpha", &PlayerFeedback::flashAlpha)
-        .field("arrowRadius", &PlayerFeedback::arrowRadius);
-    r.add<MortarWarning>("MortarWarning").field("range", &MortarWarning::range);
+    r.add<PlayerFeedback>("PlayerFeedback", "What the player sees of a hit: a hit marker, a red flash and an arrow to the shooter")
+        .field("markerSeconds", &PlayerFeedback::markerSeconds, "How long the hit marker shows, in seconds")
+        .field("flashSeconds", &PlayerFeedback::flashSeconds, "How long the red flash takes to fade, in seconds")
+        .field("flashAlpha", &PlayerFeedback::flashAlpha, "The flash's strength at the hit, 0..1")
+        .field("arrowRadius", &PlayerFeedback::arrowRadius, "Distance from the screen's centre to the damage arrow, in UI units");
+    r.add<MortarWarning>("MortarWarning", "Shows the arc preview of the object's SplineMove while the player is within range")
+        .field("range", &MortarWarning::range, "Distance from the player within which the arc shows, in units");
 }

@@ -86,14 +86,14 @@ void SplineMove::HidePreview() {
 }
 
 void registerSplineMove(engine::Registry& r) {
-    r.add<SplineMove>("SplineMove")
-        .field("start", &SplineMove::start)
-        .field("startPos", &SplineMove::startPos)
-        .field("target", &SplineMove::target)
-        .field("targetPos", &SplineMove::targetPos)
-        .field("SpheresCount", &SplineMove::SpheresCount, engine::Limit{10000})
-        .field("sphereTemplate", &SplineMove::sphereTemplate)
-        .field("displayPreview", &SplineMove::displayPreview)
+    r.add<SplineMove>("SplineMove", "Keeps an arc from a start to a target, optionally shown by markers")
+        .field("start", &SplineMove::start, "Object whose position starts the arc (optional: startPos otherwise)")
+        .field("startPos", &SplineMove::startPos, "Start of the arc when no start object is set")
+        .field("target", &SplineMove::target, "Object whose position ends the arc (optional: targetPos otherwise)")
+        .field("targetPos", &SplineMove::targetPos, "End of the arc when no target object is set")
+        .field("SpheresCount", &SplineMove::SpheresCount, engine::Limit{10000}, "Number of preview markers, a multiple of 10")
+        .field("sphereTemplate", &SplineMove::sphereTemplate, "Template of a preview marker")
+        .field("displayPreview", &SplineMove::displayPreview, "Make the markers at start and keep them on the arc")
         .operation("ShowPreview", &SplineMove::ShowPreview)
         .operation("HidePreview", &SplineMove::HidePreview);
 }

@@ -56,16 +56,20 @@ TEST(DesignerTools, UnknownSceneIsAMistakeOnTheCommandLine) {
     EXPECT_THAT(run.output, ::testing::HasSubstr("no scene \"level9\""));
 }
 
-TEST(DesignerTools, ListComponentsShowsFieldsWithTypesDefaultsAndOperations) {
+TEST(DesignerTools, ListComponentsShowsFieldsWithTypesDefaultsDescriptionsAndOperations) {
     const auto run = runGame("--list-components");
     EXPECT_EQ(run.status, 0);
-    EXPECT_THAT(run.output, ::testing::HasSubstr("\nPlayer\n  forw: bool = false\n"));
+    EXPECT_THAT(run.output, ::testing::HasSubstr("\nPlayer: The first-person player: walks, turns, fires, carries the health bar\n"
+                                                 "  forw: bool = false\n      The forward button is held (set by the controls)\n"));
     EXPECT_THAT(run.output, ::testing::HasSubstr("  operations: OnForward() OffForward() OnBack() OffBack() OnShoot() Shooting() Reload()\n"));
-    EXPECT_THAT(run.output, ::testing::HasSubstr("\nCollider\n  shape: name or number = \"box\"\n"));
-    EXPECT_THAT(run.output, ::testing::HasSubstr("  body: name or number = \"static\"\n"));
+    EXPECT_THAT(run.output, ::testing::HasSubstr("\n  shape: name or number (box, sphere, capsule) = \"box\"\n"));
+    EXPECT_THAT(run.output, ::testing::HasSubstr("  body: name or number (static, moved, blocked) = \"static\"\n"));
     EXPECT_THAT(run.output, ::testing::HasSubstr("  SpheresCount: integer = 10\n"));
-    EXPECT_THAT(run.output, ::testing::HasSubstr("  RotateVector: [x, y, z] = [0.0,1.0,0.0]\n"));
-    EXPECT_THAT(run.output, ::testing::HasSubstr("\nCameraRotator\n  Speed: number = 0.5\n"));
+    EXPECT_THAT(run.output, ::testing::HasSubstr("  RotateVector: [x, y, z] = [0, 1, 0]\n"));
+    EXPECT_THAT(run.output, ::testing::HasSubstr("\n  Speed: number = 0.5\n      Sway speed, degrees a second\n"));
+    // The fields whose names tell a newcomer nothing say what they are.
+    EXPECT_THAT(run.output, ::testing::HasSubstr("  f: number = 0\n      Progress of the half turn under way, 0..1\n"));
+    EXPECT_THAT(run.output, ::testing::HasSubstr("  trPov2: bool = false\n      A half turn is under way\n"));
 }
 
 // Every component type and field that the shipped levels use is described by the schema.
@@ -85,13 +89,17 @@ TEST(DesignerTools, SceneSchemaDescribesEveryTypeAndFieldTheShippedLevelsUse) {
     const auto run = runGame("--scene-schema");
     ASSERT_EQ(run.status, 0);
     const Value schema = engine::json::parse(run.output);
+    const Value& defs = *schema.find("$defs");
     std::set<std::string> known;
-    for (const Value& c : schema.find("$defs")->find("component")->find("oneOf")->items()) {
-        const std::string type = c.find("properties")->find("type")->find("const")->asString();
-        known.insert(type);
-        for (const auto& [name, field] : c.find("properties")->find("fields")->find("properties")->members()) {
-            known.insert(type + "." + name);
-            EXPECT_TRUE(field.contains("description")) << type << "." << name;
+    for (const Value& type : defs.find("component")->find("properties")->find("type")->find("enum")->items()) {
+        const std::string name = type.asString();
+        known.insert(name);
+        const Value* fields = defs.find("fields " + name);
+        ASSERT_NE(fields, nullptr) << name;
+        EXPECT_TRUE(fields->contains("description")) << name;
+        for (const auto& [field, shape] : fields->find("properties")->members()) {
+            known.insert(name + "." + field);
+            EXPECT_TRUE(shape.contains("description")) << name << "." << field;
         }
     }
     for (const char* level : {"level1", "level2", "level3"}) {
@@ -100,11 +108,7 @@ TEST(DesignerTools, SceneSchemaDescribesEveryTypeAndFieldTheShippedLevelsUse) {
         for (const Value& o : scene.find("objects")->items()) collect(o, uses);
         for (const std::string& use : uses) EXPECT_TRUE(known.count(use)) << level << " uses " << use;
     }
-    const Value* player = nullptr;
-    for (const Value& c : schema.find("$defs")->find("component")->find("oneOf")->items())
-        if (c.find("properties")->find("type")->find("const")->asString() == "Player") player = &c;
-    ASSERT_NE(player, nullptr);
-    const Value& forw = *player->find("properties")->find("fields")->find("properties")->find("forw");
+    const Value& forw = *defs.find("fields Player")->find("properties")->find("forw");
     EXPECT_EQ(forw.find("type")->asString(), "boolean");
     EXPECT_EQ(forw.find("default")->asBool(), false);
 }

@@ -223,10 +223,10 @@ std::string_view Animator::stateName() const {
 }
 
 void registerAnimationComponents(engine::Registry& r) {
-    r.add<Animator>("Animator")
-        .field("controller", &Animator::controller)
-        .field("eventTarget", &Animator::eventTarget)
-        .field("speed", &Animator::speed)
+    r.add<Animator>("Animator", "Plays an animator controller on its object")
+        .field("controller", &Animator::controller, "Animator controller resource path (\"Animators/Soldier\"), read when the scene loads")
+        .field("eventTarget", &Animator::eventTarget, "Object whose operations the clips' events call; empty: this object")
+        .field("speed", &Animator::speed, "Playback speed factor of every clip")
         .check([](const Animator& a) {
             if (!a.controller.controller) return;
             const auto missing = Animator::missingParts(*a.controller.controller, a.object());

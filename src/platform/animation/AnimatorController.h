@@ -32,7 +32,8 @@
 // interpolated linearly between keys.
 //
 // A mistake (a state or clip that does not exist, an unknown parameter, keys out of order) is an
-// AnimationError naming the file and the place in it.
+// AnimationError naming the file, the line and the place in it, with the closest known name when
+// a name is misspelt.
 
 #include "platform/core/Math.h"
 #include "platform/log/Log.h"
@@ -107,6 +108,11 @@ public:
     static std::shared_ptr<const AnimatorController> parse(std::string_view text, const std::string& file);
     // Reads the text resource at `path` through the resources in use, once per path.
     static std::shared_ptr<const AnimatorController> load(const std::string& path);
+    // Reads `path` again (the file changed) and keeps the new controller for later loads; throws
+    // AnimationError and keeps the old one when the new text is faulty.
+    static std::shared_ptr<const AnimatorController> reload(const std::string& path);
+    static std::vector<std::string> stateNames(const AnimatorController& c);
+    static std::vector<std::string> parameterNames(const AnimatorController& c);
 
     const std::string& file() const { return file_; }
     const std::vector<Parameter>& parameters() const { return parameters_; }

@@ -127,6 +127,24 @@ std::shared_ptr<AudioClip> sharedClip(const ResourceFile& file) {
     return opened.clip;
 }
 
+std::shared_ptr<AudioClip> reopenClip(const ResourceFile& file) {
+    std::shared_ptr<AudioClip> clip = AudioClip::open(file.path, file.name);  // throws; the old entry stays
+    ClipCache& cache = clipCache();
+    std::shared_future<OpenedClip> pending;
+    {
+        std::lock_guard lock(cache.mutex);
+        if (auto it = cache.byPath.find(file.path); it != cache.byPath.end()) pending = it->second.opened;
+    }
+    if (pending.valid()) pending.wait();  // a loader thread still on the old file finishes first
+    std::promise<OpenedClip> promise;
+    promise.set_value(OpenedClip{clip, {}});
+    std::lock_guard lock(cache.mutex);
+    CacheEntry& entry = cache.byPath[file.path];  // the node stays where it is: only its value changes
+    entry.opened = promise.get_future().share();
+    entry.asked = false;
+    return clip;
+}
+
 void preloadClips(const std::vector<std::string>& folders) {
     std::vector<ResourceFile> files;
     for (const std::string& folder : folders) {
@@ -231,11 +249,11 @@ void AudioSource::playOneShot(std::shared_ptr<AudioClip> clip, float volumeScale
 }
 
 void registerAudioSource(Registry& registry) {
-    registry.add<AudioSource>("AudioSource")
-        .field("clip", &AudioSource::clipPath)
-        .field("volume", &AudioSource::startVolume)
-        .field("loop", &AudioSource::startLoop)
-        .field("playOnStart", &AudioSource::playOnStart);
+    registry.add<AudioSource>("AudioSource", "Plays an audio clip")
+        .field("clip", &AudioSource::clipPath, "Audio resource path (\"Sounds/shot\"); empty: none")
+        .field("volume", &AudioSource::startVolume, "Volume 0..1 at start")
+        .field("loop", &AudioSource::startLoop, "Play the clip again from the start when it ends")
+        .field("playOnStart", &AudioSource::playOnStart, "Start playing before the first frame");
 }
 
 }  // namespace engine

@@ -79,5 +79,8 @@ std::vector<std::shared_ptr<AudioClip>> sharedClips(std::string_view folder);
 // caller sees is the same as without it (the same clips; an unreadable file's error line is
 // logged when it is first asked for). Call it after the resources are set.
 void preloadClips(const std::vector<std::string>& folders);
+// Opens the file again after it changed on disk and hands the new clip to later sharedClip() calls;
+// throws engine::Exception naming the file (the clip read before stays) when it cannot be read.
+std::shared_ptr<AudioClip> reopenClip(const ResourceFile& file);
 
 }  // namespace engine

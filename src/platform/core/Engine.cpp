@@ -249,6 +249,7 @@ Object& Engine::instantiate(const Object& original, std::optional<Vec3> position
         dst.transform_.localPosition = src.transform_.localPosition;
         dst.transform_.localRotation = src.transform_.localRotation;
         dst.transform_.localScale = src.transform_.localScale;
+        dst.source_ = src.source_;
         if (dstParent) {
             dst.parent_ = dstParent;
             dst.scene_ = dstParent->scene_;
@@ -260,6 +261,7 @@ Object& Engine::instantiate(const Object& original, std::optional<Vec3> position
         return dst;
     };
     Object& root = copyTree(copyTree, original, nullptr);
+    root.prototype_ = original.template_ && !original.parent_ ? &original : original.prototype_;
 
     hierarchyChanged();
     if (parent) {

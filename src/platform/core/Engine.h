@@ -211,8 +211,25 @@ public:
     // scene committed. Walks over the hierarchy that cache what they found compare it (the UI
     // layout does).
     std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    // How many scenes have been switched in so far (a requested load that failed counts nothing).
+    std::uint64_t scenesCommitted() const { return scenesCommitted_; }
     // The prototype of a template from <contentDir>/templates/<name>.json, read once.
     Object& templateObject(std::string_view name);
+    // After a template's file changed (TemplateReload.cpp): reads it again and copies what the new
+    // file changes (field values, the parts' transforms, tags and active flags) into the prototype
+    // and into every live copy of it, whose other values stay as play left them. When the new file
+    // adds, removes or reorders parts or components, the new prototype takes the old one's place
+    // for later copies and `restructured` is set: the caller restarts the scene to see it (the
+    // old prototype stays valid for whoever still points at it). Throws what reading the file
+    // would, keeping the old template. `used` is false for a template never read (nothing uses it).
+    struct TemplateReload {
+        bool used = false;
+        bool restructured = false;
+        int copiesUpdated = 0;
+    };
+    TemplateReload reloadTemplate(std::string_view name);
+    // Every object of every template prototype read so far (roots and their parts).
+    std::vector<Object*> templateParts() const;
 
     // --- Frames ---
     void runFrame();
@@ -302,6 +319,7 @@ private:
     std::int64_t clockStart_ = 0;
     std::uint64_t nextId_ = 1;
     std::uint64_t hierarchyVersion_ = 0;
+    std::uint64_t scenesCommitted_ = 0;
     static constexpr std::uint64_t kNoScan = ~std::uint64_t{0};
     std::uint64_t startScanVersion_ = kNoScan;  // hierarchyVersion_ when the start pass last found nothing to start
 
@@ -336,6 +354,7 @@ private:
     // the template store.
     SceneSet::Staged* staging_ = nullptr;
     bool makingTemplate_ = false;
+    bool readingOnly_ = false;  // readScene: faults are thrown, warnings are left to the load
 
     std::vector<std::function<void()>> frameHooks_[kFramePhaseCount];
     std::shared_ptr<PhysicsWorld> physics_ = std::make_shared<NullPhysicsWorld>();

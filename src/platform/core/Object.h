@@ -23,6 +23,14 @@ namespace engine {
 class Component;
 class Engine;
 class Object;
+
+// Where an object was defined: its scene or template file, its place in that file as a JSON
+// pointer ("/objects/3/children/0"; "" for a template's root) and the line it starts on.
+struct ObjectSource {
+    std::string file;
+    std::string pointer;
+    std::size_t line = 0;
+};
 class Scene;
 struct ComponentType;
 
@@ -113,6 +121,10 @@ public:
     bool isDestroyed() const { return destroyed_; }
     bool isTemplate() const { return template_; }
     std::uint64_t id() const { return id_; }
+    // The definition in a file this object was read from, or copied from (nullptr: made by code).
+    const ObjectSource* source() const { return source_.get(); }
+    // The template prototype this object's hierarchy was copied from (its root), or nullptr.
+    const Object* prototype() const { return prototype_; }
 
 private:
     friend class Engine;
@@ -139,6 +151,8 @@ private:
     std::vector<Object*> children_;
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
+    std::shared_ptr<const ObjectSource> source_;
+    const Object* prototype_ = nullptr;
 };
 
 }  // namespace engine

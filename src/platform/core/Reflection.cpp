@@ -16,7 +16,9 @@ std::string pastLimit(long long value, long long max) {
 namespace detail {
 
 void wrongKind(const char* expected, const json::Value& got) {
-    throw FieldError(std::string("expected ") + expected + ", got " + json::kindName(got.kind()));
+    // A list of the wrong length says how long it is: "got a list of 4".
+    const std::string what = got.isArray() ? "a list of " + std::to_string(got.size()) : json::kindName(got.kind());
+    throw FieldError(std::string("expected ") + expected + ", got " + what);
 }
 
 float readFloat(const json::Value& v) {

@@ -3,13 +3,16 @@
 // the operations that buttons, animation events and messages from Java call by name.
 //
 //   void Door::Register(engine::Registry& r) {
-//       r.add<Door>("Door")
-//           .field("speed", &Door::speed)             // bool, int, float, text, vectors, colours,
-//           .field("target", &Door::target)           // enums, Object*, component pointers,
-//           .field("onOpen", &Door::onOpen)           // bindings and lists of these
-//           .operation("Open", &Door::Open)           // void(), void(std::string), ...
-//           .operation("Say", &Door::Say);
+//       r.add<Door>("Door", "A door that slides open when told to")
+//           .field("speed", &Door::speed, "Metres a second it slides")    // bool, int, float, text,
+//           .field("target", &Door::target, "What it opens onto")         // vectors, colours, enums,
+//           .field("onOpen", &Door::onOpen, "Called once it is open")     // Object*, component
+//           .operation("Open", &Door::Open)                                // pointers, bindings and
+//           .operation("Say", &Door::Say);                                 // lists of these
 //   }
+//
+// The descriptions are one line each, for people: `game --list-components` prints them and the
+// scene schema (`game --scene-schema`) carries them, so an editor shows them beside the field.
 //
 // Field values come from JSON. An Object* field names another object of the same file by its id
 // (its name unless it has an "id"), or a template: {"template": "Bullet"}. A component pointer field
@@ -18,6 +21,7 @@
 // any other number is refused, naming the valid names), otherwise as integers.
 
 #include "platform/core/Math.h"
+#include "platform/core/Spelling.h"
 #include "platform/json/Json.h"
 
 #include <functional>
@@ -53,7 +57,8 @@ struct CheckError : FieldError {
 
 // The most that content may set a count, size or length field to: far past what a designer
 // needs, short of what would exhaust the memory or the frame. Reading more is a FieldError.
-//   r.add<Trail>("Trail").field("segments", &Trail::segments, engine::Limit{10000});
+//   r.add<Trail>("Trail", "A ribbon behind a moving object")
+//       .field("segments", &Trail::segments, engine::Limit{10000}, "Pieces of the ribbon");
 struct Limit {
     long long max;
 };
@@ -118,6 +123,19 @@ Component* findComponentOf(Object& object, const std::type_info& type, bool (*ma
 json::Value numbers(std::initializer_list<float> values);
 json::Value writeObjectRef(const Object* object);      // its id (name), {"template": name} or null
 json::Value writeComponentRef(const Component* component);
+}  // namespace detail
+
+namespace detail {
+// The names of an enumeration read by name (EnumNames), or none.
+template <class T>
+std::vector<std::string> enumNamesOf() {
+    std::vector<std::string> out;
+    if constexpr (std::is_enum_v<T>) {
+        if constexpr (HasEnumNames<T>::value)
+            for (const auto& [name, value] : EnumNames<T>::values) out.emplace_back(name);
+    }
+    return out;
+}
 }  // namespace detail
 
 // How a field of type T is read from JSON and copied. Specialise for new field types.
@@ -231,8 +249,12 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
                         return;
                     }
                 std::string known;
-                for (const auto& [name, value] : EnumNames<E>::values) known += std::string(known.empty() ? "" : ", ") + name;
-                throw FieldError("unknown value \"" + v.asString() + "\" (one of: " + known + ")");
+                std::vector<std::string> names;
+                for (const auto& [name, value] : EnumNames<E>::values) {
+                    known += std::string(known.empty() ? "" : ", ") + name;
+                    names.emplace_back(name);
+                }
+                throw FieldError("unknown value \"" + v.asString() + "\"" + didYouMean(v.asString(), names) + " (one of: " + known + ")");
             }
         }
         if (!v.isNumber() || !v.isInteger()) detail::wrongKind(kind, v);
@@ -348,6 +370,12 @@ private:
 struct FieldInfo {
     std::string name;
     std::string kind;
+    std::string description;  // one line for a level designer
+    // The names an enumeration field takes (empty for other kinds).
+    std::vector<std::string> enumNames;
+    // For lists: the kind of one item ("" for other kinds).
+    std::string itemKind;
+    std::vector<std::string> itemEnumNames;
     std::function<void(Component&, const json::Value&, ReferenceResolver&)> read;
     std::function<void(const Component&, Component&, const CopyMap&)> copy;
     // The field's value as a scene file would write it (empty for types that cannot say).
@@ -368,6 +396,7 @@ struct HookMask {
 
 struct ComponentType {
     std::string name;
+    std::string description;  // one line for a level designer
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;  // empty when not default-constructible
     std::vector<FieldInfo> fields;
@@ -375,6 +404,9 @@ struct ComponentType {
     HookMask hooks;
     // Run by the scene loader once every field of the file is set; throws CheckError.
     std::function<void(const Component&)> check;
+    // Run after check: faults that do not stop the load (a resource that is missing), which the
+    // loader logs as warnings naming the file, the line, the object and the field.
+    std::function<void(const Component&, std::vector<CheckError>&)> advise;
     // For a type that copies an object under its own when it is created (a template placer): the
     // object it copies, named by the field `placesField`. The scene loader refuses a file whose
     // placements would never end.
@@ -391,10 +423,16 @@ public:
     explicit TypeBuilder(ComponentType& type) : type_(&type) {}
 
     template <class F>
-    TypeBuilder& field(std::string name, F C::*member) {
+    TypeBuilder& field(std::string name, F C::*member, std::string description = {}) {
         FieldInfo info;
         info.name = std::move(name);
         info.kind = FieldTraits<F>::kind;
+        info.description = std::move(description);
+        info.enumNames = detail::enumNamesOf<F>();
+        if constexpr (detail::IsVector<F>::value) {
+            info.itemKind = FieldTraits<typename F::value_type>::kind;
+            info.itemEnumNames = detail::enumNamesOf<typename F::value_type>();
+        }
         info.read = [member](Component& c, const json::Value& v, ReferenceResolver& refs) {
             FieldTraits<F>::read(v, static_cast<C&>(c).*member, refs);
         };
@@ -414,8 +452,8 @@ public:
 
     // A count (an integer) or a size (a list or text) with an upper bound; see Limit.
     template <class F>
-    TypeBuilder& field(std::string name, F C::*member, Limit limit) {
-        field(name, member);
+    TypeBuilder& field(std::string name, F C::*member, Limit limit, std::string description = {}) {
+        field(name, member, std::move(description));
         for (FieldInfo& info : type_->fields) {
             if (info.name != name) continue;
             info.read = [read = std::move(info.read), member, limit](Component& c, const json::Value& v, ReferenceResolver& refs) {
@@ -459,6 +497,12 @@ public:
         return *this;
     }
 
+    // Faults that are worth a warning but do not stop the load (see ComponentType::advise).
+    TypeBuilder& advise(std::function<void(const C&, std::vector<CheckError>&)> fn) {
+        type_->advise = [fn = std::move(fn)](const Component& c, std::vector<CheckError>& out) { fn(static_cast<const C&>(c), out); };
+        return *this;
+    }
+
     // The type copies the object that `fieldName` holds when it is created (see ComponentType::places).
     TypeBuilder& places(std::string fieldName, Object* C::*member) {
         type_->placesField = std::move(fieldName);
@@ -482,9 +526,10 @@ private:
 
 class Registry {
 public:
-    // Registers (or extends) the type C under a name; returns a builder for its fields and operations.
+    // Registers (or extends) the type C under a name, with a one-line description for designers;
+    // returns a builder for its fields and operations.
     template <class C>
-    TypeBuilder<C> add(std::string name);
+    TypeBuilder<C> add(std::string name, std::string description = {});
     // The registered type of C; types used before registration get an entry named after the C++ type.
     template <class C>
     const ComponentType& typeOf();
@@ -528,9 +573,10 @@ ComponentType& Registry::ensure(const std::string& name) {
 }
 
 template <class C>
-TypeBuilder<C> Registry::add(std::string name) {
+TypeBuilder<C> Registry::add(std::string name, std::string description) {
     ComponentType& t = ensure<C>(name);
     t.name = std::move(name);
+    if (!description.empty()) t.description = std::move(description);
     return TypeBuilder<C>(t);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/core/SceneFile.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Spelling.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -40,6 +41,9 @@ json::Value parseFile(const std::string& path) {
 }
 
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// The key an editor reads to find the scene schema; the loader passes over it.
+constexpr std::string_view kSchemaKey = "$schema";
 
 // "line 12: " for a value read from a file, nothing for one made by code.
 std::string lineOf(const json::Value* v) { return v && v->line() ? "line " + std::to_string(v->line()) + ": " : ""; }
@@ -137,11 +141,12 @@ void SceneFileLoader::loadScene() {
     root_ = read();
     if (!root_.isObject()) fail("", "expected an object with \"objects\"", &root_);
     for (const auto& [key, value] : root_.members())
-        if (key != "objects") fail("", "unknown key " + inQuotes(key) + " (expected \"objects\")", &value);
+        if (key != "objects" && key != kSchemaKey) fail("", "unknown key " + inQuotes(key) + " (expected \"objects\")", &value);
     const json::Value* objects = root_.find("objects");
     if (!objects) return;  // an empty scene
     if (!objects->isArray()) fail("", "\"objects\" must be a list", objects);
-    for (const auto& def : objects->items()) createObjects(def, nullptr, "", "", nullptr, &file_, 0);
+    for (std::size_t i = 0; i < objects->size(); ++i)
+        createObjects(objects->items()[i], nullptr, "", "", nullptr, &file_, 0, "/objects/" + std::to_string(i));
     addComponents();
     setFields();
     runChecks();
@@ -149,8 +154,9 @@ void SceneFileLoader::loadScene() {
 }
 
 Object& SceneFileLoader::loadTemplate(const std::string& name, std::map<std::string, Object*, std::less<>>& registry) {
+    readingTemplate_ = true;
     root_ = read();
-    createObjects(root_, nullptr, "", "", nullptr, &file_, 0);
+    createObjects(root_, nullptr, "", "", nullptr, &file_, 0, "");
     // Registered before fields are read, so a template may refer to itself.
     registry[name] = defs_.front().object;
     addComponents();
@@ -173,7 +179,7 @@ const json::Value& SceneFileLoader::templateJson(const std::string& name, const 
 }
 
 void SceneFileLoader::createObjects(const json::Value& def, Object* parent, const std::string& parentLabel, const std::string& scope,
-                                    const json::Value* placement, const std::string* file, int depth) {
+                                    const json::Value* placement, const std::string* file, int depth, const std::string& pointer) {
     std::string where = parentLabel.empty() ? "object " + std::to_string(defs_.size()) : "a child of " + inQuotes(parentLabel);
     if (!def.isObject()) failIn(*file, where, "expected an object definition, got " + std::string(json::kindName(def.kind())), &def);
     if (defs_.size() >= kMaxObjectsPerFile)
@@ -181,13 +187,12 @@ void SceneFileLoader::createObjects(const json::Value& def, Object* parent, cons
 
     if (const json::Value* t = def.find("template")) {
         // A placed template: its own tree, built in a scope of its own, with these keys over its root's.
-        static const char* placedKeys[] = {"template", "name", "id", "tag", "active", "position", "rotation", "scale", "fields"};
+        static const std::vector<std::string> placedKeys = {"template", "name",     "id",    "tag",   "active",
+                                                            "position", "rotation", "scale", "fields"};
         if (const json::Value* n = def.find("name"); n && n->isString()) where = "object " + inQuotes(parentLabel.empty() ? n->asString() : parentLabel + "/" + n->asString());
-        for (const auto& [key, value] : def.members()) {
-            bool ok = false;
-            for (const char* k : placedKeys) ok = ok || key == k;
-            if (!ok) failIn(*file, where, "unknown key " + inQuotes(key) + " for a placed template", &value);
-        }
+        for (const auto& [key, value] : def.members())
+            if (std::find(placedKeys.begin(), placedKeys.end(), key) == placedKeys.end())
+                failIn(*file, where, "unknown key " + inQuotes(key) + " for a placed template" + didYouMean(key, placedKeys), &value);
         if (!t->isString()) failIn(*file, where + ": field \"template\"", "expected a template name", t);
         if (depth >= 8) failIn(*file, where + ": field \"template\"", "templates placed inside each other more than 8 deep", t);
         if (const json::Value* f = def.find("fields"); f && !f->isObject())
@@ -195,7 +200,8 @@ void SceneFileLoader::createObjects(const json::Value& def, Object* parent, cons
         const json::Value& tree = templateJson(t->asString(), t, where);
         const std::string& templateFile = templates_.find(t->asString())->second.first;
         if (tree.find("template")) failIn(templateFile, where, "a template's root cannot itself be a placed template", &tree);
-        createObjects(tree, parent, parentLabel, scope + "/" + std::to_string(placements_++), &def, &templateFile, depth + 1);
+        // The copy's objects are seen as defined in the template's file, where their components are.
+        createObjects(tree, parent, parentLabel, scope + "/" + std::to_string(placements_++), &def, &templateFile, depth + 1, "");
         return;
     }
 
@@ -211,31 +217,45 @@ void SceneFileLoader::createObjects(const json::Value& def, Object* parent, cons
     std::string label = parentLabel.empty() ? name->asString() : parentLabel + "/" + name->asString();
     where = "object " + inQuotes(label);
 
-    static const char* known[] = {"name", "id", "tag", "active", "position", "rotation", "scale", "components", "children"};
+    static const std::vector<std::string> known = {"name", "id",    "tag",        "active",  "position",
+                                                   "rotation", "scale", "components", "children"};
     for (const auto& [k, value] : def.members()) {
-        bool ok = false;
-        for (const char* kn : known) ok = ok || k == kn;
-        if (!ok) failIn(*file, where, "unknown key " + inQuotes(k), &value);
+        if (std::find(known.begin(), known.end(), k) != known.end()) continue;
+        if (pointer.empty() && k == kSchemaKey) continue;  // a template's editor setting
+        failIn(*file, where, "unknown key " + inQuotes(k) + didYouMean(k, known), &value);
     }
 
     Object& o = engine_.createObject(name->asString());
     if (parent) o.setParent(parent, false);
+    o.source_ = std::make_shared<const ObjectSource>(ObjectSource{*file, pointer, def.line()});
     defs_.push_back({&def, &o, label, scope, placement, file});
+    const std::size_t index = defs_.size() - 1;
 
     auto idOf = [&](const json::Value* v, const std::string& fallback, const std::string& f) {
         if (!v) return fallback;
         if (!v->isString() || v->asString().empty()) failIn(f, where, "field \"id\": expected text", v);
         return v->asString();
     };
+    // An id given by hand is meant to be one object's within its scope; names may repeat.
+    auto addId = [&](const std::string& inScope, const json::Value* given, const std::string& fallback, const std::string& f) {
+        const std::string id = idOf(given, fallback, f);
+        const std::string key = inScope + "|" + id;
+        if (given) {
+            if (auto it = explicitIds_.find(key); it != explicitIds_.end())
+                failIn(f, where, "the id " + inQuotes(id) + " is given twice: to " + describe(it->second) + " and to " + describe(index),
+                       given);
+            explicitIds_[key] = index;
+        }
+        ids_[key].push_back(index);
+    };
     if (placement) {
         // Inside its copy the root answers to the template's own id; outside, to the placement's.
         const std::string outer = scope.substr(0, scope.rfind('/'));
         const json::Value* ownName = def.find("name");
-        const std::string own = idOf(def.find("id"), ownName && ownName->isString() ? ownName->asString() : name->asString(), *file);
-        ids_[scope + "|" + own].push_back(&o);
-        ids_[outer + "|" + idOf(placement->find("id"), name->asString(), file_)].push_back(&o);
+        addId(scope, def.find("id"), ownName && ownName->isString() ? ownName->asString() : name->asString(), *file);
+        addId(outer, placement->find("id"), name->asString(), file_);
     } else {
-        ids_[scope + "|" + idOf(def.find("id"), name->asString(), *file)].push_back(&o);
+        addId(scope, def.find("id"), name->asString(), *file);
     }
 
     NullResolver none;
@@ -265,7 +285,8 @@ void SceneFileLoader::createObjects(const json::Value& def, Object* parent, cons
 
     if (const json::Value* children = def.find("children")) {
         if (!children->isArray()) failIn(*file, where + ": field \"children\"", "expected a list", children);
-        for (const auto& child : children->items()) createObjects(child, &o, label, scope, nullptr, file, depth);
+        for (std::size_t i = 0; i < children->size(); ++i)
+            createObjects(children->items()[i], &o, label, scope, nullptr, file, depth, pointer + "/children/" + std::to_string(i));
     }
 }
 
@@ -290,7 +311,9 @@ void SceneFileLoader::addComponents() {
             for (const auto& [key, value] : c.members())
                 if (key != "type" && key != "fields" && key != "enabled") failIn(file, cwhere, "unknown key " + inQuotes(key), &value);
             const ComponentType* t = registry().find(type->asString());
-            if (!t || !t->create) failIn(file, where, "unknown component type " + inQuotes(type->asString()), type);
+            if (!t || !t->create)
+                failIn(file, where, "unknown component type " + inQuotes(type->asString()) + didYouMean(type->asString(), registry().names()),
+                       type);
             Component* made = d.object->attach(t->create(), *t);
             if (const json::Value* en = c.find("enabled")) {
                 if (!en->isBool())
@@ -308,9 +331,13 @@ void SceneFileLoader::setFieldsOf(Component& c, const json::Value& fields, const
         const FieldInfo* f = c.type().field(key);
         if (!f) {
             std::string knownFields;
-            for (const auto& x : c.type().fields) knownFields += (knownFields.empty() ? "" : ", ") + x.name;
+            std::vector<std::string> names;
+            for (const auto& x : c.type().fields) {
+                knownFields += (knownFields.empty() ? "" : ", ") + x.name;
+                names.push_back(x.name);
+            }
             failIn(file, where + ": field " + inQuotes(key),
-                   "unknown field" + (knownFields.empty() ? std::string(" (this type has none)") : " (known: " + knownFields + ")"), &value);
+                   "unknown field" + didYouMean(key, names) + (knownFields.empty() ? std::string(" (this type has none)") : " (known: " + knownFields + ")"), &value);
         }
         try {
             f->read(c, value, *this);
@@ -337,7 +364,11 @@ void SceneFileLoader::setFields() {
             Component* target = nullptr;
             for (Component* c : components_[i])
                 if (!target && c->type().name == type) target = c;
-            if (!target) fail(where + ": field \"fields\"", "the template's root has no component " + inQuotes(type), &fields);
+            if (!target) {
+                std::vector<std::string> names;
+                for (Component* c : components_[i]) names.push_back(c->type().name);
+                fail(where + ": field \"fields\"", "the template's root has no component " + inQuotes(type) + didYouMean(type, names), &fields);
+            }
             setFieldsOf(*target, fields, where + ": component " + inQuotes(type), file_);
         }
     }
@@ -349,6 +380,18 @@ void SceneFileLoader::runChecks() {
         if (i >= components_.size()) break;
         for (std::size_t k = 0; k < components_[i].size(); ++k) {
             Component* c = components_[i][k];
+            // A scene only read (Engine::readScene) is warned about when it loads; a template is read once.
+            if (c->type().advise && (readingTemplate_ || !engine_.readingOnly_)) {
+                std::vector<CheckError> notes;
+                c->type().advise(*c, notes);
+                const json::Value& def = defs_[i].json->find("components")->items()[k];
+                for (const CheckError& note : notes) {
+                    const json::Value* fields = def.find("fields");
+                    const json::Value* at = fields ? fields->find(note.field) : nullptr;
+                    log::warning(file_ + ": " + lineOf(at ? at : &def) + "object " + inQuotes(defs_[i].label) + ": component " +
+                                 inQuotes(c->type().name) + ": field " + inQuotes(note.field) + ": " + note.what());
+                }
+            }
             if (!c->type().check) continue;
             try {
                 c->type().check(*c);
@@ -367,6 +410,11 @@ void SceneFileLoader::runChecks() {
             }
         }
     }
+}
+
+std::string SceneFileLoader::describe(std::size_t def) const {
+    const Def& d = defs_[def];
+    return "object " + inQuotes(d.label) + (d.json->line() ? " (line " + std::to_string(d.json->line()) + ")" : "");
 }
 
 std::string SceneFileLoader::describe(const Object& o) const {
@@ -450,13 +498,26 @@ Object& SceneFileLoader::object(std::string_view id) {
     for (;;) {
         auto it = ids_.find(scope + "|" + std::string(id));
         if (it != ids_.end()) {
-            if (it->second.size() > 1) throw FieldError("several objects have the id " + inQuotes(id) + "; give them distinct \"id\"s");
-            return *it->second.front();
+            if (it->second.size() > 1) {
+                std::string who;
+                for (std::size_t i = 0; i < it->second.size(); ++i)
+                    who += (i == 0 ? "" : i + 1 == it->second.size() ? " and " : ", ") + describe(it->second[i]);
+                throw FieldError("several objects have the id " + inQuotes(id) + ": " + who + "; give them distinct \"id\"s");
+            }
+            return *defs_[it->second.front()].object;
         }
         if (scope.empty()) break;
         scope.erase(scope.rfind('/'));
     }
-    throw FieldError("no object with id " + inQuotes(id) + " in this file");
+    // Suggest among the ids this reference could reach.
+    std::vector<std::string> known;
+    for (const auto& [key, defs] : ids_) {
+        const std::string keyScope = key.substr(0, key.find('|'));
+        if (scope_.compare(0, keyScope.size(), keyScope) == 0 &&
+            (keyScope.size() == scope_.size() || scope_[keyScope.size()] == '/'))
+            known.push_back(key.substr(key.find('|') + 1));
+    }
+    throw FieldError("no object with id " + inQuotes(id) + " in this file" + didYouMean(id, known));
 }
 
 Object& SceneFileLoader::templateObject(std::string_view name) { return engine_.templateObject(name); }

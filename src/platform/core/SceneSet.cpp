@@ -123,6 +123,7 @@ void SceneSet::commit(std::unique_ptr<Staged> staged) {
     active_.name_ = staged->info.name;
     loadTime_ = engine_.time_.time;
     clockStarts_ = true;
+    ++engine_.scenesCommitted_;
     engine_.hierarchyChanged();
     std::vector<Component*> comps;
     for (auto& o : staged->objects) {
@@ -143,7 +144,15 @@ void SceneSet::loadFirstScene() {
 
 void SceneSet::readScene(int index) {
     if (!canLoadScene(index)) throw Exception("no scene with build index " + std::to_string(index));
-    stage(index);  // read, then dropped: nothing of it was ever live
+    // Read, then dropped: nothing of it was ever live. The load that follows gives the warnings.
+    engine_.readingOnly_ = true;
+    try {
+        stage(index);
+    } catch (...) {
+        engine_.readingOnly_ = false;
+        throw;
+    }
+    engine_.readingOnly_ = false;
 }
 
 void SceneSet::performSwitch() {

@@ -517,6 +517,44 @@ bool Gui::button(const Content& content, const Layout& layout) {
     return pressed;
 }
 
+namespace {
+int resizeText(ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        auto* text = static_cast<std::string*>(data->UserData);
+        text->resize(static_cast<std::size_t>(data->BufTextLen));
+        data->Buf = text->data();
+    }
+    return 0;
+}
+}  // namespace
+
+bool Gui::textField(std::string_view id, std::string& text, const Layout& layout) {
+    if (!inFrame_) return false;
+    openScreen();
+    nextInRow();
+    const Style& style = skin_.label;
+    const TextDraw t{state_->font, fontSizeOf(style, options_.defaultFontSize),
+                     times(style.textColor.value_or(kTextColor), contentColor_)};
+    const float reserved = layout.expandWidth ? rowReserve() : 0.0f;
+    const ImVec2 natural = measure(t, text, 0) + ImVec2(4 * kFramePadding, 2 * kFramePadding);
+    const ImRect bb = layoutRect(natural, layout, style, reserved);
+    ImGui::SetCursorScreenPos(bb.Min);
+    ImGui::PushFont(t.font);
+    ImGui::SetWindowFontScale(t.size / std::max(1.0f, t.font->FontSize));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kFramePadding, (bb.GetHeight() - t.size) / 2));
+    ImGui::SetNextItemWidth(bb.GetWidth());
+    const std::string key = "##field" + std::string(id);
+    const bool entered = ImGui::InputText(key.c_str(), text.data(), text.capacity() + 1,
+                                          ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_EnterReturnsTrue, resizeText, &text);
+    const bool committed = entered || ImGui::IsItemDeactivatedAfterEdit();
+    ImGui::PopStyleVar();
+    ImGui::SetWindowFontScale(1.0f);
+    ImGui::PopFont();
+    countInRow(bb.GetWidth(), layout.expandWidth);
+    record({DrawnWidget::Kind::TextField, toRect(bb), text, {}, false, false, static_cast<int>(t.size), t.color});
+    return committed;
+}
+
 void Gui::box(const Content& content, const Layout& layout) {
     if (!inFrame_) return;
     openScreen();

@@ -135,7 +135,7 @@ struct Layout {
 
 // One widget as it was drawn, in screen pixels.
 struct DrawnWidget {
-    enum class Kind { Label, Button, Box, Window, ScrollView };
+    enum class Kind { Label, Button, Box, Window, ScrollView, TextField };
     Kind kind = Kind::Label;
     Rect rect;
     std::string text;
@@ -216,6 +216,9 @@ public:
     void label(const Content& content, const Layout& layout = {});
     bool button(const Content& content, const Layout& layout = {});
     void box(const Content& content, const Layout& layout = {});
+    // A one-line text field, edited in place: `text` holds what is typed; true in the frame the text
+    // is committed (Enter, or leaving the field after a change). `id` tells fields apart.
+    bool textField(std::string_view id, std::string& text, const Layout& layout = {});
     void beginHorizontal();
     void endHorizontal();
     // A scroll view filling the rest of the window (or `rect` when given); returns the new scroll

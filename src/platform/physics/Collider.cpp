@@ -41,14 +41,14 @@ void Collider::onDisabled() {
 }
 
 void registerPhysicsComponents(engine::Registry& r) {
-    r.add<Collider>("Collider")
-        .field("shape", &Collider::shape)
-        .field("center", &Collider::center)
-        .field("size", &Collider::size)
-        .field("radius", &Collider::radius)
-        .field("height", &Collider::height)
-        .field("isTrigger", &Collider::isTrigger)
-        .field("body", &Collider::body);
+    r.add<Collider>("Collider", "A collision shape: solid or trigger, reporting what it touches")
+        .field("shape", &Collider::shape, "Collision shape: box, sphere or capsule (a capsule stands along the object's Y axis)")
+        .field("center", &Collider::center, "Centre of the shape in the object's own space")
+        .field("size", &Collider::size, "Box size in the object's own space (scaled by the object)")
+        .field("radius", &Collider::radius, "Sphere or capsule radius")
+        .field("height", &Collider::height, "Capsule height, end to end")
+        .field("isTrigger", &Collider::isTrigger, "Reports what enters it instead of blocking (turn markers, pick-ups)")
+        .field("body", &Collider::body, "static: scenery; moved: moved by code through everything; blocked: moved by code and kept out of static solids");
 }
 
 }  // namespace engine::physics

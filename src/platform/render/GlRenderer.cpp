@@ -113,6 +113,19 @@ void GlTextures::destroy(Texture& texture) {
     texture.id = 0;
 }
 
+void GlTextures::forget(const std::string& resourcePath) {
+    files_.erase(resourcePath);
+    for (auto it = byKey_.begin(); it != byKey_.end();) {
+        const std::string& key = it->first;
+        if (key == resourcePath || key.rfind(resourcePath + "@", 0) == 0 || key == "surface:" + resourcePath) {
+            if (it->second.id != magenta_.id) destroy(it->second);  // a missing image shares the placeholder
+            it = byKey_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 std::optional<std::string> GlTextures::fileOf(const std::string& resourcePath) {
     auto found = files_.find(resourcePath);
     if (found == files_.end()) found = files_.emplace(resourcePath, findImageResource(resourcePath)).first;
@@ -162,6 +175,8 @@ const GlTextures::Texture& GlTextures::image(const std::string& resourcePath, in
 }
 
 // --- Scene ---
+
+void GlRenderer::forgetImage(const std::string& resourcePath) { textures_.forget(resourcePath); }
 
 GlRenderer::GlRenderer()
     : GlRenderer(RenderSettings::fromEnvironment(

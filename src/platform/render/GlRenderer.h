@@ -57,6 +57,8 @@ public:
     // texture wraps and has mipmaps; else it is clamped at its edges and filtered linearly.
     static Texture upload(const ImagePixels& pixels, bool repeating = false, int anisotropy = 1);
     static void destroy(Texture& texture);
+    // Forgets what was read of an image resource (its file changed): the next use reads it again.
+    void forget(const std::string& resourcePath);
 
 private:
     std::optional<std::string> fileOf(const std::string& resourcePath);
@@ -81,6 +83,8 @@ public:
     const RenderPassCounts& passCounts() const override { return counts_; }
     const RenderSettings& settings() const { return settings_; }
     GlTextures& textures() { return textures_; }
+    // An image resource's file changed: it is read again the next time something draws it.
+    void forgetImage(const std::string& resourcePath) override;
     // The back buffer as drawn so far (rows top to bottom, alpha 255).
     ImagePixels readPixels(int width, int height) const override;
     std::string describe() const override { return settings_.describe(); }

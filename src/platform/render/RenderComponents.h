@@ -23,8 +23,13 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace engine {
+
+// For a component's advise step (Reflection.h): a note on `field` when `path` names no image
+// resource, with the closest image of that folder when the name looks misspelt.
+void adviseImage(const std::string& path, const char* field, std::vector<CheckError>& out);
 
 enum class MeshShape { Box, Sphere, Capsule, Cylinder, Plane, Quad };
 

@@ -1,5 +1,7 @@
 #include "platform/ui/Widgets.h"
 
+#include "platform/render/RenderComponents.h"
+
 #include "platform/core/Engine.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
@@ -493,50 +495,52 @@ bool fontResourceExists(std::string_view path) {
 }
 
 void registerUiComponents(Registry& r) {
-    r.add<UIRoot>("UIRoot").field("manualHeight", &UIRoot::manualHeight, engine::Limit{100000}).field("shorterSide", &UIRoot::shorterSide);
+    r.add<UIRoot>("UIRoot", "The root of a UI: a virtual screen that scales to the real one").field("manualHeight", &UIRoot::manualHeight, engine::Limit{100000}, "Height of the virtual screen in UI units; widgets are laid out in these units").field("shorterSide", &UIRoot::shorterSide, "Measure the screen's shorter side instead of its height, so portrait screens fit a landscape layout");
     {
-        auto b = r.add<UIWidget>("UIWidget");
+        auto b = r.add<UIWidget>("UIWidget", "A rectangle placed by four anchors: the base of every visible UI element");
         UIWidget::addFields(b);
     }
     {
-        auto b = r.add<UIText>("UIText");
+        auto b = r.add<UIText>("UIText", "The engine's plain UI text");
         UIWidget::addFields(b);
-        b.field("text", &UIText::text).field("fontSize", &UIText::fontSize, engine::Limit{1000}).field("alignment", &UIText::alignment);
+        b.field("text", &UIText::text, "The text shown; a bracketed key such as \"[play]\" is localized").field("fontSize", &UIText::fontSize, engine::Limit{1000}, "Font size in UI units").field("alignment", &UIText::alignment, "Horizontal alignment of the text in its rectangle");
     }
     {
-        auto b = r.add<UILabel>("UILabel");
+        auto b = r.add<UILabel>("UILabel", "A text label of the UI toolkit");
         UILabel::addFields(b);
     }
     {
-        auto b = r.add<UISprite>("UISprite");
+        auto b = r.add<UISprite>("UISprite", "An image, or a filled rounded box, that may keep its aspect ratio");
         UIWidget::addFields(b);
-        b.field("image", &UISprite::image)
-            .field("cornerRadius", &UISprite::cornerRadius)
-            .field("aspectRatioSource", &UISprite::aspectRatioSource)
-            .field("aspectRatio", &UISprite::aspectRatio)
-            .field("spinnerDots", &UISprite::spinnerDots, engine::Limit{1000});
+        b.field("image", &UISprite::image, "Image resource path (\"Image/button\"); empty: a filled rounded box in the widget's colour")
+            .field("cornerRadius", &UISprite::cornerRadius, "Corner radius of the filled box, in UI units")
+            .field("aspectRatioSource", &UISprite::aspectRatioSource, "Which side follows the other to keep aspectRatio: Free keeps none")
+            .field("aspectRatio", &UISprite::aspectRatio, "Width divided by height, kept when aspectRatioSource is not Free")
+            .field("spinnerDots", &UISprite::spinnerDots, engine::Limit{1000}, "Draw a busy indicator of this many dots instead of the image (0: the image)")
+            .advise([](const UISprite& w, std::vector<CheckError>& out) { adviseImage(w.image, "image", out); });
     }
     {
-        auto b = r.add<UITexture>("UITexture");
+        auto b = r.add<UITexture>("UITexture", "An image stretched over the widget");
         UIWidget::addFields(b);
-        b.field("texture", &UITexture::texture);
+        b.field("texture", &UITexture::texture, "Image resource path drawn stretched over the widget, tinted by its colour")
+            .advise([](const UITexture& w, std::vector<CheckError>& out) { adviseImage(w.texture, "texture", out); });
     }
-    r.add<UIButton>("UIButton")
-        .field("onClick", &UIButton::onClick)
-        .field("onPress", &UIButton::onPress)
-        .field("onRelease", &UIButton::onRelease)
-        .field("clickMessages", &UIButton::clickMessages)
-        .field("pressMessages", &UIButton::pressMessages)
-        .field("releaseMessages", &UIButton::releaseMessages);
-    r.add<UISlider>("UISlider")
-        .field("value", &UISlider::value)
-        .field("foreground", &UISlider::foreground)
-        .field("interactive", &UISlider::interactive)
-        .field("onChange", &UISlider::onChange);
-    r.add<UICheckBox>("UICheckBox")
-        .field("value", &UICheckBox::value)
-        .field("checkmark", &UICheckBox::checkmark)
-        .field("onChange", &UICheckBox::onChange);
+    r.add<UIButton>("UIButton", "Makes its widget a button that calls operations when touched")
+        .field("onClick", &UIButton::onClick, "Operations called when a touch that began on the button ends on it")
+        .field("onPress", &UIButton::onPress, "Operations called when a touch goes down on the button")
+        .field("onRelease", &UIButton::onRelease, "Operations called when the touch on the button ends, wherever it ends")
+        .field("clickMessages", &UIButton::clickMessages, "Operations called on objects found by name when the button is clicked")
+        .field("pressMessages", &UIButton::pressMessages, "Operations called on objects found by name when the button is pressed")
+        .field("releaseMessages", &UIButton::releaseMessages, "Operations called on objects found by name when the button is released");
+    r.add<UISlider>("UISlider", "A horizontal slider with a value 0..1")
+        .field("value", &UISlider::value, "Position of the slider, 0 (left) to 1 (right)")
+        .field("foreground", &UISlider::foreground, "The widget whose right edge follows the value (the filled part of a bar)")
+        .field("interactive", &UISlider::interactive, "False makes it a display only (a health bar): touches pass it by")
+        .field("onChange", &UISlider::onChange, "Operations called whenever the value changes");
+    r.add<UICheckBox>("UICheckBox", "A check box that shows its checkmark while ticked")
+        .field("value", &UICheckBox::value, "Ticked or not")
+        .field("checkmark", &UICheckBox::checkmark, "The object shown while the box is ticked")
+        .field("onChange", &UICheckBox::onChange, "Operations called when the box is ticked or cleared");
 }
 
 }  // namespace engine

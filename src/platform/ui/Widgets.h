@@ -71,6 +71,12 @@ template <>
 struct FieldTraits<Anchor> {
     static constexpr const char* kind = "[relative 0..1, absolute units]";
     static void read(const json::Value& v, Anchor& out, ReferenceResolver&);
+    static json::Value write(const Anchor& a) {
+        json::Value out = json::Value::array();
+        out.push(static_cast<double>(a.relative));
+        out.push(a.absolute);
+        return out;
+    }
 };
 
 // Which side of a sprite follows the other.
@@ -100,6 +106,12 @@ template <>
 struct FieldTraits<MessageBinding> {
     static constexpr const char* kind = "{\"object\": name, \"operation\": name}";
     static void read(const json::Value& v, MessageBinding& out, ReferenceResolver&);
+    static json::Value write(const MessageBinding& m) {
+        json::Value out = json::Value::object();
+        out.set("object", m.object);
+        out.set("operation", m.operation);
+        return out;
+    }
 };
 
 // The rectangle every visible element has; the base of labels, sprites, textures and UI text.
@@ -340,25 +352,25 @@ void registerUiComponents(Registry& registry);
 
 template <class C>
 void UIWidget::addFields(TypeBuilder<C>& b) {
-    b.field("depth", static_cast<int C::*>(&UIWidget::depth))
-        .field("color", static_cast<Color C::*>(&UIWidget::color))
-        .field("left", static_cast<Anchor C::*>(&UIWidget::left))
-        .field("right", static_cast<Anchor C::*>(&UIWidget::right))
-        .field("bottom", static_cast<Anchor C::*>(&UIWidget::bottom))
-        .field("top", static_cast<Anchor C::*>(&UIWidget::top))
-        .field("blocksTouches", static_cast<bool C::*>(&UIWidget::blocksTouches));
+    b.field("depth", static_cast<int C::*>(&UIWidget::depth), "Drawing and touch order among siblings: higher is in front")
+        .field("color", static_cast<Color C::*>(&UIWidget::color), "Tint of the widget, RGBA 0..1")
+        .field("left", static_cast<Anchor C::*>(&UIWidget::left), "Left edge: [fraction across the parent, offset in UI units]")
+        .field("right", static_cast<Anchor C::*>(&UIWidget::right), "Right edge: [fraction across the parent, offset in UI units]")
+        .field("bottom", static_cast<Anchor C::*>(&UIWidget::bottom), "Bottom edge: [fraction up the parent, offset in UI units]")
+        .field("top", static_cast<Anchor C::*>(&UIWidget::top), "Top edge: [fraction up the parent, offset in UI units]")
+        .field("blocksTouches", static_cast<bool C::*>(&UIWidget::blocksTouches), "Takes touches without reacting, so widgets below it get none (a covering panel)");
 }
 
 template <class C>
 void UILabel::addFields(TypeBuilder<C>& b) {
     UIWidget::addFields(b);
-    b.field("text", static_cast<std::string C::*>(&UILabel::text))
-        .field("font", static_cast<std::string C::*>(&UILabel::font))
-        .field("fontSize", static_cast<int C::*>(&UILabel::fontSize), engine::Limit{1000})
-        .field("alignment", static_cast<TextAlign C::*>(&UILabel::alignment))
-        .field("wrap", static_cast<bool C::*>(&UILabel::wrap))
-        .field("shrinkToFit", static_cast<bool C::*>(&UILabel::shrinkToFit))
-        .field("outline", static_cast<float C::*>(&UILabel::outline));
+    b.field("text", static_cast<std::string C::*>(&UILabel::text), "The text shown; inline colour codes like \"[ff0000]\" colour it")
+        .field("font", static_cast<std::string C::*>(&UILabel::font), "Font resource path (\"Fonts/font\"); empty: the default font")
+        .field("fontSize", static_cast<int C::*>(&UILabel::fontSize), engine::Limit{1000}, "Font size in UI units; a long text is drawn smaller, down to half of this, to fit")
+        .field("alignment", static_cast<TextAlign C::*>(&UILabel::alignment), "Horizontal alignment of the text in its rectangle")
+        .field("wrap", static_cast<bool C::*>(&UILabel::wrap), "Wrap the text onto several lines within the rectangle's width")
+        .field("shrinkToFit", static_cast<bool C::*>(&UILabel::shrinkToFit), "Draw a text that does not fit smaller, down to half the font size")
+        .field("outline", static_cast<float C::*>(&UILabel::outline), "Width of a dark rim around the glyphs in UI units, for contrast over the scene (0: none)");
 }
 
 }  // namespace engine

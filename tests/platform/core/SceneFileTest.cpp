@@ -166,6 +166,7 @@ struct BadCase {
     const char* name;
     std::string text;
     std::vector<std::string> mustContain;
+    const char* mustNotContain = nullptr;
 };
 
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
@@ -178,6 +179,9 @@ TEST_P(BadSceneFiles, StopWithOneErrorNamingFileObjectAndFieldAndKeepTheOldScene
     ASSERT_NE(error, "") << "no error for " << c.name;
     EXPECT_THAT(error, ::testing::HasSubstr("second.json"));
     for (const auto& part : c.mustContain) EXPECT_THAT(error, ::testing::HasSubstr(part));
+    if (c.mustNotContain) {
+        EXPECT_THAT(error, ::testing::Not(::testing::HasSubstr(c.mustNotContain)));
+    }
     EXPECT_EQ(engine->activeSceneName(), "first");
     EXPECT_NE(engine->find("keep"), nullptr);
     EXPECT_EQ(engine->find("X"), nullptr);  // nothing of the failed scene was kept
@@ -224,6 +228,31 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ObjectWithoutName", R"({"objects": [{"name": "X"}, {"tag": "Player"}]})", {"object 1", "missing \"name\""}},
         BadCase{"UnknownObjectKey", R"({"objects": [{"name": "X", "positon": [0, 0, 0]}]})", {"object \"X\"", "unknown key \"positon\""}},
         BadCase{"BadPosition", R"({"objects": [{"name": "X", "position": [0, 0]}]})", {"object \"X\"", "field \"position\""}},
+        BadCase{"PositionOfFourSaysItsLength", R"({"objects": [{"name": "X", "position": [0, 0, 1, 2]}]})",
+                {"field \"position\"", "expected [x, y, z], got a list of 4"}},
+        // A name that is nearly right is answered with the right one.
+        BadCase{"MisspeltTypeSuggestsTheType", R"({"objects": [{"name": "X", "components": [{"type": "Spawnr"}]}]})",
+                {"unknown component type \"Spawnr\" (did you mean \"Spawner\"?)"}},
+        BadCase{"TypeInTheWrongCaseSuggestsTheType", R"({"objects": [{"name": "X", "components": [{"type": "spawner"}]}]})",
+                {"(did you mean \"Spawner\"?)"}},
+        BadCase{"MisspeltFieldSuggestsTheField",
+                R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"cuont": 1}}]}]})",
+                {"field \"cuont\"", "unknown field (did you mean \"count\"?)", "(known: count, speed"}},
+        BadCase{"MisspeltIdSuggestsTheId",
+                R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"target": "dor"}}]}, {"name": "Door", "id": "door"}]})",
+                {"field \"target\"", "no object with id \"dor\" in this file (did you mean \"door\"?)"}},
+        BadCase{"MisspeltObjectKeySuggestsTheKey", R"({"objects": [{"name": "X", "positon": [0, 0, 0]}]})",
+                {"unknown key \"positon\" (did you mean \"position\"?)"}},
+        BadCase{"AWildNameGetsNoGuess", R"({"objects": [{"name": "X", "components": [{"type": "Helicopter"}]}]})",
+                {"unknown component type \"Helicopter\""}, "did you mean"},
+        // Ids given by hand belong to one object: a second is refused at the object, naming both.
+        BadCase{"AnIdGivenTwiceNamesBothObjectsAndLines",
+                "{\"objects\": [\n{\"name\": \"X\", \"id\": \"gate\"},\n{\"name\": \"Y\", \"id\": \"gate\"}]}",
+                {"line 3: object \"Y\"", "the id \"gate\" is given twice: to object \"X\" (line 2) and to object \"Y\" (line 3)"}},
+        BadCase{"AReferenceToASharedNameNamesEveryObjectAndLine",
+                "{\"objects\": [\n{\"name\": \"X\", \"components\": [{\"type\": \"Spawner\", \"fields\": {\"target\": \"A\"}}]},\n"
+                "{\"name\": \"A\"},\n{\"name\": \"B\", \"children\": [{\"name\": \"A\"}]}]}",
+                {"several objects have the id \"A\": object \"A\" (line 3) and object \"B/A\" (line 4)"}},
         BadCase{"CountPastItsLimit", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"segments": 2147483647}}]}]})",
                 {"line 1: object \"X\": component \"Spawner\": field \"segments\": 2147483647 is more than the limit of 100"}},
         BadCase{"SizePastItsLimit", R"({"objects": [{"name": "X", "components": [{"type": "Spawner", "fields": {"widths": [1, 2, 3, 4]}}]}]})",

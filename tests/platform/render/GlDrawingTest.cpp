@@ -279,6 +279,32 @@ TEST_F(GlDrawing, AMeshsTextureIsMovedByItsOffsetAndRepeatsByTheMetreWhenAsked) 
     }
 }
 
+// Live reload: a mesh's image that changed on disk is read again once the renderer forgets it.
+TEST_F(GlDrawing, AMeshsTextureIsReadAgainOnceItsImageIsForgotten) {
+    const auto write = [&](unsigned char r, unsigned char g) {
+        ImagePixels img;
+        img.width = img.height = 2;
+        for (int i = 0; i < 4; ++i) img.rgba.insert(img.rgba.end(), {r, g, 0, 255});
+        writePng((folder / "Resources" / "Image" / "swap.png").string(), img);
+    };
+    write(0, 255);
+    Engine& e = load(R"(
+      {"name": "Cam", "components": [{"type": "Camera", "fields": {"clearColor": [0, 0, 0], "fogStart": 100, "fogEnd": 200}}]},
+      {"name": "Sun", "components": [{"type": "DirectionalLight", "fields": {"color": [0, 0, 0], "ambient": [1.25, 1.25, 1.25], "shadows": false}}]},
+      {"name": "Q", "position": [0, 0, 3], "scale": [4, 4, 1], "components": [{"type": "MeshRenderer", "fields":
+        {"shape": "quad", "texture": "Image/swap"}}]})");
+    const auto green = [](Px p) { return p.g > 200 && p.r < 60; };
+    const auto red = [](Px p) { return p.r > 200 && p.g < 60; };
+    Px p = drawScene(e)({0, 0, 2.99f});
+    ASSERT_TRUE(green(p)) << p;
+    write(255, 0);
+    p = drawScene(e)({0, 0, 2.99f});
+    EXPECT_TRUE(green(p)) << "read once, kept until forgotten: " << p;
+    renderer->forgetImage("Image/swap");
+    p = drawScene(e)({0, 0, 2.99f});
+    EXPECT_TRUE(red(p)) << "read again after the file changed: " << p;
+}
+
 TEST_F(GlDrawing, ABoxShadowsTheGroundUnderTheLightAndOneWithShadowsOffDoesNot) {
     // The sun shines straight down; two boxes hover 2 m over a white ground seen from above.
     Engine& e = load(R"(
