@@ -157,7 +157,7 @@ public:
         if (!def.isObject()) return;
         const engine::json::Value* name = def.find("name");
         const std::string label = (parent.empty() ? "" : parent + "/") + (name && name->isString() ? name->asString() : "?");
-        // A copy of a template placed by the scene file itself ({"template": "Soldier", ...}).
+        // A copy of a template placed by the scene file itself ({"template": "Guard", ...}).
         if (const engine::json::Value* placedTemplate = def.find("template"); placedTemplate && placedTemplate->isString())
             placeTemplate(placedTemplate->asString(), depth);
         if (const engine::json::Value* components = def.find("components"); components && components->isArray()) {

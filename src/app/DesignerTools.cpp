@@ -282,7 +282,7 @@ Value sceneSchema() {
     objectProps.set("position", described(schemaRef("vec3"), "[x, y, z] relative to the parent"));
     objectProps.set("rotation", described(schemaRef("vec3"), "Euler angles in degrees, relative to the parent"));
     objectProps.set("scale", described(schemaRef("vec3"), "[x, y, z] scale"));
-    // A placed template: {"template": "Soldier", "name": ..., "fields": {"Prot": {...}}}.
+    // A placed template: {"template": "Guard", "name": ..., "fields": {"Patrol": {...}}}.
     objectProps.set("template", described(typeOnly("string"), "places this template here (content/templates/<name>.json), with the keys given over its root's"));
     Value placedFields = Value::object();
     placedFields.set("type", "object");

@@ -224,7 +224,7 @@ std::string_view Animator::stateName() const {
 
 void registerAnimationComponents(engine::Registry& r) {
     r.add<Animator>("Animator", "Plays an animator controller on its object")
-        .field("controller", &Animator::controller, "Animator controller resource path (\"Animators/Soldier\"), read when the scene loads")
+        .field("controller", &Animator::controller, "Animator controller resource path (\"Animators/Guard\"), read when the scene loads")
         .field("eventTarget", &Animator::eventTarget, "Object whose operations the clips' events call; empty: this object")
         .field("speed", &Animator::speed, "Playback speed factor of every clip")
         .check([](const Animator& a) {

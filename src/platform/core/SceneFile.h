@@ -30,9 +30,9 @@
 // ("did you mean").
 //
 // A placed template, so that a level reads as a layout rather than nine copies of a model:
-//   {"template": "Soldier", "name": "Prot3", "position": [4, 0, 8], "rotation": [0, 270, 0],
-//    "fields": {"Prot": {"Player": "player"}}}
-// builds content/templates/Soldier.json as if it were written here, with the keys given replacing
+//   {"template": "Guard", "name": "Guard3", "position": [4, 0, 8], "rotation": [0, 270, 0],
+//    "fields": {"Patrol": {"target": "hero"}}}
+// builds content/templates/Guard.json as if it were written here, with the keys given replacing
 // the template root's own (name, id, tag, active, position, rotation, scale). "fields" sets fields
 // of the root's components by type, after the template's own values; its references name objects
 // of this file. References inside the template name the template's own objects first (each placed
@@ -82,7 +82,7 @@ private:
     struct Def {
         const json::Value* json;
         Object* object;
-        std::string label;  // "Player/Gun", for messages
+        std::string label;  // "Hero/Gun", for messages
         std::string scope;  // "" for this file's objects, "/3" inside the fourth placed template, ...
         const json::Value* placement = nullptr;  // the root of a placed template: what placed it
         const std::string* file = nullptr;       // the file `json` comes from

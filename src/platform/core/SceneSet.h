@@ -3,8 +3,8 @@
 // switches requested during a frame, made at its end (THE FRAME in Engine.h). The engine owns one
 // and forwards its scene functions to it; the set makes and removes objects through the engine.
 //
-//   scenes.setBuildList({{0, "menu", "content/scenes/menu.json"}, {1, "level1", ...}});
-//   scenes.loadScene("level1");               // at the end of this frame
+//   scenes.setBuildList({{0, "menu", "content/scenes/menu.json"}, {1, "arena", ...}});
+//   scenes.loadScene("arena");                // at the end of this frame
 //   if (scenes.switchRequested()) scenes.performSwitch();
 //
 // A scene is read whole (staged) before anything of the old one goes, so one that fails to load

@@ -2,7 +2,7 @@
 // Edits of a JSON text that keep everything else of it as it was written: its layout, its order,
 // its other values. A level designer's file stays theirs when a tool changes one value in it.
 //
-//   std::string text = readFile("level1.json");
+//   std::string text = readFile("arena.json");
 //   text = json::setMember(text, "/objects/3/components/0/fields", "speed", "2.5");
 //   // only the text of "speed" changed (or "speed": 2.5 was added as the last member)
 //
