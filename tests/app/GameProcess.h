@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace gametest {
 
@@ -42,6 +43,21 @@ inline std::string readFile(const std::filesystem::path& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The analytics lines of level events in a log (StartLevel, LevelWin, LevelLose, GameOver), in order,
+// without their "VoAnalytics: Event: " prefix.
+inline std::vector<std::string> levelEvents(const std::string& log) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while ((at = log.find("VoAnalytics: Event: ", at)) != std::string::npos) {
+        const std::size_t end = log.find('\n', at);
+        const std::string line = log.substr(at + 20, end - at - 20);
+        at = end;
+        for (const char* kind : {"StartLevel", "LevelWin", "LevelLose", "GameOver"})
+            if (line.rfind(kind, 0) == 0) out.push_back(line);
+    }
+    return out;
 }
 
 }  // namespace gametest

@@ -13,20 +13,8 @@
 namespace {
 
 using gametest::readFile;
+using gametest::levelEvents;
 using gametest::runGame;
-
-std::vector<std::string> levelEvents(const std::string& log) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while ((at = log.find("VoAnalytics: Event: ", at)) != std::string::npos) {
-        const std::size_t end = log.find('\n', at);
-        const std::string line = log.substr(at + 20, end - at - 20);
-        at = end;
-        for (const char* kind : {"StartLevel", "LevelWin", "LevelLose", "GameOver"})
-            if (line.rfind(kind, 0) == 0) out.push_back(line);
-    }
-    return out;
-}
 
 constexpr const char* kTimeLimit = "--frames 20000";
 

@@ -12,21 +12,8 @@
 namespace {
 
 using gametest::readFile;
+using gametest::levelEvents;
 using gametest::runGame;
-
-// The analytics lines of level events, in the order the log has them.
-std::vector<std::string> levelEvents(const std::string& log) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while ((at = log.find("VoAnalytics: Event: ", at)) != std::string::npos) {
-        const std::size_t end = log.find('\n', at);
-        const std::string line = log.substr(at + 20, end - at - 20);
-        at = end;
-        for (const char* kind : {"StartLevel", "LevelWin", "LevelLose", "GameOver"})
-            if (line.rfind(kind, 0) == 0) out.push_back(line);
-    }
-    return out;
-}
 
 // Ten minutes of the headless clock at most: a level the demo player cannot win fails here.
 constexpr const char* kTimeLimit = "--frames 36000";
