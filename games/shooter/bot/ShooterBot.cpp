@@ -106,7 +106,7 @@ private:
             c.hold(kForward, false);
             const Vec3 aim = leadOf(*target, at);
             // The muzzle sits right of the view's axis; turn that much left so its line meets the aim.
-            const float side = p.Vilet ? p.Vilet->transform().localPosition.x + p.Anim->object().transform().localPosition.x : 0;
+            const float side = p.Vilet ? p.transform().inverseTransformPoint(p.Vilet->transform().position()).x : 0;
             const float d = std::max(1.0f, engine::distance(flat(at), flat(aim)));
             const float want = yawTowards(at, aim) - std::asin(std::clamp(side / d, -1.0f, 1.0f)) * 180 / kPi;
             turnTo(c, p, want);

@@ -6,6 +6,7 @@
 #include "platform/core/Object.h"
 #include "platform/physics/Physics.h"
 #include "platform/random/Random.h"
+#include "platform/render/RenderComponents.h"
 
 #include <algorithm>
 
@@ -27,6 +28,10 @@ void Prot::onStart() {
 void Prot::onFrame() {
     const float dt = engine::time().deltaTime;
     engine::Transform& t = transform();
+    if (dying_) {
+        lieAndFade(dt);
+        return;
+    }
     if (Player) dist = engine::distance(Player->transform().position(), t.position());
     if (Player && dist <= 7) {
         speed = 0;
@@ -122,7 +127,7 @@ void Pula::onTriggerEntered(const engine::Collision& c) {
         ::Player* player = nullptr;
         if (engine::Object* p = e.find("player")) player = p->getComponent<::Player>();
         if (killed) {
-            e.destroy(*c.other, 1.5f);
+            if (!enemy) e.destroy(*c.other, 1.5f);  // a "Prot" object without the component: it just goes
             if (player) player->prot += 1;
         }
         if (byPlayer && player) player->LandedHit(killed);
@@ -133,8 +138,41 @@ void Pula::onTriggerEntered(const engine::Collision& c) {
 bool Prot::Die() {
     if (dying_) return false;
     dying_ = true;
+    deadFor_ = 0;
     if (Anim) Anim->SetTrigger(Anim->GetBool("shoot2") ? "dead2" : "dead1");
     return true;
+}
+
+namespace {
+
+void collectMeshes(const engine::Object& o, std::vector<engine::MeshRenderer*>& out) {
+    for (engine::MeshRenderer* m : o.getComponents<engine::MeshRenderer>()) out.push_back(m);
+    for (const engine::Object* child : o.children()) collectMeshes(*child, out);
+}
+
+}  // namespace
+
+void Prot::lieAndFade(float dt) {
+    deadFor_ += dt;
+    const float fall = std::max(0.0f, fallSeconds);
+    const float fadeAt = fall + std::max(0.0f, lieSeconds);
+    const float fade = std::max(0.0f, fadeSeconds);
+    // Fallen, the body no longer stands in the way of bullets.
+    if (deadFor_ >= fall)
+        if (auto* c = object().getComponent<engine::physics::Collider>(); c && c->enabled()) c->setEnabled(false);
+    if (deadFor_ < fadeAt) return;
+    if (deadFor_ >= fadeAt + fade) {
+        if (!object().isDestroyed()) engine().destroy(object());
+        return;
+    }
+    std::vector<engine::MeshRenderer*> meshes;
+    collectMeshes(object(), meshes);
+    if (opaqueAlpha_.size() != meshes.size()) {
+        opaqueAlpha_.clear();
+        for (const engine::MeshRenderer* m : meshes) opaqueAlpha_.push_back(m->color.a);
+    }
+    const float left = 1 - (deadFor_ - fadeAt) / fade;
+    for (std::size_t k = 0; k < meshes.size(); ++k) meshes[k]->color.a = opaqueAlpha_[k] * left;
 }
 
 void registerEnemies(engine::Registry& r) {
@@ -151,6 +189,9 @@ void registerEnemies(engine::Registry& r) {
         .field("Vilet", &Prot::Vilet, "The muzzle: where its bullets leave")
         .field("Eff", &Prot::Eff, "Template of its muzzle flash")
         .field("i", &Prot::i, "Shooting pose of this frame: 0 (shoot1) or 1 (shoot2)")
+        .field("fallSeconds", &Prot::fallSeconds, "Seconds a killed soldier takes to fall; its body stops bullets until then")
+        .field("lieSeconds", &Prot::lieSeconds, "Seconds the fallen body then lies still before it fades")
+        .field("fadeSeconds", &Prot::fadeSeconds, "Seconds the body takes to fade out; it is removed when faded")
         .operation("Shoot1", &Prot::Shoot1)
         .check([](const Prot& p) {
             if (!p.object().getComponent<engine::physics::Collider>())

@@ -9,15 +9,22 @@
 //
 // Pula, a bullet: flies 10 units per second along its own forward axis while the level is
 // playing; in its trigger volume it hurts the player by 0.05, is absorbed by "Loca" objects, and
-// kills enemies ("dead2" when hit in the second shooting pose, else "dead1"; removed 1.5 s
-// later), counting each enemy once as a kill for the player, whoever fired: a bullet that reaches
-// an enemy already dying is used up and counts nothing.
+// kills enemies ("dead2" when hit in the second shooting pose, else "dead1"), counting each enemy
+// once as a kill for the player, whoever fired: a bullet that reaches an enemy still falling is
+// used up and counts nothing.
+//
+// A killed soldier stands down at once (it no longer walks, turns or aims), falls for
+// fallSeconds (its body stops bullets until then), lies still for lieSeconds, fades out over
+// fadeSeconds (the alpha of every mesh of its model goes from what it was to 0) and is then
+// removed. The times are game time: a paused level keeps its bodies as they are.
 
 #include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/core/Reflection.h"
+
+#include <vector>
 
 class Prot : public engine::Component {
 public:
@@ -33,6 +40,9 @@ public:
     engine::Object* Vilet = nullptr;
     engine::Object* Eff = nullptr;
     int i = 0;
+    float fallSeconds = 1.0f;  // the fall, from the fatal hit; bullets still stop on the body
+    float lieSeconds = 2.0f;   // then the body lies still this long
+    float fadeSeconds = 1.0f;  // then fades out over this long, and is removed
 
     void onStart() override;
     void onFrame() override;
@@ -48,12 +58,18 @@ public:
     // True for the hit that killed it; a hit on an enemy already dying changes nothing.
     bool Die();
     bool dying() const { return dying_; }
+    // Game time since the fatal hit (0 while alive).
+    float deadFor() const { return deadFor_; }
 
 private:
     static engine::Quat halfTurnOf(engine::Quat q);
+    void lieAndFade(float dt);
     engine::Quat pos1;
     engine::Quat pos2;
     bool dying_ = false;
+    float deadFor_ = 0;
+    // The alpha of each mesh of the model (in hierarchy order) when the fade began.
+    std::vector<float> opaqueAlpha_;
 };
 
 // A bullet may also say it is the player's (`byPlayer`: its hits on enemies are the player's hits,

@@ -22,8 +22,7 @@ void PlayerFeedback::onStart() {
     flash_ = widget("DamageFlash");
     arrow_ = widget("DamageArrow");
     objective_ = widget("NotifyText");
-    summary_ = widget("RunSummary");
-    for (engine::UIWidget* w : {marker_, flash_, arrow_, summary_})
+    for (engine::UIWidget* w : {marker_, flash_, arrow_})
         if (w) w->object().setActive(false);
     if (player_) {
         seenTaken_ = player_->hitsTaken();
@@ -76,20 +75,6 @@ void PlayerFeedback::onFrame() {
             label->keyString = "[find_exit]";
             label->text = label->Localize("[find_exit]");
             label->color = {0.55f, 1.0f, 0.6f, 1.0f};
-        }
-    }
-    // The last level won: the run in one line on the win panel.
-    if (!summaryShown_ && summary_ && Gameplay::levelState() == NGameMenuState::Win) {
-        const auto& list = engine().buildList();
-        if (!list.empty() && engine().activeSceneIndex() == list.back().index) {
-            summaryShown_ = true;
-            summary_->object().setActive(true);
-            if (auto* label = dynamic_cast<LocalizedLabel*>(summary_)) {
-                const RunRecord::Figures& f = RunRecord::figures();
-                const std::string source = RunRecord::summary(f);
-                label->keyString = source;
-                label->text = label->Localize(source);
-            }
         }
     }
 }

@@ -1,11 +1,11 @@
 #pragma once
 // What the player sees answer its actions, on the in-game menu's HUD: a hit marker at the
 // crosshair when one of its bullets strikes an enemy, a red flash and an arrow toward the shot
-// when it is hit, the objective's text once the finish has opened ("[find_exit]"), and the run's
-// summary on the win panel of the last level. Sits on the player's object; finds its widgets by
-// name (they come with the in-game menu's template) and leaves out what the level lacks.
+// when it is hit, and the objective's text once the finish has opened ("[find_exit]"). It also
+// starts the run's record (RunRecord.h) in the first level. Sits on the player's object; finds its
+// widgets by name (they come with the in-game menu's template) and leaves out what the level lacks.
 //
-//   {"type": "PlayerFeedback"}   // widgets "HitMarker", "DamageFlash", "DamageArrow", "NotifyText", "RunSummary"
+//   {"type": "PlayerFeedback"}   // widgets "HitMarker", "DamageFlash", "DamageArrow", "NotifyText"
 
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
@@ -38,10 +38,9 @@ private:
     engine::UIWidget* flash_ = nullptr;
     engine::UIWidget* arrow_ = nullptr;
     engine::UIWidget* objective_ = nullptr;
-    engine::UIWidget* summary_ = nullptr;
     int seenTaken_ = 0, seenLanded_ = 0;
     float markerLeft_ = 0, flashLeft_ = 0;
-    bool finishShown_ = false, summaryShown_ = false;
+    bool finishShown_ = false;
 };
 
 // Shows the arc preview of the SplineMove on its object while the player is within `range`

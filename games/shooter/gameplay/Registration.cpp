@@ -6,7 +6,9 @@
 #include "gameplay/Player.h"
 #include "gameplay/PlayerFeedback.h"
 #include "gameplay/PlayerControls.h"
+#include "gameplay/RunEnding.h"
 #include "gameplay/SplineMove.h"
+#include "gameplay/ViewModel.h"
 
 namespace Gameplay {
 
@@ -16,8 +18,10 @@ void registerGameplayComponents(engine::Registry& registry) {
     registerPlayerFeedback(registry);
     registerPlayerControls(registry);
     registerEnemies(registry);
+    registerRunEnding(registry);
     registerMotionScripts(registry);
     registerSplineMove(registry);
+    registerViewModel(registry);
 }
 
 }  // namespace Gameplay

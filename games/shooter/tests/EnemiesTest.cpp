@@ -1,9 +1,11 @@
 // Enemies and bullets on the headless clock with the shipped soldier and bullets: engagement at 7
-// units, the half turn at markers, the death poses, kills counted once per enemy, and what a pause
-// freezes.
+// units, the half turn at markers, the death poses and the body's fade, kills counted once per
+// enemy, and what a pause freezes.
 #include "GameplayWorld.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace {
@@ -75,36 +77,117 @@ TEST_F(EnemiesTest, EngagedEnemyFiresLevelBulletsThatHurtThePlayer) {
     (void)e;
 }
 
+// The alpha of every mesh of an object's model: the least and the most.
+struct AlphaRange {
+    float least = 1, most = 0;
+    int meshes = 0;
+};
+
+AlphaRange alphaOf(const engine::Object& o) {
+    AlphaRange r;
+    const std::function<void(const engine::Object&)> walk = [&](const engine::Object& x) {
+        for (const engine::MeshRenderer* m : x.getComponents<engine::MeshRenderer>()) {
+            r.least = std::min(r.least, m->color.a);
+            r.most = std::max(r.most, m->color.a);
+            ++r.meshes;
+        }
+        for (const engine::Object* c : x.children()) walk(*c);
+    };
+    walk(o);
+    return r;
+}
+
+int framesOf(float seconds) { return static_cast<int>(std::lround(seconds * 60)); }
+
 struct DeathCase {
     const char* name;
     bool shoot2;
     const char* state;
 };
 
-class Deaths : public EnemiesTest, public ::testing::WithParamInterface<DeathCase> {};
-
-TEST_P(Deaths, HitEnemyFallsFromItsShootingPoseAndGoesAfterOneAndAHalfSeconds) {
-    Player& p = makePlayer({0, 0, -20});
-    Prot& e = makeEnemy({0, 0, 0}, 0);
-    frames(1);
-    e.Anim->SetBool("shoot1", !GetParam().shoot2);
-    e.Anim->SetBool("shoot2", GetParam().shoot2);
-    // The bullet arrives in the physics phase, before the enemy's own frame redraws its pose.
-    e.setEnabled(false);
-    fire("PlayerBullet", {0, 1.3f, -1.5f}, 0);
-    int hitAt = -1;
-    for (int k = 0; k < 30 && hitAt < 0; ++k) {
+class Deaths : public EnemiesTest, public ::testing::WithParamInterface<DeathCase> {
+protected:
+    // Shoots the enemy at the origin from behind, in the pose of the case; returns once the hit
+    // has counted, with the enemy's own frame running again.
+    Prot& killed() {
+        Player& p = makePlayer({0, 0, -20});
+        Prot& e = makeEnemy({0, 0, 0}, 0);
         frames(1);
-        if (p.prot > 0) hitAt = k;
+        e.Anim->SetBool("shoot1", !GetParam().shoot2);
+        e.Anim->SetBool("shoot2", GetParam().shoot2);
+        // The bullet arrives in the physics phase, before the enemy's own frame redraws its pose.
+        e.setEnabled(false);
+        fire("PlayerBullet", {0, 1.3f, -1.5f}, 0);
+        for (int k = 0; k < 30 && p.prot == 0; ++k) frames(1);
+        EXPECT_EQ(p.prot, 1);
+        e.setEnabled(true);
+        return e;
     }
-    ASSERT_GE(hitAt, 0);
+};
+
+TEST_P(Deaths, HitEnemyFallsFromItsPoseLiesStillOpaqueThenFadesOutAndGoes) {
+    Prot& e = killed();
     frames(1);
     EXPECT_EQ(e.Anim->stateName(), GetParam().state);
     EXPECT_EQ(liveBullets(), 0) << "the bullet is used up";
+    EXPECT_GE(e.lieSeconds, 2) << "the soldier template lets the body lie a moment";
+    EXPECT_GE(e.fadeSeconds, 0.5f);
     engine::Object* body = &e.object();
-    frames(80);  // 1.33 s after the hit
-    EXPECT_FALSE(body->isDestroyed()) << "keeps running until then";
-    frames(12);  // 1.55 s
+    const Vec3 at = body->transform().position();
+    const float yaw = yawOf(*body);
+    const int fadeAt = framesOf(e.fallSeconds + e.lieSeconds), gone = framesOf(e.fallSeconds + e.lieSeconds + e.fadeSeconds);
+    int frame = framesOf(e.deadFor());
+    // Falling and lying: all there, opaque, in place (the player is far off: alive, it would walk).
+    for (; frame < fadeAt - 1; ++frame) {
+        frames(1);
+        ASSERT_FALSE(body->isDestroyed()) << "frame " << frame;
+        const AlphaRange a = alphaOf(*body);
+        ASSERT_GT(a.meshes, 5);
+        ASSERT_EQ(a.least, 1) << "opaque while it lies, frame " << frame;
+        ASSERT_NEAR(engine::distance(body->transform().position(), at), 0, 1e-5f) << "a body does not walk";
+        ASSERT_NEAR(yawOf(*body), yaw, 1e-3f) << "nor turn";
+    }
+    // Fading: every mesh alike, lower each frame, half gone half-way.
+    float last = 1;
+    bool sawHalf = false;
+    for (; frame < gone - 1; ++frame) {
+        frames(1);
+        ASSERT_FALSE(body->isDestroyed()) << "frame " << frame;
+        const AlphaRange a = alphaOf(*body);
+        EXPECT_NEAR(a.least, a.most, 1e-5f) << "one fade for the whole model";
+        if (frame > fadeAt) {
+            EXPECT_LT(a.most, last) << "frame " << frame;
+        }
+        last = a.most;
+        sawHalf = sawHalf || std::fabs(a.most - 0.5f) < 0.03f;
+    }
+    EXPECT_TRUE(sawHalf);
+    EXPECT_LT(last, 0.1f);
+    frames(3);
+    EXPECT_EQ(world.findWithTag("Prot"), nullptr) << "removed once faded";
+}
+
+// Fallen, the body lets bullets by; a paused level holds it as it is.
+TEST_P(Deaths, TheFallenBodyLetsBulletsByAndAPauseHoldsItsFade) {
+    Prot& e = killed();
+    frames(framesOf(e.fallSeconds) + 2);
+    fire("PlayerBullet", {0, 1.3f, -1.5f}, 0);
+    frames(30);
+    EXPECT_EQ(liveBullets(), 1) << "flies on through where the soldier stood";
+    EXPECT_EQ(world.find("player")->getComponent<Player>()->prot, 1);
+
+    frames(framesOf(e.lieSeconds + e.fadeSeconds / 2) - 32);
+    const float alpha = alphaOf(e.object()).most;
+    ASSERT_LT(alpha, 0.9f);
+    ASSERT_GT(alpha, 0.1f);
+    NGameMenu& menu = placeMenu();
+    frames(1);
+    menu.OnPauseButton_Click();
+    frames(120);
+    EXPECT_FALSE(e.object().isDestroyed());
+    EXPECT_NEAR(alphaOf(e.object()).most, alpha, 0.03f) << "the fade stands still while paused";
+    menu.OnPlayBackButton_Click();
+    frames(framesOf(e.fadeSeconds) + 2);
     EXPECT_EQ(world.findWithTag("Prot"), nullptr);
 }
 
@@ -131,7 +214,7 @@ TEST_F(EnemiesTest, EachEnemyCountsOnceWhenKilledWhoeverFiredTheBullet) {
     frames(20);
     EXPECT_EQ(p.prot, 2) << "an enemy's bullet counts for the player";
     EXPECT_TRUE(other.dying());
-    frames(80);  // both bodies gone
+    frames(framesOf(other.fallSeconds + other.lieSeconds + other.fadeSeconds) + 2);  // both bodies gone
     EXPECT_EQ(world.findWithTag("Prot"), nullptr);
     EXPECT_EQ(p.prot, 2);
 }

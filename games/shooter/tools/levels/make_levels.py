@@ -176,8 +176,10 @@ def soldier(name, pos, yaw, palette, player_id="player"):
     return part(name, pos, rot=[0, yaw, 0], tag="Prot", children=[body], components=[
         {"type": "Collider", "fields": {"shape": "capsule", "radius": 0.3, "height": 1.8, "center": [0, 0.95, 0], "body": "moved"}},
         {"type": "Animator", "fields": {"controller": "Animators/Soldier"}},
+        # Killed: falls for a second, lies two, then fades out over one and is removed.
         {"type": "Prot", "fields": {"Anim": name, "Player": player_id, "Vilet": muzzle_id,
-                                    "PulaPr": {"template": "EnemyBullet"}, "Eff": {"template": "MuzzleFlash"}}},
+                                    "PulaPr": {"template": "EnemyBullet"}, "Eff": {"template": "MuzzleFlash"},
+                                    "fallSeconds": 1.0, "lieSeconds": 2.0, "fadeSeconds": 1.0}},
     ])
 
 
@@ -210,12 +212,15 @@ def player(pos, yaw, palette, with_rocker, goal, pace=1):
             part("Barrel", [0, 0.02, 0.3], [0.05, 0.05, 0.32], "box", [0.3, 0.31, 0.33], surface="metal", shadow=False),
             part("Grip", [0, -0.11, -0.06], [0.07, 0.14, 0.08], "box", dark, shadow=False),
             part("Stripe", [0.052, 0.02, 0.02], [0.01, 0.04, 0.3], "box", accent, shadow=False),
-            part("Sight", [0, 0.1, -0.08], [0.04, 0.04, 0.08], "box", accent, shadow=False)]),
-        part("Muzzle", [0, 0.02, 0.5], oid="playerMuzzle")],
-        components=[{"type": "Animator", "fields": {"controller": "Animators/Gun", "eventTarget": "player"}}])
+            part("Sight", [0, 0.1, -0.08], [0.04, 0.04, 0.08], "box", accent, shadow=False)])],
+        components=[{"type": "Animator", "fields": {"controller": "Animators/Gun", "eventTarget": "player"}},
+                    # Drawn as on a landscape screen whichever way the phone is held: only the model
+                    # moves, so the muzzle that shots leave from is the player's own.
+                    {"type": "ViewModel", "fields": {"camera": "PlayerCamera", "anchor": [0, 0.02, 0.46]}}])
     on_hit = [{"target": "PlayerCamera", "operation": "Rotate"}] if with_rocker else []
     return part("player", pos, rot=[0, yaw, 0], tag="Player", oid="player", children=[
-        part("Camera", [0, 1.55, 0], oid="PlayerCamera", components=camera_components), weapon],
+        part("Camera", [0, 1.55, 0], oid="PlayerCamera", components=camera_components), weapon,
+        part("Muzzle", [0.22, 1.3, 0.85], oid="playerMuzzle")],
         components=[
             {"type": "Collider", "fields": {"shape": "capsule", "radius": 0.35, "height": 1.7, "center": [0, 0.95, 0], "body": "blocked"}},
             {"type": "Player", "fields": {"x": 0, "y": yaw, "Anim": "Weapon", "PulaPr": {"template": "PlayerBullet"},
