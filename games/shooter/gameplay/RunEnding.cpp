@@ -46,8 +46,12 @@ void RunEnding::finishRun() {
     }
     if (menuAfterSeconds <= 0) return;
     left_ = menuAfterSeconds;
-    if (auto* label = menuLabel ? menuLabel->getComponent<LocalizedLabel>() : nullptr)
-        menuText_ = label->Localize(label->keyString.value_or(label->text));
+    if (auto* label = menuLabel ? menuLabel->getComponent<LocalizedLabel>() : nullptr) {
+        const std::string key = label->keyString.value_or(label->text);
+        menuText_ = label->Localize(key);
+        label->keyString = key;
+        label->inited = true;  // the countdown's text is not read as a key later
+    }
     showCountdown();
 }
 
