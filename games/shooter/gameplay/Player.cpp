@@ -95,7 +95,10 @@ void Player::Shooting() {
     RunRecord::addShot();
     kick_ = std::min(kick_ + kickDegrees, kickDegrees * 2.5f);
     if (!Vilet) return;
-    Gameplay::fireShot(engine(), PulaPr, Eff, Vilet->transform().position(), Vilet->transform().rotation());
+    // Shots leave the muzzle; the flash shows on the gun as drawn, which a screen may move (ViewModel).
+    const engine::Quat facing = Vilet->transform().rotation();
+    Gameplay::fireShot(engine(), PulaPr, nullptr, Vilet->transform().position(), facing);
+    Gameplay::fireShot(engine(), nullptr, Eff, (FlashAt ? FlashAt : Vilet)->transform().position(), facing);
 }
 
 void Player::Reload() { Gameplay::playSound("Gun_Ammo"); }
@@ -141,6 +144,7 @@ void registerPlayer(engine::Registry& r) {
         .field("Vilet", &Player::Vilet, "The muzzle: where and which way every shot leaves")
         .field("XP", &Player::XP, "The health bar slider (default: the in-game menu's \"HealthBar\")")
         .field("Eff", &Player::Eff, "Template of the muzzle flash")
+        .field("FlashAt", &Player::FlashAt, "Where the muzzle flash shows: the drawn gun's muzzle (default: Vilet)")
         .field("Finish", &Player::Finish, "The finish, hidden until the kill goal is met; touching it wins")
         .field("Prots", &Player::Prots, "The kill counter label (default: the in-game menu's \"KillCounter\")")
         .field("prot", &Player::prot, "Enemies killed so far")

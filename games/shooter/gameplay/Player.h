@@ -39,6 +39,7 @@ public:
     engine::Object* Vilet = nullptr;      // the muzzle
     engine::UISlider* XP = nullptr;       // the health bar
     engine::Object* Eff = nullptr;        // the muzzle-flash template
+    engine::Object* FlashAt = nullptr;    // where the flash shows (the drawn gun's muzzle); none: at Vilet
     engine::Object* Finish = nullptr;     // hidden until the goal is met
     engine::UILabel* Prots = nullptr;     // the kill counter label
     float prot = 0;                       // enemies killed so far (each counts once)

@@ -212,7 +212,8 @@ def player(pos, yaw, palette, with_rocker, goal, pace=1):
             part("Barrel", [0, 0.02, 0.3], [0.05, 0.05, 0.32], "box", [0.3, 0.31, 0.33], surface="metal", shadow=False),
             part("Grip", [0, -0.11, -0.06], [0.07, 0.14, 0.08], "box", dark, shadow=False),
             part("Stripe", [0.052, 0.02, 0.02], [0.01, 0.04, 0.3], "box", accent, shadow=False),
-            part("Sight", [0, 0.1, -0.08], [0.04, 0.04, 0.08], "box", accent, shadow=False)])],
+            part("Sight", [0, 0.1, -0.08], [0.04, 0.04, 0.08], "box", accent, shadow=False),
+            part("FlashPoint", [0, 0.02, 0.48], oid="playerFlash")])],
         components=[{"type": "Animator", "fields": {"controller": "Animators/Gun", "eventTarget": "player"}},
                     # Drawn as on a landscape screen whichever way the phone is held: only the model
                     # moves, so the muzzle that shots leave from is the player's own.
@@ -224,7 +225,8 @@ def player(pos, yaw, palette, with_rocker, goal, pace=1):
         components=[
             {"type": "Collider", "fields": {"shape": "capsule", "radius": 0.35, "height": 1.7, "center": [0, 0.95, 0], "body": "blocked"}},
             {"type": "Player", "fields": {"x": 0, "y": yaw, "Anim": "Weapon", "PulaPr": {"template": "PlayerBullet"},
-                                          "Vilet": "playerMuzzle", "Eff": {"template": "MuzzleFlash"}, "Finish": "Finish",
+                                          "Vilet": "playerMuzzle", "Eff": {"template": "MuzzleFlash"}, "FlashAt": "playerFlash",
+                                          "Finish": "Finish",
                                           "goal": goal, "OnHit": on_hit, "pace": pace}},
             {"type": "PlayerControls"},
             {"type": "PlayerFeedback"}])
