@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/log/Log.h"
 
+#include <algorithm>
 #include <cmath>
 
 void RunEnding::onStart() {
@@ -24,7 +25,9 @@ void RunEnding::onFrame() {
         return;
     }
     if (left_ <= 0) return;
-    left_ -= engine::time().unscaledDeltaTime;
+    // Real time, as the panel holds the game's clock; a long frame (the game was in the background)
+    // counts as a short one, so coming back does not find the panel gone at once.
+    left_ -= std::min(engine::time().unscaledDeltaTime, 0.25f);
     if (left_ > 0) {
         showCountdown();
         return;
