@@ -223,6 +223,39 @@ TEST_F(PlayerTest, FireButtonShootsThroughTheWeaponAnimation) {
     EXPECT_EQ(p.health(), 1) << "the player's own bullet starts outside its collider";
 }
 
+// The flash shows on the gun as drawn (FlashAt, which a screen may move); the bullet leaves the
+// muzzle all the same, and without FlashAt the flash shows there too.
+TEST_F(PlayerTest, TheFlashShowsWhereTheGunIsDrawnAndTheShotLeavesTheMuzzle) {
+    Player& p = makePlayer();
+    engine::Object& drawn = world.createObject("FlashPoint");
+    drawn.setParent(&p.object(), false);
+    drawn.transform().localPosition = {0.3f, 0.6f, 0.8f};
+    frames(1);
+    const auto shoot = [&](engine::Object* flashAt) {
+        p.FlashAt = flashAt;
+        p.Shooting();
+        engine::Object *bullet = nullptr, *flash = nullptr;
+        for (engine::Object* o : world.allObjects()) {
+            if (o->isTemplate() || o->isDestroyed()) continue;
+            if (o->getComponent<Pula>()) bullet = o;
+            if (o->name().rfind("MuzzleFlash", 0) == 0) flash = o;
+        }
+        EXPECT_NE(bullet, nullptr);
+        EXPECT_NE(flash, nullptr);
+        return std::pair{bullet, flash};
+    };
+    const auto [bullet, flash] = shoot(&drawn);
+    ASSERT_TRUE(bullet && flash);
+    EXPECT_NEAR(engine::distance(bullet->transform().position(), p.Vilet->transform().position()), 0, 1e-5f);
+    EXPECT_NEAR(engine::distance(flash->transform().position(), drawn.transform().position()), 0, 1e-5f);
+    world.destroy(*bullet);
+    world.destroy(*flash);
+    frames(1);
+    const auto [bullet2, flash2] = shoot(nullptr);
+    ASSERT_TRUE(bullet2 && flash2);
+    EXPECT_NEAR(engine::distance(flash2->transform().position(), p.Vilet->transform().position()), 0, 1e-5f);
+}
+
 TEST_F(PlayerTest, ShotRequestedWhilePausedIsHandedOverAfterResuming) {
     NGameMenu& menu = placeMenu();
     Player& p = makePlayer();
