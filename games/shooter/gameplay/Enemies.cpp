@@ -103,6 +103,26 @@ float Prot::shotVolume(float distance) { return std::clamp(3.0f / (3.0f + std::m
 void Pula::onFrame() {
     if (Gameplay::levelState() != NGameMenuState::Normal) return;
     transform().translate({0, 0, 10 * engine::time().deltaTime}, true);
+    if (drawnLeft_ > 0) {
+        drawnLeft_ = std::max(0.0f, drawnLeft_ - engine::time().deltaTime);
+        placeDrawnParts();
+    }
+}
+
+void Pula::DrawFrom(engine::Vec3 worldPoint, float seconds) {
+    if (seconds <= 0) return;
+    drawnShift_ = transform().rotation().inverse() * (worldPoint - transform().position());
+    drawnFor_ = drawnLeft_ = seconds;
+    partsAt_.clear();
+    for (const engine::Object* child : object().children()) partsAt_.push_back(child->transform().localPosition);
+    placeDrawnParts();
+}
+
+void Pula::placeDrawnParts() {
+    const auto& parts = object().children();
+    if (parts.size() != partsAt_.size()) return;
+    const float share = drawnFor_ > 0 ? drawnLeft_ / drawnFor_ : 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) parts[k]->transform().localPosition = partsAt_[k] + drawnShift_ * share;
 }
 
 void Pula::onTriggerEntered(const engine::Collision& c) {

@@ -75,6 +75,10 @@ private:
 // A bullet may also say it is the player's (`byPlayer`: its hits on enemies are the player's hits,
 // with their marker and sound) and name a puff (`Puff`, a template made where it strikes a "Loca"
 // object).
+//
+// A bullet may also be drawn leaving another point than where it flies from (the gun as an upright
+// screen draws it, lower than the muzzle): DrawFrom shifts its drawn parts (its children) there,
+// and the shift wears off over `seconds` of its flight. Where it flies and what it hits stay.
 class Pula : public engine::Component {
 public:
     bool byPlayer = false;
@@ -82,6 +86,14 @@ public:
 
     void onFrame() override;
     void onTriggerEntered(const engine::Collision& c) override;
+
+    void DrawFrom(engine::Vec3 worldPoint, float seconds);
+
+private:
+    void placeDrawnParts();
+    engine::Vec3 drawnShift_;  // in the bullet's own frame, at the shot
+    float drawnFor_ = 0, drawnLeft_ = 0;
+    std::vector<engine::Vec3> partsAt_;  // the children's own positions
 };
 
 // Normalised linear interpolation of two rotations along the shorter way, t clamped to 0..1.

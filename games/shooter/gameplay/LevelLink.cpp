@@ -31,10 +31,11 @@ void reportLost() {
     if (NGameMenu* m = menu("OnLost")) m->OnLost();
 }
 
-void fireShot(engine::Engine& engine, const engine::Object* bullet, const engine::Object* flash, engine::Vec3 at,
-              engine::Quat facing) {
-    if (bullet) engine.instantiate(*bullet, at, facing);
+engine::Object* fireShot(engine::Engine& engine, const engine::Object* bullet, const engine::Object* flash, engine::Vec3 at,
+                         engine::Quat facing) {
+    engine::Object* made = bullet ? &engine.instantiate(*bullet, at, facing) : nullptr;
     if (flash) engine.destroy(engine.instantiate(*flash, at, facing), 1.0f);
+    return made;
 }
 
 void playSound(const std::string& name) {

@@ -29,7 +29,8 @@ void reportLost();
 
 // A shot: a copy of the bullet template and of the muzzle-flash template (gone after 1 s) at the
 // muzzle, facing where it faces. Either template may be none. The player and the soldiers fire so.
-void fireShot(engine::Engine& engine, const engine::Object* bullet, const engine::Object* flash, engine::Vec3 at,
+// Returns the bullet made (none without a bullet template).
+engine::Object* fireShot(engine::Engine& engine, const engine::Object* bullet, const engine::Object* flash, engine::Vec3 at,
               engine::Quat facing);
 
 // A sound effect by name, at volume 1, through the scene's sound player.

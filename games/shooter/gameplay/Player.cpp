@@ -1,6 +1,7 @@
 #include "gameplay/Player.h"
 
 #include "audio/UserSettings.h"
+#include "gameplay/Enemies.h"
 #include "gameplay/LevelLink.h"
 #include "gameplay/RunRecord.h"
 #include "platform/core/Engine.h"
@@ -97,8 +98,10 @@ void Player::Shooting() {
     if (!Vilet) return;
     // Shots leave the muzzle; the flash shows on the gun as drawn, which a screen may move (ViewModel).
     const engine::Quat facing = Vilet->transform().rotation();
-    Gameplay::fireShot(engine(), PulaPr, nullptr, Vilet->transform().position(), facing);
+    engine::Object* bullet = Gameplay::fireShot(engine(), PulaPr, nullptr, Vilet->transform().position(), facing);
     Gameplay::fireShot(engine(), nullptr, Eff, (FlashAt ? FlashAt : Vilet)->transform().position(), facing);
+    // Seen leaving the drawn gun, it joins its line within a few metres.
+    if (Pula* b = bullet && FlashAt ? bullet->getComponent<Pula>() : nullptr) b->DrawFrom(FlashAt->transform().position(), 0.15f);
 }
 
 void Player::Reload() { Gameplay::playSound("Gun_Ammo"); }

@@ -224,7 +224,8 @@ TEST_F(PlayerTest, FireButtonShootsThroughTheWeaponAnimation) {
 }
 
 // The flash shows on the gun as drawn (FlashAt, which a screen may move); the bullet leaves the
-// muzzle all the same, and without FlashAt the flash shows there too.
+// muzzle all the same, drawn from the gun for its first moment, and without FlashAt the flash
+// shows at the muzzle too.
 TEST_F(PlayerTest, TheFlashShowsWhereTheGunIsDrawnAndTheShotLeavesTheMuzzle) {
     Player& p = makePlayer();
     engine::Object& drawn = world.createObject("FlashPoint");
@@ -248,6 +249,19 @@ TEST_F(PlayerTest, TheFlashShowsWhereTheGunIsDrawnAndTheShotLeavesTheMuzzle) {
     ASSERT_TRUE(bullet && flash);
     EXPECT_NEAR(engine::distance(bullet->transform().position(), p.Vilet->transform().position()), 0, 1e-5f);
     EXPECT_NEAR(engine::distance(flash->transform().position(), drawn.transform().position()), 0, 1e-5f);
+    engine::Object* head = bullet->findChild("Head");
+    ASSERT_NE(head, nullptr);
+    EXPECT_NEAR(engine::distance(head->transform().position(), drawn.transform().position()), 0, 1e-4f) << "drawn from the gun";
+    const Vec3 from = bullet->transform().position();
+    frames(3);
+    const float halfway = engine::distance(head->transform().position(), bullet->transform().position());
+    EXPECT_GT(halfway, 0.05f);
+    EXPECT_LT(halfway, engine::distance(drawn.transform().position(), from)) << "joining its line";
+    frames(10);
+    EXPECT_NEAR(engine::distance(head->transform().position(), bullet->transform().position()), 0, 1e-5f) << "on its line";
+    const Vec3 path = bullet->transform().position() - from;
+    EXPECT_NEAR(path.x, 0, 1e-4f) << "it flies from the muzzle, straight on";
+    EXPECT_NEAR(path.y, 0, 1e-4f);
     world.destroy(*bullet);
     world.destroy(*flash);
     frames(1);
