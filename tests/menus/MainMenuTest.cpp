@@ -10,6 +10,7 @@
 #include "menus/BannerSetup.h"
 #include "menus/FakeUpdate.h"
 #include "menus/NMenu.h"
+#include "platform/random/Random.h"
 #include "platform/resources/Resources.h"
 
 #include <gmock/gmock.h>
