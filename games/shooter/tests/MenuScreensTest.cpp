@@ -125,7 +125,7 @@ protected:
         const char* panel;
         std::vector<const char*> neighbours;
     };
-    static constexpr float kMargin = 8, kGap = 4;
+    static constexpr float kMargin = 8, kGap = 8;
 
     // The titles whose line as drawn (its measured width, aligned in the label's text box, a
     // line's height centred) comes closer than that; call after showEverything().
