@@ -70,9 +70,19 @@ void SmartBasedOn::SetBasedOn() {
 void LoadingBackgroundColor::onStart() {
     tex = object().getComponent<engine::UITexture>();
     if (tex) currentColor = tex->color;
-    colors = {{0, 0, 1, 1},   {0, 1, 1, 1}, {0, 1, 0, 1}, {0.5f, 0.5f, 0.5f, 1},
-              {1, 0, 1, 1},   {1, 0, 0, 1}, {1, 1, 1, 1}, {1, 235.0f / 255.0f, 4.0f / 255.0f, 1}};
+    colors = calmColors();
     NextColor();
+}
+
+// Blue, cyan, green, grey, magenta, red, white and yellow in that order, each taken down to a low
+// saturation (at most 0.4) and a moderate value (0.36 to 0.46): the background drifts from one hue
+// to the next behind the white status line without a full-screen pure colour (a red screen reads
+// as an error, a white one swallows the text).
+const std::vector<engine::Color>& LoadingBackgroundColor::calmColors() {
+    static const std::vector<engine::Color> colors = {
+        {0.260f, 0.314f, 0.420f, 1}, {0.248f, 0.380f, 0.400f, 1}, {0.251f, 0.380f, 0.294f, 1}, {0.360f, 0.360f, 0.360f, 1},
+        {0.400f, 0.288f, 0.400f, 1}, {0.420f, 0.274f, 0.260f, 1}, {0.405f, 0.428f, 0.460f, 1}, {0.440f, 0.396f, 0.264f, 1}};
+    return colors;
 }
 
 void LoadingBackgroundColor::NextColor() {
@@ -111,7 +121,13 @@ void LoadingRotate::onFrame() { spin(own, speed); }
 
 void ButtonEventControl::onCreated() { startScale = transform().localScale; }
 void ButtonEventControl::OnPress() { transform().localScale = pressedScale; }
-void ButtonEventControl::OnRelease() { transform().localScale = startScale; }
+void ButtonEventControl::OnRelease() {
+    if (!held_) transform().localScale = startScale;
+}
+void ButtonEventControl::Hold(bool held) {
+    held_ = held;
+    transform().localScale = held ? pressedScale : startScale;
+}
 
 void registerBannerComponents(engine::Registry& r) {
     r.add<BannerSetup>("BannerSetup", "Moves the menus up above the ad banner strip while there is a banner")

@@ -6,10 +6,12 @@
 //                        own area (and the game's, when set) above it. The two menus call it.
 //   SmartBasedOn         keeps a sprite's aspect-ratio rule in step with the orientation: based on
 //                        height in landscape, free in portrait and on a square screen.
-//   LoadingBackgroundColor  lets the textured widget of its object drift between eight colours.
+//   LoadingBackgroundColor  lets the textured widget of its object drift between eight calm colours
+//                        (low saturation, moderate value), so that no frame is a loud pure colour.
 //   LoadingIndicator, LoadingRotate  spin their object about its forward axis.
 //   ButtonEventControl   a pressed look: the button's scale while it is held (bind OnPress and
-//                        OnRelease to the button's press and release).
+//                        OnRelease to the button's press and release), or for as long as Hold
+//                        keeps it.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -47,6 +49,9 @@ public:
 class LoadingBackgroundColor : public engine::Component {
 public:
     float MaxInterval = 1;
+
+    // The eight colours the background drifts between.
+    static const std::vector<engine::Color>& calmColors();
 
     void NextColor();
     engine::Color target() const { return nextColor; }
@@ -94,10 +99,15 @@ public:
 
     void OnPress();
     void OnRelease();
+    // Keeps the pressed look after the finger has left, while the press is still being acted on
+    // (a screen that changes a moment later); Hold(false) lets go.
+    void Hold(bool held);
+    bool held() const { return held_; }
     void onCreated() override;
 
 private:
     engine::Vec3 startScale = engine::Vec3::one();
+    bool held_ = false;
 };
 
 void registerBannerComponents(engine::Registry& r);

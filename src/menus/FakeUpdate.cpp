@@ -8,6 +8,8 @@
 #include "platform/device/Device.h"
 #include "platform/log/Log.h"
 
+#include <algorithm>
+
 // --- FakeUpdateInterface ---
 
 void FakeUpdateInterface::SetRotateSpeed(float value) {
@@ -176,13 +178,36 @@ void FakeExitLogics::CloseApp() {
 
 void FakeExitLogics::Return() {
     SafeAnalytics::ButtonClick(std::string("ExitWindow_Return"));
+    if (!returnStart) {  // a second press waits on its own, but the feedback follows the first
+        returnStart = engine::time().time;
+        showReturn(true);
+    }
     startRoutine(BackToMenu());
 }
 
 engine::Routine FakeExitLogics::BackToMenu() {
     trace("FakeExit: Back To Menu");
-    co_await engine::waitSeconds(1);
+    co_await engine::waitSeconds(kReturnDelay);
+    if (returnStart) {
+        returnStart.reset();
+        showReturn(false);
+    }
     if (NMenu::Instance) NMenu::Instance->EndFakeExit();
+}
+
+void FakeExitLogics::showReturn(bool shown) {
+    if (returnButton && !returnButton->isDestroyed()) returnButton->Hold(shown);
+    if (returnProgress && !returnProgress->isDestroyed()) {
+        returnProgress->setValue(0);
+        returnProgress->refresh();
+        returnProgress->object().setActive(shown);
+    }
+}
+
+void FakeExitLogics::onFrame() {
+    if (!returnStart || !returnProgress || returnProgress->isDestroyed()) return;
+    const double elapsed = engine::time().time - *returnStart;
+    returnProgress->setValue(static_cast<float>(std::clamp(elapsed / kReturnDelay, 0.0, 1.0)));
 }
 
 void FakeExitLogics::OfferValueChanged() {
@@ -205,6 +230,8 @@ void registerFakeScreens(engine::Registry& r) {
     r.add<DefaultFakeUpdate>("DefaultFakeUpdate", "Runs the update notice while the ad plug-in loads an interstitial").field("debugMode", &DefaultFakeUpdate::debugMode, "Write the notice's trace lines to the log");
     r.add<FakeExitLogics>("FakeExitLogics", "The exit offer shown instead of quitting")
         .field("DebugMode", &FakeExitLogics::DebugMode, "Write the exit offer's trace lines to the log")
+        .field("returnButton", &FakeExitLogics::returnButton, "The return button's pressed look, held from the press until the menu is back (optional)")
+        .field("returnProgress", &FakeExitLogics::returnProgress, "A display slider that fills from the Return press until the menu is back (optional)")
         .operation("CloseApp", &FakeExitLogics::CloseApp)
         .operation("Return", &FakeExitLogics::Return)
         .operation("OfferValueChanged", &FakeExitLogics::OfferValueChanged);

@@ -101,20 +101,35 @@ private:
     bool subscribed = false;
 };
 
+// The exit offer's controller. Return goes back to the menu a second after the press; for that
+// second the return button keeps its pressed look (returnButton) and a bar fills across it
+// (returnProgress, a display slider whose object is shown only meanwhile), so the press reads as
+// taken.
 class FakeExitLogics : public engine::Component {
 public:
     bool DebugMode = false;
+    ButtonEventControl* returnButton = nullptr;   // optional
+    engine::UISlider* returnProgress = nullptr;  // optional
+
+    // Seconds between the Return press and the menu.
+    static constexpr float kReturnDelay = 1;
 
     bool offerTicked() const { return showOffer; }
+    // Whether a Return press is being acted on.
+    bool returning() const { return returnStart.has_value(); }
     void CloseApp();
     void Return();
     void OfferValueChanged();
 
+    void onFrame() override;
+
 private:
     void trace(const std::string& text) const;
     engine::Routine BackToMenu();
+    void showReturn(bool shown);
 
     bool showOffer = true;
+    std::optional<double> returnStart;  // game time of the press being acted on
 };
 
 void registerFakeScreens(engine::Registry& r);

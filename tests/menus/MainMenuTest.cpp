@@ -10,12 +10,16 @@
 #include "menus/BannerSetup.h"
 #include "menus/FakeUpdate.h"
 #include "menus/NMenu.h"
+#include "platform/random/Random.h"
 #include "platform/resources/Resources.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <tuple>
 #include <fstream>
 
 namespace {
@@ -196,6 +200,53 @@ TEST_F(MainMenu, TheExitOfferShowsInTestModeAndReturnTwiceLeavesTheMenuNormal) {
     EXPECT_EQ(m.State(), NMenuState::Normal);
     EXPECT_FALSE(shown("FakeExitWidget"));
     EXPECT_TRUE(shown("TemplateWidget"));
+}
+
+// For the second between the Return press and the menu, the press reads as taken: the button
+// keeps its pressed look after the finger has left and a bar fills across it with the time.
+TEST_F(MainMenu, WhileReturnIsActedOnTheButtonStaysPressedAndABarFills) {
+    fakeUpdateTest = true;
+    NMenu& m = startMenu();
+    seconds(3);
+    engine::Object& returnButton = widgetObject(engine, "OfferReturn", engine.find("FakeExitWidget"));
+    auto* look = returnButton.addComponent<ButtonEventControl>();
+    look->pressedScale = {0.9f, 0.9f, 1};
+    engine::Object& bar = widgetObject(engine, "ReturnProgress", &returnButton);
+    bar.setActive(false);
+    auto* progress = bar.addComponent<engine::UISlider>();
+    progress->interactive = false;
+    progress->foreground = widgetObject(engine, "ReturnFill", &bar).getComponent<engine::UIWidget>();
+    FakeExitLogics& exit = *engine.find("Menu")->getComponent<FakeExitLogics>();
+    exit.returnButton = look;
+    exit.returnProgress = progress;
+    m.OnExitButton_Click();
+    engine.runFrame();
+
+    // The button's own bindings: pressed when the touch begins, released when it ends, then the click.
+    look->OnPress();
+    look->OnRelease();
+    exit.Return();
+    EXPECT_TRUE(exit.returning());
+    EXPECT_EQ(returnButton.transform().localScale, (engine::Vec3{0.9f, 0.9f, 1}));
+    EXPECT_TRUE(bar.activeSelf());
+    float last = -1;
+    for (const double at : {0.25, 0.5, 0.75}) {
+        seconds(0.25);
+        SCOPED_TRACE(at);
+        EXPECT_EQ(m.State(), NMenuState::Exit);
+        EXPECT_EQ(returnButton.transform().localScale, (engine::Vec3{0.9f, 0.9f, 1})) << "pressed all the while";
+        EXPECT_NEAR(progress->value, at, 0.03);
+        EXPECT_GT(progress->value, last);
+        last = progress->value;
+    }
+    look->OnRelease();  // a stray release (another finger) does not end the pressed look early
+    EXPECT_EQ(returnButton.transform().localScale, (engine::Vec3{0.9f, 0.9f, 1}));
+    seconds(0.3);
+    EXPECT_EQ(m.State(), NMenuState::Normal);
+    EXPECT_FALSE(exit.returning());
+    EXPECT_EQ(returnButton.transform().localScale, engine::Vec3::one()) << "back to its own size for the next time";
+    EXPECT_FALSE(bar.activeSelf());
+    EXPECT_EQ(progress->value, 0);
 }
 
 TEST_F(MainMenu, UntickingTheOfferQuitsWithoutAskingForAnAdvert) {
@@ -390,6 +441,50 @@ TEST_F(MainMenu, WithNoIntervalTheBackgroundDrawsANewTargetEveryFrameAndResetsTo
     EXPECT_EQ(tex->color, (engine::Color{1, 1, 1, 1}));
 }
 
+// The update notice's background drifts between calm colours: whatever targets the random draws
+// pick, no frame shows a colour of high saturation or one too dark or too bright behind the white
+// status line; and it still fades (small steps each frame) and still changes colour.
+TEST_F(MainMenu, TheUpdateBackgroundFadesBetweenCalmColoursOnly) {
+    const auto saturationAndValue = [](engine::Color c) {
+        const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+        return std::pair{hi > 0 ? (hi - lo) / hi : 0.0f, hi};
+    };
+    for (const engine::Color& c : LoadingBackgroundColor::calmColors()) {
+        const auto [s, v] = saturationAndValue(c);
+        EXPECT_LE(s, 0.4f + 1e-3f);
+        EXPECT_GE(v, 0.35f);
+        EXPECT_LE(v, 0.47f);
+    }
+    for (const std::uint64_t seed : {1u, 7u, 42u}) {
+        SCOPED_TRACE(seed);
+        engine::random().seed(seed);
+        engine::Object& o = engine.createObject("Back");
+        auto* tex = o.addComponent<engine::UITexture>();
+        tex->color = LoadingBackgroundColor::calmColors().front();
+        auto* back = o.addComponent<LoadingBackgroundColor>();
+        back->MaxInterval = 0.4f;
+        std::set<std::tuple<float, float, float>> targets;
+        engine::Color previous = tex->color;
+        float travelled = 0;
+        for (int frame = 0; frame < 600; ++frame) {
+            engine.runFrame();
+            targets.insert({back->target().r, back->target().g, back->target().b});
+            const auto [s, v] = saturationAndValue(tex->color);
+            ASSERT_LE(s, 0.4f + 1e-3f) << "frame " << frame;
+            ASSERT_GE(v, 0.2f) << "frame " << frame;
+            ASSERT_LE(v, 0.47f) << "frame " << frame;
+            const float step = std::abs(tex->color.r - previous.r) + std::abs(tex->color.g - previous.g) + std::abs(tex->color.b - previous.b);
+            ASSERT_LE(step, 0.02f) << "a jump at frame " << frame;
+            travelled += step;
+            previous = tex->color;
+        }
+        EXPECT_GE(targets.size(), 4u) << "the background drifts between several colours";
+        EXPECT_GT(travelled, 0.3f) << "and it moves";
+        engine.destroy(o);
+        engine.runFrame();
+    }
+}
+
 TEST_F(MainMenu, IndicatorsSpinAboutTheirForwardAxisOnTheGameClock) {
     engine::Object& o = engine.createObject("Spinner");
     o.addComponent<LoadingRotate>()->speed = 90;
@@ -399,6 +494,21 @@ TEST_F(MainMenu, IndicatorsSpinAboutTheirForwardAxisOnTheGameClock) {
     EXPECT_NEAR(up.y, 0, 1e-3);
     const engine::Vec3 forward = o.transform().forward();
     EXPECT_NEAR(forward.z, 1, 1e-4);
+}
+
+TEST_F(MainMenu, AHeldButtonKeepsItsPressedLookUntilLetGo) {
+    engine::Object& o = engine.createObject("Button");
+    auto* look = o.addComponent<ButtonEventControl>();
+    look->pressedScale = {0.9f, 0.9f, 1};
+    look->OnPress();
+    look->Hold(true);
+    look->OnRelease();
+    EXPECT_EQ(o.transform().localScale, (engine::Vec3{0.9f, 0.9f, 1}));
+    look->Hold(false);
+    EXPECT_EQ(o.transform().localScale, engine::Vec3::one());
+    look->OnPress();
+    look->OnRelease();  // not held: released as before
+    EXPECT_EQ(o.transform().localScale, engine::Vec3::one());
 }
 
 TEST_F(MainMenu, APressedButtonShrinksAndComesBack) {

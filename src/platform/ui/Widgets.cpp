@@ -280,7 +280,7 @@ void UILabel::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels, 
     if (shown.empty()) return;
     Color tint = color;
     if (code) tint = {code->r * color.r, code->g * color.g, code->b * color.b, code->a * color.a};
-    const Rect px = toPixels(rect());
+    const Rect px = toPixels(textRect());
     TextStyle style{.font = font, .size = static_cast<float>(fontSize) * s, .color = tint, .align = alignment, .wrap = wrap,
                     .outline = outline * s};
     if (shrinkToFit) {
@@ -291,6 +291,12 @@ void UILabel::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels, 
         style.size = fit_->size;
     }
     c.text(px, shown, style, depth);
+}
+
+Rect UILabel::textRect() const {
+    const Rect& r = rect();
+    const float px = std::max(0.0f, std::min(padding, r.w / 2)), py = std::max(0.0f, std::min(padding, r.h / 2));
+    return {r.x + px, r.y + py, r.w - 2 * px, r.h - 2 * py};
 }
 
 float fittedTextSize(Canvas& c, std::string_view text, TextStyle style, Vec2 box) {
@@ -377,6 +383,11 @@ void UISlider::setValue(float v) {
 
 void UISlider::refresh() {
     if (foreground) foreground->right = Anchor{value, 0};
+    if (thumb) {
+        const int width = thumb->right.absolute - thumb->left.absolute;
+        thumb->left = Anchor{value, -width / 2};
+        thumb->right = Anchor{value, width - width / 2};
+    }
 }
 
 float UISlider::valueAt(Vec2 p) const {
@@ -535,6 +546,7 @@ void registerUiComponents(Registry& r) {
     r.add<UISlider>("UISlider", "A horizontal slider with a value 0..1")
         .field("value", &UISlider::value, "Position of the slider, 0 (left) to 1 (right)")
         .field("foreground", &UISlider::foreground, "The widget whose right edge follows the value (the filled part of a bar)")
+        .field("thumb", &UISlider::thumb, "The handle centred on the value (optional); it keeps its width in UI units")
         .field("interactive", &UISlider::interactive, "False makes it a display only (a health bar): touches pass it by")
         .field("onChange", &UISlider::onChange, "Operations called whenever the value changes");
     r.add<UICheckBox>("UICheckBox", "A check box that shows its checkmark while ticked")

@@ -237,6 +237,13 @@ public:
     // A dark rim around the glyphs, in the root's units (0: none): text that sits over the scene
     // keeps its contrast against a bright sky or a dark wall.
     float outline = 0;
+    // Room kept free inside the rectangle on every side, in the root's units: the text is fitted
+    // and drawn in the rectangle made smaller by it, so a title never touches its panel's edge or
+    // the button below it, whatever the language. Layout-affecting: it moves the text's box.
+    float padding = 0;
+
+    // Where the text goes: the laid-out rectangle less the padding (never negative).
+    Rect textRect() const;
 
     // The text as it is shown: colour codes removed; `firstColor` gets the first code's colour.
     static std::string visibleText(std::string_view text, std::optional<Color>* firstColor = nullptr);
@@ -298,11 +305,16 @@ private:
     bool pressed_ = false;
 };
 
-// A horizontal slider: value 0..1 across its widget; the foreground widget's right edge follows it.
+// A horizontal slider: value 0..1 across its widget; the foreground widget's right edge follows it,
+// and the thumb widget (a handle the finger grabs), when set, is centred on the value. The thumb
+// keeps its width (right.absolute - left.absolute) and its vertical anchors; both of its
+// horizontal anchors take the value as their relative part. Layout-affecting: refresh() moves
+// both widgets' anchors.
 class UISlider : public UIInteractive {
 public:
     float value = 1;
     UIWidget* foreground = nullptr;
+    UIWidget* thumb = nullptr;
     bool interactive = true;  // false: a display only (a health bar), touches pass it by
     std::vector<OperationBinding> onChange;
 
@@ -370,7 +382,8 @@ void UILabel::addFields(TypeBuilder<C>& b) {
         .field("alignment", static_cast<TextAlign C::*>(&UILabel::alignment), "Horizontal alignment of the text in its rectangle")
         .field("wrap", static_cast<bool C::*>(&UILabel::wrap), "Wrap the text onto several lines within the rectangle's width")
         .field("shrinkToFit", static_cast<bool C::*>(&UILabel::shrinkToFit), "Draw a text that does not fit smaller, down to half the font size")
-        .field("outline", static_cast<float C::*>(&UILabel::outline), "Width of a dark rim around the glyphs in UI units, for contrast over the scene (0: none)");
+        .field("outline", static_cast<float C::*>(&UILabel::outline), "Width of a dark rim around the glyphs in UI units, for contrast over the scene (0: none)")
+        .field("padding", static_cast<float C::*>(&UILabel::padding), "Room kept free inside the rectangle on every side, in UI units: the text fits and is drawn within the rest");
 }
 
 }  // namespace engine

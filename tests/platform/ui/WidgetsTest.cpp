@@ -212,6 +212,40 @@ TEST_F(Ui, ALabelDrawsItsTextAtTheFittedSizeUnlessAskedNotTo) {
     EXPECT_THAT(canvas.sizes, ::testing::ElementsAre(28.0f, 28.0f, 40.0f));
 }
 
+// Padding keeps the text off the rectangle's edges: it is drawn in the rectangle made smaller by
+// the padding on every side, and fitted to that smaller box.
+TEST_F(Ui, ALabelsPaddingShrinksTheBoxItsTextIsFittedAndDrawnIn) {
+    struct Recording : NullCanvas {
+        std::vector<std::pair<Rect, float>> texts;
+        void text(const Rect& r, std::string_view, const TextStyle& style, int) override { texts.push_back({r, style.size}); }
+    } canvas;
+    Engine e{{.contentDir = folder.path().string()}};
+    Object& rootObject = e.createObject("Root");
+    auto* root = rootObject.addComponent<UIRoot>();  // 1280 x 720: a pixel a unit
+    Object& title = e.createObject("Title");
+    title.setParent(&rootObject);
+    auto* label = title.addComponent<UILabel>();
+    label->text = "Willst du schon gehen?";  // 22 glyphs: 484 wide at 40, 440 at 36
+    label->fontSize = 40;
+    label->left = {0, 100}, label->right = {0, 580}, label->bottom = {0, 100}, label->top = {0, 160};  // 480 x 60
+    struct Case {
+        float padding;
+        Rect drawn;  // canvas pixels, top-left origin
+        float size;
+    };
+    for (const Case& c : {Case{0, {100, 560, 480, 60}, 39}, Case{20, {120, 580, 440, 20}, 36},
+                          Case{400, {340, 590, 0, 0}, 20}}) {  // more than the box: an empty box, the smallest size
+        label->padding = c.padding;
+        root->layout();
+        canvas.texts.clear();
+        root->draw(canvas);
+        SCOPED_TRACE(c.padding);
+        ASSERT_EQ(canvas.texts.size(), 1u);
+        EXPECT_EQ(canvas.texts[0].first, c.drawn);
+        EXPECT_EQ(canvas.texts[0].second, c.size);
+    }
+}
+
 TEST_F(Ui, SpritesKeepTheirAspectFromTheChosenSideAndScaleShrinksAboutTheCentre) {
     load(R"({"name": "Root", "components": [{"type": "UIRoot"}], "children": [
         {"name": "Wide", "components": [{"type": "UISprite", "fields": {"aspectRatio": 2, "aspectRatioSource": "BasedOnWidth",
@@ -383,6 +417,44 @@ TEST_F(Ui, ASliderFollowsItsTouchClampsAndNotifiesOnlyOnChange) {
 
     bar.setValue(0);  // no change, no notification
     EXPECT_EQ(probe().calls.size(), 3u);
+}
+
+// The thumb is drawn where the value is: centred on it, at every value including both ends, by
+// a drag as by a set value, keeping its own size; the bar's touches still reach the slider.
+TEST_F(Ui, ASlidersThumbIsCentredOnItsValueAndKeepsItsSize) {
+    load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [
+        {"name": "Bar", "components": [
+          {"type": "UISprite", "fields": {"left": [0, 100], "right": [0, 500], "bottom": [0, 100], "top": [0, 140]}},
+          {"type": "UISlider", "fields": {"value": 0.5, "foreground": "Fill", "thumb": "Thumb"}}],
+         "children": [{"name": "Fill", "components": [{"type": "UISprite", "fields": {"right": [0.5, 0]}}]},
+                      {"name": "Thumb", "components": [{"type": "UISprite", "fields": {"depth": 2, "cornerRadius": 25,
+                        "left": [0.2, -25], "right": [0.2, 25], "bottom": [0.5, -25], "top": [0.5, 25]}}]}]}]})");
+    UISlider& bar = *find("Bar").getComponent<UISlider>();
+    const UIWidget& thumb = *find("Thumb").getComponent<UIWidget>();
+    root().layout();
+    EXPECT_EQ(thumb.rect(), (Rect{275, 95, 50, 50})) << "placed on the starting value";
+    for (const float v : {0.0f, 0.3f, 1.0f}) {
+        bar.setValue(v);
+        root().layout();
+        SCOPED_TRACE(v);
+        EXPECT_FLOAT_EQ(thumb.rect().x + thumb.rect().w / 2, 100 + 400 * v);
+        EXPECT_FLOAT_EQ(thumb.rect().w, 50);
+        EXPECT_FLOAT_EQ(thumb.rect().y, 95);
+        EXPECT_FLOAT_EQ(thumb.rect().h, 50);
+    }
+    const float s = root().unitToPixels();
+    frameWith([=, this] { input().touchBegin(1, Vec2{400, 120} * s); });
+    frameWith([=, this] { input().touchEnd(1); });
+    EXPECT_FLOAT_EQ(bar.value, 0.75f);
+    EXPECT_FLOAT_EQ(thumb.rect().x + thumb.rect().w / 2, 400);
+
+    struct Recording : NullCanvas {
+        std::vector<std::pair<Rect, int>> fills;
+        void fillRect(const Rect& r, Color, int depth, float) override { fills.push_back({r, depth}); }
+    } canvas;
+    root().draw(canvas);
+    const float screenH = 720;
+    EXPECT_THAT(canvas.fills, ::testing::Contains(std::pair{Rect{375 * s, screenH - 145 * s, 50 * s, 50 * s}, 2})) << "and drawn there";
 }
 
 TEST_F(Ui, ADisplayOnlySliderLetsTouchesPass) {
