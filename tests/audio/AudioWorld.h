@@ -74,6 +74,10 @@ protected:
         write("scenes/menu.json", R"({"objects": [{"name": "MusicPlayer", "components": [{"type": "MusicPlayer",
               "fields": {"TrackTemplate": {"template": "MusicTrack"}, "DebugMode": true)" +
                                       (playerFields.empty() ? "" : ", " + playerFields) + "}}]}]}");
+        boot();
+    }
+    // Starts the game at the menu scene as its file stands.
+    void boot() {
         engine::setResources(std::make_shared<engine::Resources>(dir.path().string()));
         world.emplace(engine::EngineOptions{.contentDir = dir.path().string()});
         world->loadBuildList();
