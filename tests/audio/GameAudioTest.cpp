@@ -61,6 +61,20 @@ TEST_F(GameAudioTest, TheMenuPlaysItsMusicFromTheFadeInOn) {
     EXPECT_LE(audiotest::peak(mix), 0.8913);
 }
 
+// The menu's 24 s tracks follow one another twice in 50 s: at each change the next one fades in as
+// the last one fades out, so no 10 ms of the mix falls to silence (-60 dBFS) after the first fade-in.
+TEST_F(GameAudioTest, OneMenuTrackLeadsIntoTheNextWithoutASilentWindow) {
+    const auto run = play(GAME_CONTENT_DIR, 50);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto mix = readMix(dir / "out.wav");
+    ASSERT_NEAR(mix.size() / 96000.0, 50.0, 0.05);
+    int silent = 0;
+    double first = 0;
+    for (double t = 2.0; t + 0.01 <= 50.0; t += 0.01)
+        if (audiotest::rms(mix, t, t + 0.01) < 0.001 && silent++ == 0) first = t;
+    EXPECT_EQ(silent, 0) << "the first silent window at " << first << " s";
+}
+
 TEST_F(GameAudioTest, TwoHeadlessRunsWithOneSeedMixTheSameSamples) {
     const auto runOnce = [&](const std::string& name) {
         std::ostringstream args;
