@@ -159,19 +159,26 @@ std::vector<AmbiencePlan> gameAmbience(const std::string& game) {
             {"desert_wind", "level 3: a dry desert wind, sand in the gusts", desertWind}};
 }
 
-double seamRatio(const std::vector<float>& x) {
+double seamBrightness(const std::vector<float>& x) {
     const std::size_t frames = x.size() / 2;
-    if (frames < 2) return 0;
+    constexpr std::size_t kWindow = 96;
+    if (frames < 4 * kWindow) return 0;
     double worst = 0;
     for (int c = 0; c < 2; ++c) {
-        double sum = 0;
-        for (std::size_t i = 1; i < frames; ++i) {
-            const double d = static_cast<double>(x[2 * i + c]) - x[2 * (i - 1) + c];
-            sum += d * d;
-        }
-        const double rmsStep = std::sqrt(sum / static_cast<double>(frames - 1));
-        const double seam = std::fabs(static_cast<double>(x[static_cast<std::size_t>(c)]) - x[2 * (frames - 1) + c]);
-        if (rmsStep > 0) worst = std::max(worst, seam / rmsStep);
+        const auto at = [&](std::size_t i) { return static_cast<double>(x[2 * (i % frames) + static_cast<std::size_t>(c)]); };
+        // Windows start every half window, around the loop; the seam's is centred on the first sample.
+        const auto energy = [&](std::size_t start) {
+            double sum = 0;
+            for (std::size_t i = start; i < start + kWindow; ++i) {
+                const double d = at(i + frames) - 2 * at(i + frames - 1) + at(i + frames - 2);
+                sum += d * d;
+            }
+            return sum;
+        };
+        const double seam = energy(frames - kWindow / 2);
+        std::size_t below = 0, count = 0;
+        for (std::size_t start = 0; start < frames; start += kWindow / 2, ++count) below += energy(start) < seam;
+        worst = std::max(worst, static_cast<double>(below) / static_cast<double>(count));
     }
     return worst;
 }

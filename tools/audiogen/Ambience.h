@@ -23,9 +23,11 @@ constexpr double kAmbienceLufs = -24.0;    // the file's loudness; a level's Amb
 // The ambience of a game's levels: "shooter" (one per level); none for a game without.
 std::vector<AmbiencePlan> gameAmbience(const std::string& game = "shooter");
 
-// The loop's jump from its last sample to its first over the RMS of the jumps between neighbouring
-// samples inside it, the worse channel of the two: about 1 for a seamless loop, far above for a
-// loop that clicks (two unrelated samples side by side).
-double seamRatio(const std::vector<float>& interleavedStereo);
+// How bright the loop's seam is among the loop's own moments: the share (0..1) of its 2 ms windows,
+// every 1 ms around the loop, whose high-passed energy (the second difference, where a click is
+// heard) is below that of the window across the seam; the worse channel. Around 0.5 for a
+// seamless loop; a click puts it at 1. (A noise bed masks a plain cut often enough that this
+// alone does not prove a seam: the making above does.)
+double seamBrightness(const std::vector<float>& interleavedStereo);
 
 }  // namespace audiogen

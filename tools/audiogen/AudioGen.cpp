@@ -423,9 +423,9 @@ int main(int argc, char** argv) {
             writeOgg(file, x);
             // What the game will loop: the file as decoded, seam and all.
             const std::vector<float> decoded = readFile(file);
-            std::printf("ambience %-12s %5.1f s (%zu frames decoded of %zu)  %6.2f LUFS  peak %6.2f dBFS  seam %.2f x a step  %s\n",
+            std::printf("ambience %-12s %5.1f s (%zu frames decoded of %zu)  %6.2f LUFS  peak %6.2f dBFS  seam brighter than %.0f%% of its moments  %s\n",
                         plan.name.c_str(), decoded.size() / 2.0 / kRate, decoded.size() / 2, x.size() / 2,
-                        integratedLoudness(decoded), peakDb(decoded), seamRatio(decoded), plan.what.c_str());
+                        integratedLoudness(decoded), peakDb(decoded), 100 * seamBrightness(decoded), plan.what.c_str());
         }
         for (const TrackPlan& plan : making("music") ? gameTracks(game) : std::vector<TrackPlan>{}) {
             const fs::path midi = work / (plan.name + ".mid"), wav = work / (plan.name + ".wav");
