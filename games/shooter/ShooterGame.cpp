@@ -41,7 +41,7 @@ const GameDefinition& linkedGame() {
         .bundleId = "com.fpsgame.shooter",
         .contentDir = GAME_CONTENT_DIR,
         // The menu's effects and music.
-        .preloadedClipFolders = {"Sounds", "Music", "Music/Menu", "Music/Game"},
+        .preloadedClipFolders = {"Sounds", "Music", "Music/Menu", "Music/Game", "Ambience"},
         .registerComponents = [](engine::Registry& r) { Gameplay::registerGameplayComponents(r); },
         .makeBotStrategy = [] { return shooter::makeBot(); },
         .checkScene = checkKillGoal,
