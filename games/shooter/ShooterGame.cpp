@@ -40,7 +40,7 @@ const GameDefinition& linkedGame() {
         .dataFolderId = "com.fpsgame.shooter",
         .bundleId = "com.fpsgame.shooter",
         .contentDir = GAME_CONTENT_DIR,
-        // The menu's effects and music.
+        // The menu's effects and music, and the levels' ambience.
         .preloadedClipFolders = {"Sounds", "Music", "Music/Menu", "Music/Game", "Ambience"},
         .registerComponents = [](engine::Registry& r) { Gameplay::registerGameplayComponents(r); },
         .makeBotStrategy = [] { return shooter::makeBot(); },
