@@ -165,6 +165,12 @@ void CustomMusicSource::Resume() {
     if (stop) return;
     debug("Resume " + object().name());
     if (!s) SetSource();
+    // The pause is over, but the music switch still holds the track silent: it goes on from where
+    // it fell silent and is heard once the music is switched on (HandleMusicChanged).
+    if (!UserSettings::MusicEnabled()) {
+        s->setTime(wait_time);
+        return;
+    }
     if (Fade)
         SetFader(0, MaxVolume, false);
     else

@@ -8,7 +8,8 @@
 // goes on silently) -> playing again on Resume -> ending (stop: end fade, then the source stops)
 // -> ended (removes itself). While Wait is set a track never reports its end. Switching the music
 // on again ends a wait that the switch began (outside the in-game pause): the track is heard at
-// once from where it is, and its end starts the next one.
+// once from where it is, and its end starts the next one. A resume while the music is switched
+// off only moves the track to where it fell silent: the switch keeps it waiting, silent.
 //
 // When the end fade of a track that is heard (not waiting, not stopped) begins, FadeTime seconds
 // before its clip's end, the track reports its end at once and ends: the next track starts then,

@@ -75,6 +75,34 @@ TEST_F(GameAudioTest, OneMenuTrackLeadsIntoTheNextWithoutASilentWindow) {
     EXPECT_EQ(silent, 0) << "the first silent window at " << first << " s";
 }
 
+// --log-sounds says where each effect is in the capture: the demo player's taps click, and each
+// click line's time is where the click begins in the file (silent before, loud after: the music
+// is off).
+TEST_F(GameAudioTest, LoggedSoundsAreWhereTheyAreHeardInTheCapture) {
+    {
+        engine::SqlitePreferences prefs(dir / "data" / "prefs.sqlite");
+        prefs.setInt("music", 0);
+        prefs.flush();
+    }
+    std::ostringstream args;
+    args << "--headless --no-java --autoplay --seconds 3 --log-sounds --content " << GAME_CONTENT_DIR << " --data "
+         << (dir / "data") << " --audio-out " << (dir / "out.wav");
+    const auto run = gametest::runGame(args.str());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto mix = readMix(dir / "out.wav");
+    std::istringstream lines(run.output);
+    int clicks = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find("sound: click at ");
+        if (at == std::string::npos) continue;
+        const double t = std::stod(line.substr(at + 16));
+        ++clicks;
+        EXPECT_LT(audiotest::peak(mix, t - 0.01, t), 1e-4) << line;
+        EXPECT_GT(audiotest::peak(mix, t, t + 0.03), 0.1) << line;
+    }
+    EXPECT_GE(clicks, 3) << run.output;
+}
+
 TEST_F(GameAudioTest, TwoHeadlessRunsWithOneSeedMixTheSameSamples) {
     const auto runOnce = [&](const std::string& name) {
         std::ostringstream args;

@@ -283,6 +283,26 @@ INSTANTIATE_TEST_SUITE_P(Switch, MusicBackOn,
                                            BackOnCase{"TheTrackBeganWhileTheMusicWasOff", -1.0, 3.0}),
                          [](const ::testing::TestParamInfo<BackOnCase>& p) { return std::string(p.param.what); });
 
+// The switch off with a music volume still stored above 0 (set by the preferences, not by the
+// settings panel's bar): the level's resume, which ends a pause, leaves the track silent while the
+// switch holds it, and switching the music on brings it back.
+TEST_F(MusicTest, AResumeWhileTheMusicIsSwitchedOffStaysSilent) {
+    clip("Music/Menu", "menu_a", 30.0);
+    UserSettings::SetMusicEnabled(false);
+    start(R"("OnPauseWait": true)");
+    run(1.0);
+    ASSERT_TRUE(track()->Wait);
+    gameMenu = Audio::LevelScreen::Playing;
+    Ads::ResumeEvent.raise();  // the in-game menu back in its normal state
+    run(2.0);
+    EXPECT_TRUE(track()->Wait);
+    EXPECT_LT(level(1.0, 3.0), 1e-4);
+    UserSettings::SetMusicEnabled(true);
+    run(1.0);
+    EXPECT_FALSE(track()->Wait);
+    EXPECT_NEAR(level(3.1, 4.0), kFull, 0.02 * kFull);
+}
+
 TEST_F(MusicTest, ATrackThatStartsWhileMusicIsOffStaysSilent) {
     clip("Music/Menu", "menu_a", 30.0);
     UserSettings::SetMusicEnabled(false);  // the stored volume stays 1
