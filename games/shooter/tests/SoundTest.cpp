@@ -131,7 +131,7 @@ TEST_F(ShooterSound, TheLevelsAmbiencePlaysInTheLevelNotInTheMenuAtTheSoundVolum
     ASSERT_EQ(play("--scene level1 --seconds 7.5", {{"music", 0}, {"sound_vol", 1.0}}).status, 0);
     const std::vector<float> full = readMix(wav);
     const double level = audiotest::rms(full, 4.5, 7.5);
-    EXPECT_GT(level, 0.005);                               // heard: about -37 dBFS
+    EXPECT_GT(level, 0.005);                               // heard: about -30 dBFS here
     EXPECT_LT(level, 0.05);                                // and low, under the -22 dBFS of the music
     EXPECT_LT(audiotest::rms(full, 0.0, 1.0), 0.5 * level);  // fading in
 
