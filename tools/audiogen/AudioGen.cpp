@@ -382,7 +382,7 @@ int main(int argc, char** argv) {
         std::cerr << "audiogen: --game " << game << ": no sounds for that game (shooter, runner)\n";
         return 2;
     }
-    fs::create_directories(work);
+    if (making("music")) fs::create_directories(work);  // FluidSynth's files; the rest needs none
     try {
         struct Effect {
             std::string name;
