@@ -40,8 +40,8 @@ const GameDefinition& linkedGame() {
         .dataFolderId = "com.fpsgame.shooter",
         .bundleId = "com.fpsgame.shooter",
         .contentDir = GAME_CONTENT_DIR,
-        // The menu's effects and music.
-        .preloadedClipFolders = {"Sounds", "Music", "Music/Menu", "Music/Game"},
+        // The menu's effects and music, and the levels' ambience.
+        .preloadedClipFolders = {"Sounds", "Music", "Music/Menu", "Music/Game", "Ambience"},
         .registerComponents = [](engine::Registry& r) { Gameplay::registerGameplayComponents(r); },
         .makeBotStrategy = [] { return shooter::makeBot(); },
         .checkScene = checkKillGoal,

@@ -33,6 +33,7 @@ constexpr ResourceField kResourceFields[] = {
     {"UITexture", "texture", engine::ResourceKind::Image},
     {"UILabel", "font", engine::ResourceKind::Font},
     {"LocalizedLabel", "font", engine::ResourceKind::Font},
+    {"AmbientSound", "clip", engine::ResourceKind::Audio},
 };
 
 struct Fault {
@@ -113,8 +114,9 @@ private:
         } catch (const engine::Exception& e) {
             throw Fault{where() + e.what()};
         }
-        if (!file) throw Fault{where() + "no image resource " + inQuotes(path) + " under " + res.root()};
-        if (!checked_.insert("image:" + path).second) return;
+        const char* kindName = kind == engine::ResourceKind::Audio ? "audio" : "image";
+        if (!file) throw Fault{where() + "no " + kindName + " resource " + inQuotes(path) + " under " + res.root()};
+        if (!checked_.insert(std::string(kindName) + ":" + path).second) return;
         std::ifstream in(*file, std::ios::binary);
         char first = 0;
         if (!in || !in.get(first)) throw Fault{where() + *file + " cannot be read or is empty"};

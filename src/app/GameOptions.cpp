@@ -103,6 +103,8 @@ std::optional<int> parseCommandLine(int argc, char** argv, GameOptions& o, const
                  "Read every scene, template and resource the build list reaches; exit 1 at the first fault");
     app.add_flag("--quiet", o.quiet, "Write the log to the log file only");
     app.add_option("--audio-out", o.audioOut, "Write what the mixer produced to this WAV file (48 kHz stereo float)");
+    app.add_flag("--log-sounds", o.logSounds,
+                 "Log a line for every sound effect started: its name, volume, pan and time in the mix (--audio-out)");
     app.add_option("--seed", seed, "Seed of the random numbers, to repeat a run (the log names each run's seed)")
         ->type_name("N");
     app.add_option("--count-every", countEvery, "Log objects, routines, timers, subscribers and memory every N frames")

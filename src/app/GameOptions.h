@@ -39,6 +39,7 @@ struct GameOptions {
     bool quiet = false;                     // no log lines on the terminal
     std::optional<unsigned long long> seed; // random numbers repeat a run's (the log names each run's seed)
     std::optional<std::string> audioOut;    // write what the mixer produced to this WAV file
+    bool logSounds = false;                 // log each sound effect started, with its time in the mix
     std::optional<long long> countEvery;    // log a "counts: ..." line every N frames (soak runs)
     // The window (Presentation.h).
     std::optional<std::string> screenshot;  // the last frame as PNG, when the run ends

@@ -61,13 +61,31 @@ void CustomMusicSource::onStart() {
 
 void CustomMusicSource::onFrame() {
     if (ended_ || !s) return;
-    if (!faderActive() && Clip && s->time() > Clip->length() - FadeTime) SetEndFade();
+    if (!faderActive() && Clip && s->time() > Clip->length() - FadeTime) {
+        SetEndFade();
+        // Heard to its end: the next track fades in while this one fades out, so the music goes
+        // on without a silence between them. A track held silent (Wait) or told to stop hands
+        // over nothing here; it reports its end once its source has stopped.
+        if (!Wait && !stop && s->isPlaying()) handOver();
+    }
     if (!s->isPlaying() && !Wait) {
         debug("End play " + object().name());
         ended_ = true;
-        if (MusicPlayer::Instance) MusicPlayer::Instance->OnTrackEnd(this);
+        if (!reported_) {
+            reported_ = true;
+            if (MusicPlayer::Instance) MusicPlayer::Instance->OnTrackEnd(this);
+        }
         engine().destroy(object());
     }
+}
+
+// The track is ending for good: it reports its end now, while its fade-out still sounds, and is
+// no longer the player's current track; like a stopped track it ignores pause and resume.
+void CustomMusicSource::handOver() {
+    debug("Hand over " + object().name());
+    stop = true;
+    reported_ = true;
+    if (MusicPlayer::Instance) MusicPlayer::Instance->OnTrackEnd(this);
 }
 
 void CustomMusicSource::onDestroyed() {
@@ -147,6 +165,12 @@ void CustomMusicSource::Resume() {
     if (stop) return;
     debug("Resume " + object().name());
     if (!s) SetSource();
+    // The pause is over, but the music switch still holds the track silent: it goes on from where
+    // it fell silent and is heard once the music is switched on (HandleMusicChanged).
+    if (!UserSettings::MusicEnabled()) {
+        s->setTime(wait_time);
+        return;
+    }
     if (Fade)
         SetFader(0, MaxVolume, false);
     else

@@ -6,9 +6,17 @@
 //
 // States: starting (fade-in) -> playing -> waiting (Wait: paused or music switched off; the source
 // goes on silently) -> playing again on Resume -> ending (stop: end fade, then the source stops)
-// -> ended (reports, removes itself). While Wait is set a track never reports its end. Switching the
-// music on again ends a wait that the switch began (outside the in-game pause): the track is heard
-// at once from where it is, and its end starts the next one.
+// -> ended (removes itself). While Wait is set a track never reports its end. Switching the music
+// on again ends a wait that the switch began (outside the in-game pause): the track is heard at
+// once from where it is, and its end starts the next one. A resume while the music is switched
+// off only moves the track to where it fell silent: the switch keeps it waiting, silent.
+//
+// When the end fade of a track that is heard (not waiting, not stopped) begins, FadeTime seconds
+// before its clip's end, the track reports its end at once and ends: the next track starts then,
+// fading in over the same time as this one fades out, so consecutive tracks crossfade and the
+// music never falls silent between them. A track told to stop (a new mode, the end of a level)
+// or held silent reports its end when its source has stopped, as before: the next one then fades
+// in from silence.
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -55,5 +63,7 @@ private:
     bool faderActive() const;
     void debug(const std::string& what) const;
     void applyVolume();
+    void handOver();
     bool ended_ = false;
+    bool reported_ = false;  // the player was told of the end (at the hand-over or at the end)
 };

@@ -1,5 +1,6 @@
 #include "audio/Registration.h"
 
+#include "audio/AmbientSound.h"
 #include "audio/AudioFader.h"
 #include "audio/CustomAudioSource.h"
 #include "audio/CustomMusicSource.h"
@@ -40,6 +41,7 @@ void registerAudioComponents(engine::Registry& registry) {
         .field("ClickVolume", &SoundPlayer::ClickVolume, "Volume of the menu buttons' click, 0..1")
         .operation("PlayClick", &SoundPlayer::PlayClick);
     registry.add<CustomAudioSource>("CustomAudioSource", "An effect's audio source that follows the sound setting");
+    registerAmbientSound(registry);
 }
 
 }  // namespace Audio

@@ -57,11 +57,27 @@ protected:
     void clip(const std::string& folder, const std::string& name, double seconds, double frequency = 440) {
         writeTone(dir.path() / "Resources" / folder / (name + ".wav"), seconds, frequency, 0.5);
     }
+    // A clip of noise at the tones' level (kFull at volume 1): a track that follows itself adds to
+    // itself in power, as music does, where a tone might cancel its own copy.
+    void noiseClip(const std::string& folder, const std::string& name, double seconds) {
+        writeNoise(dir.path() / "Resources" / folder / (name + ".wav"), seconds, kFull * 1.7320508075688772);
+    }
+    // The quietest stretch of `width` seconds of the mix between two times, by RMS.
+    double quietest(double from, double to, double width = 0.01) const {
+        const std::vector<float> mix = capture->samples();
+        double least = 1e9;
+        for (double t = from; t + width <= to + 1e-9; t += width) least = std::min(least, rms(mix, t, t + width));
+        return least;
+    }
     // Starts the game at the menu scene with a music player of these fields (JSON members).
     void start(const std::string& playerFields = "") {
         write("scenes/menu.json", R"({"objects": [{"name": "MusicPlayer", "components": [{"type": "MusicPlayer",
               "fields": {"TrackTemplate": {"template": "MusicTrack"}, "DebugMode": true)" +
                                       (playerFields.empty() ? "" : ", " + playerFields) + "}}]}]}");
+        boot();
+    }
+    // Starts the game at the menu scene as its file stands.
+    void boot() {
         engine::setResources(std::make_shared<engine::Resources>(dir.path().string()));
         world.emplace(engine::EngineOptions{.contentDir = dir.path().string()});
         world->loadBuildList();

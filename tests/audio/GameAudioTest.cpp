@@ -61,6 +61,48 @@ TEST_F(GameAudioTest, TheMenuPlaysItsMusicFromTheFadeInOn) {
     EXPECT_LE(audiotest::peak(mix), 0.8913);
 }
 
+// The menu's 24 s tracks follow one another twice in 50 s: at each change the next one fades in as
+// the last one fades out, so no 10 ms of the mix falls to silence (-60 dBFS) after the first fade-in.
+TEST_F(GameAudioTest, OneMenuTrackLeadsIntoTheNextWithoutASilentWindow) {
+    const auto run = play(GAME_CONTENT_DIR, 50);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto mix = readMix(dir / "out.wav");
+    ASSERT_NEAR(mix.size() / 96000.0, 50.0, 0.05);
+    int silent = 0;
+    double first = 0;
+    for (double t = 2.0; t + 0.01 <= 50.0; t += 0.01)
+        if (audiotest::rms(mix, t, t + 0.01) < 0.001 && silent++ == 0) first = t;
+    EXPECT_EQ(silent, 0) << "the first silent window at " << first << " s";
+}
+
+// --log-sounds says where each effect is in the capture: the demo player's taps click, and each
+// click line's time is where the click begins in the file (silent before, loud after: the music
+// is off).
+TEST_F(GameAudioTest, LoggedSoundsAreWhereTheyAreHeardInTheCapture) {
+    {
+        engine::SqlitePreferences prefs(dir / "data" / "prefs.sqlite");
+        prefs.setInt("music", 0);
+        prefs.flush();
+    }
+    std::ostringstream args;
+    args << "--headless --no-java --autoplay --seconds 3 --log-sounds --content " << GAME_CONTENT_DIR << " --data "
+         << (dir / "data") << " --audio-out " << (dir / "out.wav");
+    const auto run = gametest::runGame(args.str());
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto mix = readMix(dir / "out.wav");
+    std::istringstream lines(run.output);
+    int clicks = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find("sound: click at ");
+        if (at == std::string::npos) continue;
+        const double t = std::stod(line.substr(at + 16));
+        ++clicks;
+        EXPECT_LT(audiotest::peak(mix, t - 0.01, t), 1e-4) << line;
+        EXPECT_GT(audiotest::peak(mix, t, t + 0.03), 0.1) << line;
+    }
+    EXPECT_GE(clicks, 3) << run.output;
+}
+
 TEST_F(GameAudioTest, TwoHeadlessRunsWithOneSeedMixTheSameSamples) {
     const auto runOnce = [&](const std::string& name) {
         std::ostringstream args;

@@ -28,39 +28,52 @@ protected:
     int trackObjects() const { return static_cast<int>(world->findComponents<CustomMusicSource>().size()); }
 };
 
-TEST_F(MusicTest, ATrackFadesInOverFadeTimeFadesOutBeforeItsEndAndTheNextOneFollows) {
-    clip("Music/Menu", "menu_a", 8.0);
+TEST_F(MusicTest, ATrackFadesInOverFadeTimeAndTheNextOneFadesInAsItFadesOutBeforeItsEnd) {
+    noiseClip("Music/Menu", "menu_a", 8.0);
     start();
-    run(12.0);
+    run(6.4);
     EXPECT_LT(level(0.0, 0.1), 0.05 * kFull);
     EXPECT_NEAR(level(0.70, 0.80), 0.5 * kFull, 0.06 * kFull);  // half way up the 1.5 s ramp
-    EXPECT_NEAR(level(1.6, 6.4), kFull, 0.02 * kFull);
-    // Down from 6.5 s (8 s minus the fade time); half way near 7.25 s; silent at the end.
-    EXPECT_NEAR(level(7.2, 7.3), 0.5 * kFull, 0.08 * kFull);
-    EXPECT_LT(level(7.95, 8.0), 0.06 * kFull);
-    // The track reported its end, went, and the next one (the same clip, the only one) came in.
+    EXPECT_NEAR(level(1.6, 6.4), kFull, 0.03 * kFull);
+    EXPECT_EQ(logged("MP: Track End Event"), 0);
+    // From 6.5 s (8 s minus the fade time) the track fades out, and has told the player so: the
+    // next one (the same clip, the only one) fades in over it.
+    run(0.3);
+    EXPECT_EQ(logged("MP: Track End Event"), 1);
+    EXPECT_EQ(trackObjects(), 2);
+    run(5.3);
+    // Half way, each at half volume: their powers add to half of one (-3 dB), and nowhere less.
+    EXPECT_NEAR(level(7.2, 7.3), 0.707 * kFull, 0.05 * kFull);
+    EXPECT_GT(quietest(6.0, 9.0), 0.65 * kFull);
+    // The old one went at its clip's end, the new one plays alone at full volume.
     EXPECT_EQ(logged("MP: Track End Event"), 1);
     EXPECT_EQ(trackObjects(), 1);
-    EXPECT_NEAR(level(9.7, 11.9), kFull, 0.02 * kFull);
+    EXPECT_NEAR(level(8.2, 11.9), kFull, 0.03 * kFull);
 }
 
-// A track long enough to stream from its file ends as a decoded one does: one end, where its
-// samples end, and the next track follows.
-TEST_F(MusicTest, AStreamedTrackReportsItsEndOnceWhereItsSamplesEnd) {
-    clip("Music/Menu", "menu_long", 12.0);
+// A track long enough to stream from its file ends as a decoded one does: it hands over once,
+// FadeTime before its end, and its source stops where its samples end.
+TEST_F(MusicTest, AStreamedTrackHandsOverOnceAndStopsWhereItsSamplesEnd) {
+    noiseClip("Music/Menu", "menu_long", 12.0);
     start();
     run(0.1);
     ASSERT_TRUE(track() && track()->Clip && track()->Clip->streamed());
-    run(11.8);
+    CustomMusicSource* first = track();
+    run(10.3);
     EXPECT_EQ(logged("MP: Track End Event"), 0);
-    EXPECT_NEAR(level(2.0, 10.0), kFull, 0.02 * kFull);
-    run(0.3);  // 12.2 s: the end has come
+    EXPECT_NEAR(level(2.0, 10.0), kFull, 0.03 * kFull);
+    run(0.3);  // 10.7 s: the end fade began
     EXPECT_EQ(logged("MP: Track End Event"), 1);
-    EXPECT_LT(level(11.95, 12.0), 0.06 * kFull);
+    ASSERT_NE(track(), first);
+    EXPECT_TRUE(first->s->isPlaying());
+    EXPECT_TRUE(first->stop);
+    run(1.5);  // 12.2 s: the first one's samples have ended, and it with them
+    EXPECT_EQ(trackObjects(), 1);
+    EXPECT_EQ(logged("MP: Track End Event"), 1);
+    EXPECT_GT(quietest(10.0, 12.2), 0.65 * kFull);
     run(3.0);
     EXPECT_EQ(logged("MP: Track End Event"), 1);
-    EXPECT_EQ(trackObjects(), 1);
-    EXPECT_NEAR(level(14.0, 15.0), kFull, 0.02 * kFull);
+    EXPECT_NEAR(level(13.0, 15.0), kFull, 0.03 * kFull);
 }
 
 TEST_F(MusicTest, TheTrackPlaysAtTheUsersMusicVolumeTimesThePlayersVolume) {
@@ -269,6 +282,26 @@ INSTANTIATE_TEST_SUITE_P(Switch, MusicBackOn,
                                            BackOnCase{"OnAfterTheSilentTrackReachedItsEnd", 2.0, 12.0},
                                            BackOnCase{"TheTrackBeganWhileTheMusicWasOff", -1.0, 3.0}),
                          [](const ::testing::TestParamInfo<BackOnCase>& p) { return std::string(p.param.what); });
+
+// The switch off with a music volume still stored above 0 (set by the preferences, not by the
+// settings panel's bar): the level's resume, which ends a pause, leaves the track silent while the
+// switch holds it, and switching the music on brings it back.
+TEST_F(MusicTest, AResumeWhileTheMusicIsSwitchedOffStaysSilent) {
+    clip("Music/Menu", "menu_a", 30.0);
+    UserSettings::SetMusicEnabled(false);
+    start(R"("OnPauseWait": true)");
+    run(1.0);
+    ASSERT_TRUE(track()->Wait);
+    gameMenu = Audio::LevelScreen::Playing;
+    Ads::ResumeEvent.raise();  // the in-game menu back in its normal state
+    run(2.0);
+    EXPECT_TRUE(track()->Wait);
+    EXPECT_LT(level(1.0, 3.0), 1e-4);
+    UserSettings::SetMusicEnabled(true);
+    run(1.0);
+    EXPECT_FALSE(track()->Wait);
+    EXPECT_NEAR(level(3.1, 4.0), kFull, 0.02 * kFull);
+}
 
 TEST_F(MusicTest, ATrackThatStartsWhileMusicIsOffStaysSilent) {
     clip("Music/Menu", "menu_a", 30.0);

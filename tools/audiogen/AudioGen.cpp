@@ -1,10 +1,13 @@
 // Makes the game's sounds and music and writes them as Ogg Vorbis under a resources folder:
 //   audiogen --out games/shooter/content/Resources [--soundfont /usr/share/sounds/sf2/FluidR3_GM.sf2] [--work DIR]
+//            [--only sounds|music|ambience]
 //   audiogen --measure FILE...      length, loudness, peak and RMS envelope of 48 kHz stereo files
 // Effects are synthesized here; music is composed here as note data (Composer.h), rendered by the
 // FluidSynth program with a General MIDI sound font, then mastered to -16 LUFS with the game's
-// own limiter keeping peaks under -1.5 dBFS. Prints what it made, with length, loudness and peak.
+// own limiter keeping peaks under -1.5 dBFS; the levels' ambience loops are made in Ambience.cpp.
+// Prints what it made, with length, loudness and peak.
 
+#include "Ambience.h"
 #include "Composer.h"
 #include "Loudness.h"
 
@@ -267,7 +270,7 @@ std::vector<float> loseJingle() {
 
 // ---- Files -------------------------------------------------------------------------------------
 
-std::vector<float> readWav(const fs::path& path) {
+std::vector<float> readFile(const fs::path& path) {
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     if (!f) throw std::runtime_error("cannot read " + path.string());
@@ -356,22 +359,30 @@ int main(int argc, char** argv) {
     fs::path out, work = fs::temp_directory_path() / "audiogen";
     std::string soundfont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
     std::string game = "shooter";
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--out") out = argv[i + 1];
+        else if (flag == "--only") only = argv[i + 1];
         else if (flag == "--soundfont") soundfont = argv[i + 1];
         else if (flag == "--work") work = argv[i + 1];
         else if (flag == "--game") game = argv[i + 1];
     }
     if (out.empty()) {
-        std::cerr << "usage: audiogen --out games/NAME/content/Resources [--game shooter|runner] [--soundfont FILE.sf2] [--work DIR]\n";
+        std::cerr << "usage: audiogen --out games/NAME/content/Resources [--game shooter|runner] [--soundfont FILE.sf2] [--work DIR]"
+                     " [--only sounds|music|ambience]\n";
         return 2;
     }
+    if (!only.empty() && only != "sounds" && only != "music" && only != "ambience") {
+        std::cerr << "audiogen: --only " << only << ": expected sounds, music or ambience\n";
+        return 2;
+    }
+    const auto making = [&](const char* what) { return only.empty() || only == what; };
     if (game != "shooter" && game != "runner") {
         std::cerr << "audiogen: --game " << game << ": no sounds for that game (shooter, runner)\n";
         return 2;
     }
-    fs::create_directories(work);
+    if (making("music")) fs::create_directories(work);  // FluidSynth's files; the rest needs none
     try {
         struct Effect {
             std::string name;
@@ -393,6 +404,7 @@ int main(int argc, char** argv) {
             effects.push_back({"Crash", crash()});
             effects.push_back({"Goal", goalJingle()});
         }
+        if (!making("sounds")) effects.clear();
         for (Effect& e : effects) {
             scaleToPeak(e.samples, kEffectPeakDb);
             if (const double lufs = integratedLoudness(e.samples); lufs > kEffectMaxLufs && lufs > -70) {
@@ -403,7 +415,19 @@ int main(int argc, char** argv) {
             std::printf("sound %-10s %5.2f s  peak %6.2f dBFS\n", e.name.c_str(), e.samples.size() / 2.0 / kRate,
                         peakDb(e.samples));
         }
-        for (const TrackPlan& plan : gameTracks(game)) {
+        for (const AmbiencePlan& plan : making("ambience") ? gameAmbience(game) : std::vector<AmbiencePlan>{}) {
+            std::vector<float> x = plan.make(kAmbienceSeconds);
+            const auto gain = static_cast<float>(std::pow(10.0, (kAmbienceLufs - integratedLoudness(x)) / 20.0));
+            for (float& v : x) v *= gain;
+            const fs::path file = out / "Ambience" / (plan.name + ".ogg");
+            writeOgg(file, x);
+            // What the game will loop: the file as decoded, seam and all.
+            const std::vector<float> decoded = readFile(file);
+            std::printf("ambience %-12s %5.1f s (%zu frames decoded of %zu)  %6.2f LUFS  peak %6.2f dBFS  seam brighter than %.0f%% of its moments  %s\n",
+                        plan.name.c_str(), decoded.size() / 2.0 / kRate, decoded.size() / 2, x.size() / 2,
+                        integratedLoudness(decoded), peakDb(decoded), 100 * seamBrightness(decoded), plan.what.c_str());
+        }
+        for (const TrackPlan& plan : making("music") ? gameTracks(game) : std::vector<TrackPlan>{}) {
             const fs::path midi = work / (plan.name + ".mid"), wav = work / (plan.name + ".wav");
             const auto bytes = midiFile(plan, compose(plan));
             std::ofstream(midi, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -411,7 +435,7 @@ int main(int argc, char** argv) {
             const std::string command = "fluidsynth -ni -q -g 0.6 -r 48000 -F '" + wav.string() + "' '" + soundfont +
                                         "' '" + midi.string() + "'";
             if (std::system(command.c_str()) != 0) throw std::runtime_error("fluidsynth failed: " + command);
-            std::vector<float> x = readWav(wav);
+            std::vector<float> x = readFile(wav);
             trimTail(x);
             master(x);
             writeOgg(out / plan.folder / (plan.name + ".ogg"), x);

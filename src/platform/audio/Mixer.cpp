@@ -332,20 +332,30 @@ void Mixer::setPosition(VoiceId voice, float seconds) {
 void Mixer::playOneShot(VoiceId voice, std::shared_ptr<AudioClip> clip, float volumeScale, float pan) {
     if (!clip) return;
     clip->prefetch();
-    std::lock_guard lock(mutex_);
-    Voice* v = find(voice);
-    if (!v) return;
-    if (v->oneShots.size() >= kMaxOneShots) {
-        fadeOut(v->oneShots.front());
-        v->oneShots.erase(v->oneShots.begin());
+    std::shared_ptr<const OneShotObserver> observer;
+    std::int64_t at = 0;
+    float heardAt = 0;
+    {
+        std::lock_guard lock(mutex_);
+        Voice* v = find(voice);
+        if (!v) return;
+        if (v->oneShots.size() >= kMaxOneShots) {
+            fadeOut(v->oneShots.front());
+            v->oneShots.erase(v->oneShots.begin());
+        }
+        Play shot;
+        shot.clip = clip;
+        shot.scale = std::isnan(volumeScale) ? 0.0f : std::max(0.0f, volumeScale);
+        shot.pan = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
+        shot.gain = kUnset;
+        restreamIfHeard(shot, v->volume * shot.scale);
+        heardAt = v->volume * shot.scale;
+        pan = shot.pan;
+        v->oneShots.push_back(std::move(shot));
+        observer = oneShotObserver_;
+        at = framesMixed_;
     }
-    Play shot;
-    shot.clip = std::move(clip);
-    shot.scale = std::isnan(volumeScale) ? 0.0f : std::max(0.0f, volumeScale);
-    shot.pan = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
-    shot.gain = kUnset;
-    restreamIfHeard(shot, v->volume * shot.scale);
-    v->oneShots.push_back(std::move(shot));
+    if (observer) (*observer)(*clip, at, heardAt, pan);
 }
 
 int Mixer::oneShotCount(VoiceId voice) const {
@@ -507,6 +517,11 @@ std::int64_t Mixer::framesMixed() const {
 void Mixer::setTap(std::function<void(const float*, int)> tap) {
     std::lock_guard lock(mutex_);
     tap_ = std::move(tap);
+}
+
+void Mixer::setOneShotObserver(OneShotObserver observer) {
+    std::lock_guard lock(mutex_);
+    oneShotObserver_ = observer ? std::make_shared<const OneShotObserver>(std::move(observer)) : nullptr;
 }
 
 void Mixer::setWaitForDecoding(bool wait) {

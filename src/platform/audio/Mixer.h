@@ -121,6 +121,11 @@ public:
 
     // Called with every block the mixer produced, on the thread that mixed it.
     void setTap(std::function<void(const float* interleaved, int frames)> tap);
+    // Called on the caller's thread, after the mixer's lock is let go, for every one-shot started
+    // (the effects): its clip, the frame of the mix where its first sample falls (the frames mixed
+    // so far), its volume (the voice's times its scale) and its pan. Finds effects in a capture.
+    using OneShotObserver = std::function<void(const AudioClip& clip, std::int64_t atFrame, float volume, float pan)>;
+    void setOneShotObserver(OneShotObserver observer);
     void setWaitForDecoding(bool wait);
     // Whether anyone hears the mix (true by default); see above.
     void setHeard(bool heard);
@@ -165,6 +170,7 @@ private:
     std::vector<Play> orphans_;  // one-shots of removed voices, each at its fixed volume (`scale`)
     Limiter limiter_;
     std::function<void(const float*, int)> tap_;
+    std::shared_ptr<const OneShotObserver> oneShotObserver_;
     bool waitForDecoding_ = false;
     bool heard_ = true;
     bool added_ = false;  // the block being mixed has anything in it

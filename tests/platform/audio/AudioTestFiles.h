@@ -7,6 +7,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -35,6 +36,26 @@ inline void writeTone(const std::filesystem::path& path, double seconds, double 
                 block.push_back(static_cast<float>(amplitude * std::sin(2 * M_PI * frequency * k / rate)));
         sf_writef_float(f, block.data(), static_cast<sf_count_t>(block.size() / channels));
     }
+    sf_close(f);
+}
+
+// Writes white noise of this peak amplitude (its RMS is amplitude / sqrt(3)), the same for one
+// seed. Two stretches of it are unrelated, so a crossfade of a clip with itself adds powers and
+// cancels nothing, as two pieces of music do.
+inline void writeNoise(const std::filesystem::path& path, double seconds, double amplitude, std::uint32_t seed = 1) {
+    std::filesystem::create_directories(path.parent_path());
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) throw std::runtime_error("cannot write " + path.string());
+    std::vector<float> x(static_cast<std::size_t>(seconds * 48000) * 2);
+    for (float& v : x) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>(amplitude * ((seed >> 8) / 8388608.0 - 1.0));
+    }
+    sf_writef_float(f, x.data(), static_cast<sf_count_t>(x.size() / 2));
     sf_close(f);
 }
 

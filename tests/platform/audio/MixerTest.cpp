@@ -98,6 +98,37 @@ TEST_F(MixerTest, OneShotsOverlapAtTheVoiceVolumeTimesTheirScale) {
     EXPECT_EQ(mixer.oneShotCount(v), 0);
 }
 
+// The observer hears of each one-shot with the frame where its first sample lands in the mix: a
+// capture's effects can be found by it. The shot's first sample is there and not a frame before.
+TEST_F(MixerTest, TheOneShotObserverNamesEachShotWhereItLandsInTheMix) {
+    struct Seen {
+        std::string name;
+        std::int64_t frame;
+        float volume, pan;
+    };
+    std::vector<Seen> seen;
+    mixer.setOneShotObserver([&](const AudioClip& clip, std::int64_t frame, float volume, float pan) {
+        seen.push_back({clip.name(), frame, volume, pan});
+    });
+    const auto v = mixer.createVoice();
+    mixer.setVolume(v, 0.5f);
+    run(0.25);
+    mixer.playOneShot(v, tone(0.1, 500, 0.5, "shot"), 0.8f, -2.0f);
+    run(0.25);
+    mixer.setOneShotObserver(nullptr);
+    mixer.playOneShot(v, tone(0.1, 500, 0.5, "unseen"), 1.0f);
+    run(0.1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].name, "shot");
+    EXPECT_EQ(seen[0].frame, 12000);
+    EXPECT_FLOAT_EQ(seen[0].volume, 0.4f);
+    EXPECT_FLOAT_EQ(seen[0].pan, -1.0f);  // as it plays: clamped
+    const auto all = capture.samples();
+    const std::size_t at = static_cast<std::size_t>(seen[0].frame + engine::Limiter::kLookahead) * 2;
+    EXPECT_EQ(audiotest::peak(std::vector<float>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(at))), 0.0);
+    EXPECT_GT(audiotest::peak(std::vector<float>(all.begin() + static_cast<std::ptrdiff_t>(at), all.begin() + static_cast<std::ptrdiff_t>(at) + 480)), 0.05);
+}
+
 // A placed one-shot turns down the far side: the pan sets how much of it is left.
 TEST_F(MixerTest, APannedOneShotIsQuieterOnTheFarSide) {
     struct Case {

@@ -312,6 +312,12 @@ def route(points):
     return part("AutoplayRoute", [0, 0, 0], children=[part("Waypoint%d" % i, [x, 0, z]) for i, (x, z) in enumerate(points)])
 
 
+def ambience(clip, volume):
+    """The level's quiet sound bed (tools/audiogen makes the clips): loops while the level plays,
+    fades in at its start, follows the sound setting."""
+    return {"name": "Ambience", "components": [{"type": "AmbientSound", "fields": {"clip": clip, "volume": volume, "fadeIn": 3}}]}
+
+
 def level(palette, walls_and_cover, lanes, enemies, start, start_yaw, finish_at, waypoints, extra=(), rocker=False, pace=1):
     objs = arena(*palette["size"], palette) + walls_and_cover
     for i, (a, b) in enumerate(lanes):
@@ -323,6 +329,7 @@ def level(palette, walls_and_cover, lanes, enemies, start, start_yaw, finish_at,
         objs.append(placed("Soldier", "Prot%d" % (i + 1), [x, 0, z], yaw))
     objs.append(finish([finish_at[0], 0.6, finish_at[1]], palette))
     objs.append(route(waypoints))
+    objs.append(ambience(*palette["ambience"]))
     objs += list(extra)
     # The in-game menu: pause, win and loss screens, the control buttons, health bar and counter,
     # and the sound player of the level's effects ("GUN", "Gun_Ammo", "Win", "Lose", "click").
@@ -345,7 +352,7 @@ def level1():
     p = {"size": (24, 26), "floor": [0.78, 0.8, 0.72], "wall": [0.6, 0.7, 0.58], "enemy": [0.85, 0.32, 0.18],
          "enemyDark": [0.45, 0.16, 0.1], "accent": [0.2, 0.6, 0.95], "finish": [0.3, 0.95, 0.45],
          "sky": [0.7, 0.82, 0.92], "zenith": [0.3, 0.52, 0.86], "ambient": [0.42, 0.46, 0.5],
-         "floorSurface": "floor", "wallSurface": "wall"}
+         "floorSurface": "floor", "wallSurface": "wall", "ambience": ("Ambience/yard_wind", 0.5)}
     c, w = [0.66, 0.74, 0.62], p["wall"]
     walls = (cross_wall("WallA", -4.5, 6, 24, w, "wall", door=3.5) + cross_wall("WallB", 4.5, -6, 24, w, "wall", door=3.5) +
              [cover("CrateA", [-4, 0.6, -10], [1.2, 1.2, 1.2], c, "concrete"), cover("CrateB", [2, 0.6, 0], [2, 1.2, 1], c, "concrete"),
@@ -365,7 +372,7 @@ def level2():
     p = {"size": (20, 34), "floor": [0.7, 0.7, 0.74], "wall": [0.52, 0.56, 0.7], "enemy": [0.9, 0.45, 0.12],
          "enemyDark": [0.5, 0.22, 0.08], "accent": [0.25, 0.85, 0.75], "finish": [0.4, 1.0, 0.5],
          "sky": [0.66, 0.68, 0.76], "zenith": [0.34, 0.38, 0.56], "ambient": [0.36, 0.37, 0.44],
-         "floorSurface": "concrete", "wallSurface": "metal"}
+         "floorSurface": "concrete", "wallSurface": "metal", "ambience": ("Ambience/depot_hum", 0.5)}
     crate, w = [0.86, 0.7, 0.5], p["wall"]
     walls = (cross_wall("WallA", -9, -5, 20, w, "metal") + cross_wall("WallB", -1, 5, 20, w, "metal") + cross_wall("WallC", 7, -5, 20, w, "metal"))
     for i, (x, z) in enumerate([(-6.5, -12), (6.5, -5), (-6.5, 3), (6.5, 11)]):
@@ -386,7 +393,7 @@ def level3():
     p = {"size": (28, 34), "floor": [0.9, 0.8, 0.62], "wall": [0.78, 0.62, 0.48], "enemy": [0.82, 0.2, 0.22],
          "enemyDark": [0.42, 0.08, 0.1], "accent": [0.35, 0.55, 1.0], "finish": [0.35, 1.0, 0.6],
          "sky": [0.92, 0.8, 0.66], "zenith": [0.45, 0.58, 0.8], "ambient": [0.44, 0.39, 0.35],
-         "floorSurface": "sand", "wallSurface": "wall"}
+         "floorSurface": "sand", "wallSurface": "wall", "ambience": ("Ambience/desert_wind", 0.5)}
     c, w = [0.8, 0.7, 0.58], p["wall"]
     walls = (cross_wall("WallA", -9, 7, 28, w, "wall") + cross_wall("WallB", -1, -7, 28, w, "wall") + cross_wall("WallC", 7, 5, 28, w, "wall") +
              [cover("BunkerWest", [-8, 0.75, -4.5], [3, 1.5, 2], c, "concrete"), cover("BunkerEast", [8, 0.75, 3], [3, 1.5, 2], c, "concrete")])
