@@ -144,6 +144,15 @@ class Page:
                         self.console_times.append(params.get("timestamp", 0.0))
                         self.console.append(text)
                         self.console_changed.notify_all()
+                elif method == "Log.entryAdded":
+                    # The browser's own messages about the page (after Log.enable): WebGL's errors,
+                    # failed loads, deprecations.
+                    entry = message["params"]["entry"]
+                    text = f"browser {entry.get('level', '')}: {entry.get('text', '')}"
+                    with self.console_changed:
+                        self.console_times.append(entry.get("timestamp", 0.0))
+                        self.console.append(text)
+                        self.console_changed.notify_all()
                 elif method == "Runtime.exceptionThrown":
                     details = message["params"]["exceptionDetails"]
                     text = "uncaught: " + details.get("exception", {}).get("description", details.get("text", ""))
