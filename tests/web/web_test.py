@@ -6,7 +6,7 @@
 SITE is the folder scripts/web builds (build/web); it is served on loopback with the headers
 threads need. With --game (the desktop executable) the plug-in's calls of a browser run are
 compared with the desktop stand-in's call log of the same run. Exits 77 (skipped) when Chromium
-or the build is missing.
+or the build is missing, or 1 (failed) when WEB_TEST_REQUIRED is set (CI: the stage must run).
 """
 import argparse
 import json
@@ -312,11 +312,16 @@ def main():
     parser.add_argument("--game")
     options, rest = parser.parse_known_args()
     SITE, GAME = os.path.abspath(options.site), options.game
+    missing = None
     if not find_chromium():
-        print("skipped: no chromium")
-        return SKIP
-    if not os.path.isfile(os.path.join(SITE, "game.wasm")):
-        print(f"skipped: no browser build in {SITE} (scripts/web)")
+        missing = "no chromium"
+    elif not os.path.isfile(os.path.join(SITE, "game.wasm")):
+        missing = f"no browser build in {SITE} (scripts/web)"
+    if missing and os.environ.get("WEB_TEST_REQUIRED"):
+        print(f"failed: {missing}, and WEB_TEST_REQUIRED is set")
+        return 1
+    if missing:
+        print("skipped: " + missing)
         return SKIP
     start_server()
     try:
