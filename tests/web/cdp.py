@@ -271,6 +271,7 @@ class Browser:
         connection = http.client.HTTPConnection(host, int(port), timeout=10)
         connection.request("GET", "/json/list")
         targets = json.loads(connection.getresponse().read())
+        connection.close()
         for target in targets:
             if target.get("type") == "page":
                 page = Page(target["webSocketDebuggerUrl"])
