@@ -241,8 +241,9 @@ class Settings(unittest.TestCase):
         width, height, rows = screenshot(page, "web-menu-for-settings")
         settings = button_centre(rows, width, height, BLUE)
         self.assertIsNotNone(settings)
+        start = len(page.console)  # counted before the tap: its line may come before tap() returns
         page.tap(*settings)
-        page.wait_console(lambda t: "nameButton=Settings" in t, timeout=30, start=len(page.console) - 1)
+        page.wait_console(lambda t: "nameButton=Settings" in t, timeout=30, start=start)
         time.sleep(1)
         width, height, rows = screenshot(page, "web-settings")
         bars = wide_rows(rows, width, height, ORANGE, 0.2)
