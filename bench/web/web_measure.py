@@ -88,12 +88,13 @@ def shots(base, folder):
             page = open_page(browser, base + "index.html", metrics)
             page.wait_console(lambda t: "End Fake Update" in t, timeout=60)
             time.sleep(1)
-            page.screenshot(os.path.join(folder, f"menu-{name}.png"))
+            page.screenshot(os.path.join(folder, f"menu-{name}.png"), timeout=300)
         with Browser() as browser:
             page = open_page(browser, base + "index.html?scene=level1&seed=3", metrics)
             page.wait_console(lambda t: "sceneName=level1" in t, timeout=60)
             time.sleep(3)
-            page.screenshot(os.path.join(folder, f"level1-{name}.png"))
+            # Three screen pixels to the CSS pixel in software: half a minute on a busy machine.
+            page.screenshot(os.path.join(folder, f"level1-{name}.png"), timeout=300)
 
 
 def main():

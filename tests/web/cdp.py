@@ -207,8 +207,8 @@ class Page:
                     raise ProtocolError(f"no such console line in {timeout} s")
                 self.console_changed.wait(left)
 
-    def screenshot(self, path):
-        data = self.call("Page.captureScreenshot", format="png")["data"]
+    def screenshot(self, path, timeout=60):
+        data = self.call("Page.captureScreenshot", timeout=timeout, format="png")["data"]
         with open(path, "wb") as out:
             out.write(base64.b64decode(data))
 
