@@ -15,6 +15,14 @@ WEB_JOBS=${WEB_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}  # at most 4, fewer on 
 WEB_CFLAGS="-O2 -pthread"
 # emcc's JavaScript optimiser needs the acorn module: Debian's node-acorn.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# Debian's emscripten cache is read-only, so emcc cannot note that its setup was checked and checks
+# it again on every call (half a second each): it is checked once here instead.
+if [[ -z "${EMCC_SKIP_SANITY_CHECK:-}" ]]; then
+  emcc --check >/dev/null 2>&1 || { printf '[web-libs] emcc fails its own check (emcc --check)\n' >&2; return 1; }
+  export EMCC_SKIP_SANITY_CHECK=1
+fi
+# What SDL2's configure finds with this emcc (its checks run emcc once each, minutes in all).
+WEB_SDL2_CHECKS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/web-sdl2-checks.cmake
 
 # The libraries, in build order (SDL2 first: SDL2_ttf, SDL2_image and ImGui's backend use it).
 WEB_LIBS=(sdl2 freetype sdl2_ttf sdl2_image bullet pcre2 sqlite pugixml imgui stb)
@@ -64,12 +72,37 @@ web_cmake_build() {  # SRC BUILD ARGS...: configure with emcmake, build, install
     || { tail -n 30 "$build.log" >&2; web_note "configuring $(basename "$build") failed (log: $build.log)"; return 1; }
   cmake --build "$build" -j "$WEB_JOBS" >>"$build.log" 2>&1 && cmake --install "$build" >>"$build.log" 2>&1 \
     || { tail -n 30 "$build.log" >&2; web_note "building $(basename "$build") failed (log: $build.log)"; return 1; }
+  cp "$build/CMakeCache.txt" "$build.cache"  # what its configure found, kept beside its log
   rm -rf "$build"
 }
 
+# The results of a configure's checks (from its CMakeCache.txt), as an initial cache for `cmake -C`.
+web_check_results() {
+  awk '/^\/\/(Have (symbol|include|library|function)|Test) / { what = substr($0, 3); next }
+       what != "" && /^[A-Za-z0-9_]+:INTERNAL=/ {
+         name = substr($0, 1, index($0, ":") - 1); value = substr($0, index($0, "=") + 1)
+         printf "set(%s \"%s\" CACHE INTERNAL \"%s\")\n", name, value, what }
+       { what = "" }' "$1"
+}
+
+# SDL2's configure runs emcc for each of its 159 checks, which took 17 minutes on two busy cores:
+# their results for this emcc and these flags are kept in scripts/web-sdl2-checks.cmake and given
+# to the configure. Another emcc or other flags configure in full, and the results are written to
+# $WEB_CACHE/sdl2-checks.cmake (copy it over the kept one to keep them).
 web_build_sdl2() {
   web_source libsdl2 || return 1
-  web_cmake_build "$SRCDIR" "$WEB_CACHE/build-sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  local key checks=()
+  key="# $(emcc --version | head -n1 | grep -o '[0-9][0-9.]*' | tail -n1) $WEB_CFLAGS"
+  if [[ "$(head -n1 "$WEB_SDL2_CHECKS" 2>/dev/null)" == "$key" ]]; then
+    checks=(-C "$WEB_SDL2_CHECKS")
+  else
+    web_note "no kept configure results for emcc and flags '${key#\# }': SDL2 configures in full (minutes)"
+  fi
+  web_cmake_build "$SRCDIR" "$WEB_CACHE/build-sdl2" "${checks[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF || return 1
+  if [[ ${#checks[@]} -eq 0 ]]; then
+    { echo "$key"; echo "# SDL2's configure results (scripts/web-libs.sh, web_build_sdl2)"; web_check_results "$WEB_CACHE/build-sdl2.cache"; } \
+      >"$WEB_CACHE/sdl2-checks.cmake"
+  fi
 }
 
 web_build_freetype() {
@@ -144,7 +177,8 @@ web_build_stb() {  # the image reader and writer and the font rasteriser, from D
 
 # What a library's stamp holds: its recipe, the shared flags and the compiler.
 web_recipe() {
-  { declare -f "web_build_$1" web_compile_archive web_cmake_build; echo "$WEB_CFLAGS"; emcc --version 2>/dev/null | head -n1; } | sha256sum | cut -c1-16
+  { declare -f "web_build_$1" web_compile_archive web_cmake_build; echo "$WEB_CFLAGS"; emcc --version 2>/dev/null | head -n1
+    [[ $1 != sdl2 ]] || cat "$WEB_SDL2_CHECKS" 2>/dev/null; } | sha256sum | cut -c1-16
 }
 
 web_libs_ensure() {

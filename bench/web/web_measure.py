@@ -6,9 +6,9 @@ and screenshots of the menu and level 1 on a phone's screen in both orientations
 
 SITE defaults to build/web (scripts/web). Times are medians of N rounds, each in a fresh browser
 profile (nothing cached): from the page's start (performance.timeOrigin) to the console line of
-the menu scene's start and to the game's log of its first frame there; the level frame is level 1
-with the fixed step, frames as fast as the browser runs them, at 1080x2340 (three screen pixels to
-the CSS pixel), from the game's count lines 60 frames apart.
+the menu scene's start and to the game's count line after its first frame there (--count-every 1);
+the level frame is level 1 with the fixed step, frames as fast as the browser runs them, at
+1080x2340 (three screen pixels to the CSS pixel), from the game's count lines 60 frames apart.
 """
 import argparse
 import gzip
@@ -56,11 +56,15 @@ def sizes(site):
 
 
 def menu_time(base, metrics):
+    """From the page's start to the menu scene's start, and to the end of its first frame (the
+    first count line after it: counts are logged after the frame is presented)."""
     with Browser() as browser:
-        page = open_page(browser, base + "index.html", metrics)
-        _, i = page.wait_console(lambda t: "sceneName=menu" in t, timeout=60)
+        # "01": the page reads a value of 1 alone as a flag without a value.
+        page = open_page(browser, base + "index.html?count-every=01", metrics)
+        _, scene = page.wait_console(lambda t: "sceneName=menu" in t, timeout=60)
+        _, frame = page.wait_console(lambda t: t.startswith("counts:"), timeout=60, start=scene)
         origin = page.evaluate("performance.timeOrigin")
-        return page.console_times[i] - origin
+        return page.console_times[scene] - origin, page.console_times[frame] - origin
 
 
 def level_frame(base, metrics):
@@ -84,12 +88,13 @@ def shots(base, folder):
             page = open_page(browser, base + "index.html", metrics)
             page.wait_console(lambda t: "End Fake Update" in t, timeout=60)
             time.sleep(1)
-            page.screenshot(os.path.join(folder, f"menu-{name}.png"))
+            page.screenshot(os.path.join(folder, f"menu-{name}.png"), timeout=300)
         with Browser() as browser:
             page = open_page(browser, base + "index.html?scene=level1&seed=3", metrics)
             page.wait_console(lambda t: "sceneName=level1" in t, timeout=60)
             time.sleep(3)
-            page.screenshot(os.path.join(folder, f"level1-{name}.png"))
+            # Three screen pixels to the CSS pixel in software: half a minute on a busy machine.
+            page.screenshot(os.path.join(folder, f"level1-{name}.png"), timeout=300)
 
 
 def main():
@@ -106,8 +111,9 @@ def main():
     try:
         for label, metrics in (("phone portrait 1080x2340", PORTRAIT),):
             menus = [menu_time(base, metrics) for _ in range(options.rounds)]
-            print(f"page start to the menu scene, {label}: median {statistics.median(menus):.0f} ms "
-                  f"({min(menus):.0f}-{max(menus):.0f}, {options.rounds} rounds, no cache)")
+            for what, times in (("scene", [m[0] for m in menus]), ("first frame", [m[1] for m in menus])):
+                print(f"page start to the menu's {what}, {label}: median {statistics.median(times):.0f} ms "
+                      f"({min(times):.0f}-{max(times):.0f}, {options.rounds} rounds, no cache)")
             frames = [level_frame(base, metrics) for _ in range(options.rounds)]
             print(f"level1 frame, {label}, SwiftShader: median {statistics.median(frames):.1f} ms "
                   f"({min(frames):.1f}-{max(frames):.1f})")

@@ -144,6 +144,15 @@ class Page:
                         self.console_times.append(params.get("timestamp", 0.0))
                         self.console.append(text)
                         self.console_changed.notify_all()
+                elif method == "Log.entryAdded":
+                    # The browser's own messages about the page (after Log.enable): WebGL's errors,
+                    # failed loads, deprecations.
+                    entry = message["params"]["entry"]
+                    text = f"browser {entry.get('level', '')}: {entry.get('text', '')}"
+                    with self.console_changed:
+                        self.console_times.append(entry.get("timestamp", 0.0))
+                        self.console.append(text)
+                        self.console_changed.notify_all()
                 elif method == "Runtime.exceptionThrown":
                     details = message["params"]["exceptionDetails"]
                     text = "uncaught: " + details.get("exception", {}).get("description", details.get("text", ""))
@@ -198,8 +207,8 @@ class Page:
                     raise ProtocolError(f"no such console line in {timeout} s")
                 self.console_changed.wait(left)
 
-    def screenshot(self, path):
-        data = self.call("Page.captureScreenshot", format="png")["data"]
+    def screenshot(self, path, timeout=60):
+        data = self.call("Page.captureScreenshot", timeout=timeout, format="png")["data"]
         with open(path, "wb") as out:
             out.write(base64.b64decode(data))
 
@@ -262,6 +271,7 @@ class Browser:
         connection = http.client.HTTPConnection(host, int(port), timeout=10)
         connection.request("GET", "/json/list")
         targets = json.loads(connection.getresponse().read())
+        connection.close()
         for target in targets:
             if target.get("type") == "page":
                 page = Page(target["webSocketDebuggerUrl"])

@@ -6,7 +6,7 @@
 SITE is the folder scripts/web builds (build/web); it is served on loopback with the headers
 threads need. With --game (the desktop executable) the plug-in's calls of a browser run are
 compared with the desktop stand-in's call log of the same run. Exits 77 (skipped) when Chromium
-or the build is missing.
+or the build is missing, or 1 (failed) when WEB_TEST_REQUIRED is set (CI: the stage must run).
 """
 import argparse
 import json
@@ -33,6 +33,12 @@ PHONE = {"width": 360, "height": 780, "deviceScaleFactor": 1, "mobile": True}
 BACKGROUND = (18, 23, 33)
 ORANGE = (250, 158, 41)
 BLUE = (51, 84, 140)
+# Level 1 as its player first sees it: the sky, deep blue overhead and paler towards the horizon;
+# the green brick walls across the middle; the lit floor tiles below.
+SKY_HIGH = (91, 143, 222)
+SKY_LOW = (121, 165, 226)
+WALL = (90, 106, 88)
+FLOOR = (210, 217, 193)
 
 
 def start_server():
@@ -49,6 +55,7 @@ def open_page(browser, query="", metrics=PHONE):
     page = browser.page()
     page.call("Runtime.enable")
     page.call("Page.enable")
+    page.call("Log.enable")  # the browser's own messages: WebGL's errors among them
     page.call("Emulation.setDeviceMetricsOverride", **metrics)
     page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
     page.call("Page.navigate", url=BASE + "index.html" + query)
@@ -89,6 +96,23 @@ def wait_for_menu(page):
     # The update notice comes first; the menu takes taps once it has ended.
     page.wait_console(lambda t: "End Fake Update" in t, timeout=60)
     time.sleep(0.5)
+
+
+def share(rows, box, test, step=3):
+    """The part of the pixels in box (x0, y0, x1, y1), sampled every `step`, that pass `test`."""
+    x0, y0, x1, y1 = (int(v) for v in box)
+    seen = [test(pixel(rows, x, y)) for y in range(y0, y1, step) for x in range(x0, x1, step)]
+    return sum(seen) / len(seen)
+
+
+def mean_colour(rows, box, test, step=3):
+    x0, y0, x1, y1 = (int(v) for v in box)
+    seen = [c for y in range(y0, y1, step) for x in range(x0, x1, step) if test(c := pixel(rows, x, y))]
+    return tuple(sum(c[i] for c in seen) / max(len(seen), 1) for i in range(3))
+
+
+def webgl_errors(lines):
+    return [t for t in lines if t.startswith("browser") and ("WebGL" in t or "GL_INVALID" in t)]
 
 
 def plugin_calls(lines):
@@ -151,6 +175,33 @@ class Menu(unittest.TestCase):
             self.assertIsNone(button_centre(rows, width, height, ORANGE), "the menu is still drawn")
 
 
+class Level(unittest.TestCase):
+    def test_the_level_is_drawn_with_its_sky_walls_and_floor(self):
+        with Browser() as browser:
+            page = open_page(browser, "?scene=level1&seed=3")
+            page.wait_console(lambda t: "sceneName=level1" in t, timeout=60)
+            time.sleep(2)
+            width, height, rows = screenshot(page, "web-level1-scene")
+            console = list(page.console)
+        # The 3D view between the HUD's top lines and its buttons.
+        view = (0, 0.1 * height, width, 0.74 * height)
+        dark = share(rows, view, lambda c: max(c) < 24)
+        self.assertLess(dark, 0.1, f"{dark:.0%} of the 3D view is black")
+        sky = (0, 0.1 * height, width, 0.4 * height)
+        is_sky = lambda c: near(c, SKY_HIGH, 25) or near(c, SKY_LOW, 25)  # noqa: E731
+        self.assertGreater(share(rows, sky, is_sky), 0.6, "no sky above the walls")
+        # A gradient, not one flat colour: paler lower down.
+        high = mean_colour(rows, (0, 0.1 * height, width, 0.18 * height), is_sky)
+        low = mean_colour(rows, (0, 0.32 * height, width, 0.4 * height), is_sky)
+        self.assertGreater(low[0] - high[0], 15, f"the sky is flat: {high} overhead, {low} lower")
+        middle = (0, 0.42 * height, width, 0.58 * height)
+        self.assertGreater(share(rows, middle, lambda c: near(c, WALL, 25)), 0.15, "no brick walls")
+        floor = (0, 0.58 * height, 0.6 * width, 0.74 * height)  # left of the gun
+        self.assertGreater(share(rows, floor, lambda c: near(c, FLOOR, 25)), 0.4, "no lit floor")
+        errors = webgl_errors(console)
+        self.assertFalse(errors, f"{len(errors)} WebGL errors, the first: {errors[:1]}")
+
+
 class DesktopBrowser(unittest.TestCase):
     def test_the_mouse_is_a_finger(self):
         with Browser() as browser:
@@ -190,8 +241,9 @@ class Settings(unittest.TestCase):
         width, height, rows = screenshot(page, "web-menu-for-settings")
         settings = button_centre(rows, width, height, BLUE)
         self.assertIsNotNone(settings)
+        start = len(page.console)  # counted before the tap: its line may come before tap() returns
         page.tap(*settings)
-        page.wait_console(lambda t: "nameButton=Settings" in t, timeout=30, start=len(page.console) - 1)
+        page.wait_console(lambda t: "nameButton=Settings" in t, timeout=30, start=start)
         time.sleep(1)
         width, height, rows = screenshot(page, "web-settings")
         bars = wide_rows(rows, width, height, ORANGE, 0.2)
@@ -261,11 +313,16 @@ def main():
     parser.add_argument("--game")
     options, rest = parser.parse_known_args()
     SITE, GAME = os.path.abspath(options.site), options.game
+    missing = None
     if not find_chromium():
-        print("skipped: no chromium")
-        return SKIP
-    if not os.path.isfile(os.path.join(SITE, "game.wasm")):
-        print(f"skipped: no browser build in {SITE} (scripts/web)")
+        missing = "no chromium"
+    elif not os.path.isfile(os.path.join(SITE, "game.wasm")):
+        missing = f"no browser build in {SITE} (scripts/web)"
+    if missing and os.environ.get("WEB_TEST_REQUIRED"):
+        print(f"failed: {missing}, and WEB_TEST_REQUIRED is set")
+        return 1
+    if missing:
+        print("skipped: " + missing)
         return SKIP
     start_server()
     try:

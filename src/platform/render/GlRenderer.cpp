@@ -40,6 +40,19 @@ GlTextures::Texture solid(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return GlTextures::upload(p);
 }
 
+// Whether the window's own framebuffer has an alpha channel (a WebGL canvas has none unless asked).
+bool windowHasAlpha() {
+#ifdef __EMSCRIPTEN__
+    const GLenum colour = GL_BACK;  // OpenGL ES names the window's colour buffer so
+#else
+    const GLenum colour = GL_BACK_LEFT;
+#endif
+    GLint bits = 8;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &bits);
+    return bits > 0;
+}
+
 }  // namespace
 
 unsigned buildProgram(const char* vertexBody, const char* fragmentBody, bool es) {
@@ -332,12 +345,15 @@ void GlRenderer::prepareTarget(int width, int height) {
         colourTexture(smoothTexture_);
         smoothComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
+    // A multisampled scene resolves straight into the window, and OpenGL ES (WebGL 2) resolves
+    // only between equal formats: no alpha channel where the window has none.
+    const GLenum multisampleFormat = multisample && !windowHasAlpha() ? GL_RGB8 : GL_RGBA8;
     glGenFramebuffers(1, &sceneFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
     if (multisample) {
         glGenRenderbuffers(1, &sceneColor_);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, multisampleFormat, width, height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
     } else {
         colourTexture(sceneTexture_);
