@@ -4,8 +4,9 @@
 //   index.html?scene=level1&autoplay=1&seed=3&language=German
 //
 // gives the game `--scene level1 --autoplay --seed 3 --language German`: each parameter is the
-// option of the same name; a value of 1 (or none) is a flag alone, any other value follows its
-// option (`autoplay=lose` is `--autoplay=lose`, as that option takes its value joined). The page
+// option of the same name; for an option that is a switch (FLAGS), a value of 1, true or none is
+// the switch alone; any other value follows its option (`seed=1` is `--seed 1`, and
+// `autoplay=lose` is `--autoplay=lose`, as that option takes its value joined). The page
 // adds `--data /data` (kept in IndexedDB) and the screen's size and orientation in its own
 // pixels, unless the query gives them.
 'use strict';
@@ -13,6 +14,9 @@
 var fpsShell = (function () {
   var DATA = '/data';
   var JOINED = {autoplay: true};  // options whose value is written --name=value
+  // The game's options that take no value (game --help).
+  var FLAGS = {autoplay: true, headless: true, offline: true, 'no-java': true, quiet: true, 'fixed-step': true,
+               'interstitial-fails': true, 'refuse-listener-argument': true, watch: true};
 
   function commandLine(search) {
     var args = [], given = {};
@@ -22,7 +26,7 @@ var fpsShell = (function () {
         return;
       }
       given[name] = true;
-      if (value === '' || value === '1' || value === 'true') args.push('--' + name);
+      if (value === '' || (FLAGS[name] && (value === '1' || value === 'true'))) args.push('--' + name);
       else if (JOINED[name]) args.push('--' + name + '=' + value);
       else args.push('--' + name, value);
     });

@@ -59,8 +59,7 @@ def menu_time(base, metrics):
     """From the page's start to the menu scene's start, and to the end of its first frame (the
     first count line after it: counts are logged after the frame is presented)."""
     with Browser() as browser:
-        # "01": the page reads a value of 1 alone as a flag without a value.
-        page = open_page(browser, base + "index.html?count-every=01", metrics)
+        page = open_page(browser, base + "index.html?count-every=1", metrics)
         _, scene = page.wait_console(lambda t: "sceneName=menu" in t, timeout=60)
         _, frame = page.wait_console(lambda t: t.startswith("counts:"), timeout=60, start=scene)
         origin = page.evaluate("performance.timeOrigin")

@@ -175,6 +175,28 @@ class Menu(unittest.TestCase):
             self.assertIsNone(button_centre(rows, width, height, ORANGE), "the menu is still drawn")
 
 
+class Query(unittest.TestCase):
+    def test_the_query_becomes_the_games_command_line(self):
+        cases = [
+            ("?seed=1", ["--seed", "1"]),  # a number option keeps a value of 1
+            ("?count-every=1&seed=01", ["--count-every", "1", "--seed", "01"]),
+            ("?autoplay=1&fixed-step=true&no-java=", ["--autoplay", "--fixed-step", "--no-java"]),
+            ("?autoplay=lose", ["--autoplay=lose"]),
+            ("?scene=level1&language=German", ["--scene", "level1", "--language", "German"]),
+            ("?Bad=1&seed=2", ["--seed", "2"]),  # not an option name: left out
+        ]
+        with Browser() as browser:
+            page = open_page(browser)
+            deadline = time.time() + 60
+            while page.evaluate("typeof fpsShell") != "object":
+                self.assertLess(time.time(), deadline, "the page's shell never loaded")
+                time.sleep(0.2)
+            for query, expected in cases:
+                with self.subTest(query=query):
+                    got = page.evaluate(f"JSON.stringify(fpsShell.commandLine({json.dumps(query)} + '&screen=8x8'))")
+                    self.assertEqual(json.loads(got), expected + ["--screen", "8x8", "--data", "/data"])
+
+
 class Level(unittest.TestCase):
     def test_the_level_is_drawn_with_its_sky_walls_and_floor(self):
         with Browser() as browser:
