@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -67,6 +68,7 @@ private:
     // Reads the modules mapped now (again after a library was loaded since).
     void report() {
         if (!dwfl_) return;
+        symbols_.clear();  // a module that is gone takes its tables with it
         dwfl_report_begin(dwfl_);
         dwfl_linux_proc_report(dwfl_, getpid());
         dwfl_report_end(dwfl_, nullptr, nullptr);
@@ -83,7 +85,7 @@ private:
             module = dwfl_addrmodule(dwfl, at);
         }
         if (!module) return unknown(returnAddress);
-        const char* symbol = dwfl_module_addrname(module, at);
+        const char* symbol = symbolsOf(module).nameAt(at);
         std::string out = "  at " + (symbol ? demangled(symbol) : std::string("??"));
         int lineNumber = 0;
         const char* file = nullptr;
@@ -108,12 +110,85 @@ private:
         return text;
     }
 
+    // Debug information is taken only from the module's own file (the game's, in a debug build).
+    // Separate debug files (a system library's, installed for debuggers under /usr/lib/debug) are
+    // not looked for, nor asked of a debuginfod server: inflating libc's took the first trace
+    // about 80 ms, and asking libdw's standard finder loaded libdebuginfod with libcurl and some
+    // thirty libraries more. Their frames are named from the library's own symbol table.
+    static int ownDebugInfoOnly(Dwfl_Module*, void**, const char*, Dwarf_Addr, const char*, const char*, GElf_Word,
+                                char**) {
+        return -1;
+    }
+
+    // A module's symbol table sorted by address, read once: libdw's own lookup
+    // (dwfl_module_addrname) scans the whole table for every address, about 2.5 million
+    // instructions an address in the game's table.
+    class ModuleSymbols {
+    public:
+        explicit ModuleSymbols(Dwfl_Module* module) {
+            const int count = dwfl_module_getsymtab(module);
+            for (int i = 1; i < count; ++i) {
+                GElf_Sym sym;
+                GElf_Addr address = 0;
+                GElf_Word section = 0;
+                const char* name = dwfl_module_getsym_info(module, i, &sym, &address, &section, nullptr, nullptr);
+                // Return addresses lie in code: data symbols (vtables, type names, guards) and
+                // absolute ones (symbol versions) name nothing a trace holds.
+                const int type = GELF_ST_TYPE(sym.st_info);
+                if (!name || !*name || section == SHN_UNDEF || section == SHN_ABS ||
+                    (type != STT_FUNC && type != STT_GNU_IFUNC && type != STT_NOTYPE))
+                    continue;
+                entries_.push_back({address, sym.st_size, rank(GELF_ST_BIND(sym.st_info)), name});
+            }
+            std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+                return a.start != b.start ? a.start < b.start : a.rank < b.rank;
+            });
+        }
+
+        // The symbol that covers the address: of those starting at the nearest address at or
+        // below it, a global one before a weak one before a local one; one with a size must
+        // reach the address. nullptr when none does.
+        const char* nameAt(GElf_Addr address) const {
+            auto it = std::upper_bound(entries_.begin(), entries_.end(), address,
+                                       [](GElf_Addr a, const Entry& e) { return a < e.start; });
+            while (it != entries_.begin()) {
+                --it;
+                // The first of its address in the order above; a sized symbol that ends before
+                // the address may still lie inside a larger one that starts earlier.
+                const auto first = std::lower_bound(entries_.begin(), it, it->start,
+                                                    [](const Entry& e, GElf_Addr a) { return e.start < a; });
+                for (auto e = first; e <= it; ++e)
+                    if (e->size == 0 || address < e->start + e->size) return e->name;
+                it = first;
+            }
+            return nullptr;
+        }
+
+    private:
+        struct Entry {
+            GElf_Addr start;
+            GElf_Xword size;
+            int rank;
+            const char* name;  // in libdw's copy of the table, which lives as long as the session
+        };
+        static int rank(int binding) { return binding == STB_GLOBAL ? 0 : binding == STB_WEAK ? 1 : 2; }
+
+        std::vector<Entry> entries_;
+    };
+
+    const ModuleSymbols& symbolsOf(Dwfl_Module* module) {
+        auto it = symbols_.find(module);
+        if (it == symbols_.end()) it = symbols_.emplace(module, ModuleSymbols(module)).first;
+        return it->second;
+    }
+
     std::mutex mutex_;
     char* debugInfoPath_ = nullptr;
-    Dwfl_Callbacks callbacks_{dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr, &debugInfoPath_};
+    Dwfl_Callbacks callbacks_{dwfl_linux_proc_find_elf, ownDebugInfoOnly, nullptr, &debugInfoPath_};
     Dwfl* dwfl_ = nullptr;
     bool prepared_ = false;
     std::unordered_map<void*, std::string> named_;
+    std::unordered_map<Dwfl_Module*, ModuleSymbols> symbols_;
 };
 
 }  // namespace
