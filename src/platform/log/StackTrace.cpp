@@ -126,20 +126,10 @@ private:
     class ModuleSymbols {
     public:
         explicit ModuleSymbols(Dwfl_Module* module) {
-            const int count = dwfl_module_getsymtab(module);
-            for (int i = 1; i < count; ++i) {
-                GElf_Sym sym;
-                GElf_Addr address = 0;
-                GElf_Word section = 0;
-                const char* name = dwfl_module_getsym_info(module, i, &sym, &address, &section, nullptr, nullptr);
-                // Return addresses lie in code: data symbols (vtables, type names, guards) and
-                // absolute ones (symbol versions) name nothing a trace holds.
-                const int type = GELF_ST_TYPE(sym.st_info);
-                if (!name || !*name || section == SHN_UNDEF || section == SHN_ABS ||
-                    (type != STT_FUNC && type != STT_GNU_IFUNC && type != STT_NOTYPE))
-                    continue;
-                entries_.push_back({address, sym.st_size, rank(GELF_ST_BIND(sym.st_info)), name});
-            }
+            GElf_Addr bias = 0;
+            Elf* elf = dwfl_module_getelf(module, &bias);
+            // The full table where the file has one, else the dynamic one (a stripped library).
+            if (!elf || !(readTable(elf, bias, SHT_SYMTAB) || readTable(elf, bias, SHT_DYNSYM))) readThroughLibdw(module);
             std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
                 return a.start != b.start ? a.start < b.start : a.rank < b.rank;
             });
@@ -165,6 +155,49 @@ private:
         }
 
     private:
+        // Return addresses lie in code: data symbols (vtables, type names, guards) and absolute
+        // ones (symbol versions) name nothing a trace holds.
+        void keep(const char* name, GElf_Addr address, const GElf_Sym& sym, GElf_Word section) {
+            const int type = GELF_ST_TYPE(sym.st_info);
+            if (!name || !*name || section == SHN_UNDEF || section == SHN_ABS ||
+                (type != STT_FUNC && type != STT_GNU_IFUNC && type != STT_NOTYPE))
+                return;
+            entries_.push_back({address, sym.st_size, rank(GELF_ST_BIND(sym.st_info)), name});
+        }
+
+        // Reads the file's table of that type straight from its data (about 30 instructions a
+        // symbol; libdw's dwfl_module_getsym_info takes about 270). False when it has none.
+        bool readTable(Elf* elf, GElf_Addr bias, GElf_Word type) {
+            for (Elf_Scn* scn = elf_nextscn(elf, nullptr); scn; scn = elf_nextscn(elf, scn)) {
+                GElf_Shdr header;
+                if (!gelf_getshdr(scn, &header) || header.sh_type != type || header.sh_entsize == 0) continue;
+                Elf_Data* data = elf_getdata(scn, nullptr);
+                if (!data) return false;
+                const std::size_t count = data->d_size / header.sh_entsize;
+                for (std::size_t i = 1; i < count; ++i) {
+                    GElf_Sym sym;
+                    if (!gelf_getsym(data, static_cast<int>(i), &sym)) continue;
+                    const int symbolType = GELF_ST_TYPE(sym.st_info);
+                    if (symbolType != STT_FUNC && symbolType != STT_GNU_IFUNC && symbolType != STT_NOTYPE) continue;
+                    if (sym.st_shndx == SHN_UNDEF || sym.st_shndx >= SHN_LORESERVE) continue;
+                    keep(elf_strptr(elf, header.sh_link, sym.st_name), sym.st_value + bias, sym, sym.st_shndx);
+                }
+                return true;
+            }
+            return false;
+        }
+
+        void readThroughLibdw(Dwfl_Module* module) {
+            const int count = dwfl_module_getsymtab(module);
+            for (int i = 1; i < count; ++i) {
+                GElf_Sym sym;
+                GElf_Addr address = 0;
+                GElf_Word section = 0;
+                const char* name = dwfl_module_getsym_info(module, i, &sym, &address, &section, nullptr, nullptr);
+                keep(name, address, sym, section);
+            }
+        }
+
         struct Entry {
             GElf_Addr start;
             GElf_Xword size;
