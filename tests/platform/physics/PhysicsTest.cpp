@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -248,6 +250,37 @@ struct Stepper : Component {
     int steps = 0;
     void onPhysicsStep() override { ++steps; }
 };
+
+bool bulletMapped() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("libBulletCollision") != std::string::npos) return true;
+    return false;
+}
+
+// Exits with 0 when a world maps Bullet only once its first collider is added (and steps and casts
+// rays as an empty one until then), 1 when it was mapped or answered before, 2 when not after.
+[[noreturn]] void checkBulletComesWithTheFirstCollider() {
+    engine::physics::registerPhysicsComponents(registry());
+    Engine engine;
+    engine.setPhysics(engine::physics::makeCollisionWorld());
+    Object& empty = engine.createObject("no collider");
+    empty.transform().localPosition = {0, 0, 1};
+    for (int k = 0; k < 4; ++k) engine.runFrame();
+    engine::physics::CollisionWorld& world = engine::physics::worldOf(engine);
+    const bool before = bulletMapped() || world.colliderCount() != 0 || world.raycast({0, 0, -5}, {0, 0, 5}).has_value();
+    engine.createObject("wall").addComponent<Collider>();
+    engine.runFrame();
+    const bool after = bulletMapped() && world.colliderCount() == 1 && world.raycast({0, 0, -5}, {0, 0, 5}).has_value();
+    std::exit(before ? 1 : after ? 0 : 2);
+}
+
+// The world loads Bullet (the physics module) with its first collider: until then a process maps
+// none of it. In a fresh process, which no other test of this executable has made load it.
+TEST(WorldOnFirstCollider, MapsBulletOnlyWhenAColliderIsAdded) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(checkBulletComesWithTheFirstCollider(), ::testing::ExitedWithCode(0), "");
+}
 
 // An engine that was given no world, or had its world taken away, runs on the null world: colliders
 // enable and go without a world, rays hit nothing, nothing is reported, and physics steps still run.
