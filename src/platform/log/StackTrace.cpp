@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -38,12 +39,16 @@ public:
 
     // Reads the modules and names one address of this library, which reads its debug
     // information's index: the part of naming that is slow once (about 0.1 s for a debug build).
+    // Also reads the symbol tables of the C and C++ libraries, which every trace passes through.
     void prepare() {
         std::lock_guard lock(mutex_);
         if (prepared_) return;
         prepared_ = true;
         void* here = __builtin_return_address(0);
         named_.emplace(here, name(reinterpret_cast<Dwarf_Addr>(here)));
+        for (void* inLibrary : {reinterpret_cast<void*>(&std::abort), reinterpret_cast<void*>(&std::terminate)})
+            if (Dwfl_Module* module = dwfl_ ? dwfl_addrmodule(dwfl_, reinterpret_cast<Dwarf_Addr>(inLibrary)) : nullptr)
+                symbolsOf(module);
     }
 
     // "  at function (file:line)\n" for a return address.
@@ -172,7 +177,10 @@ private:
                 GElf_Shdr header;
                 if (!gelf_getshdr(scn, &header) || header.sh_type != type || header.sh_entsize == 0) continue;
                 Elf_Data* data = elf_getdata(scn, nullptr);
-                if (!data) return false;
+                Elf_Scn* stringSection = elf_getscn(elf, header.sh_link);
+                Elf_Data* strings = stringSection ? elf_getdata(stringSection, nullptr) : nullptr;
+                if (!data || !strings || !strings->d_buf || strings->d_size == 0) return false;
+                const char* text = static_cast<const char*>(strings->d_buf);
                 const std::size_t count = data->d_size / header.sh_entsize;
                 for (std::size_t i = 1; i < count; ++i) {
                     GElf_Sym sym;
@@ -180,7 +188,9 @@ private:
                     const int symbolType = GELF_ST_TYPE(sym.st_info);
                     if (symbolType != STT_FUNC && symbolType != STT_GNU_IFUNC && symbolType != STT_NOTYPE) continue;
                     if (sym.st_shndx == SHN_UNDEF || sym.st_shndx >= SHN_LORESERVE) continue;
-                    keep(elf_strptr(elf, header.sh_link, sym.st_name), sym.st_value + bias, sym, sym.st_shndx);
+                    // The table ends in a terminating zero (libelf checks it); a name past it is none.
+                    if (sym.st_name >= strings->d_size || text[strings->d_size - 1] != '\0') continue;
+                    keep(text + sym.st_name, sym.st_value + bias, sym, sym.st_shndx);
                 }
                 return true;
             }
