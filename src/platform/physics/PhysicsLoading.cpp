@@ -1,12 +1,14 @@
 // makeCollisionWorld(), on the executable's side: a world that holds no collider until the first
 // one is added, then loads the physics module and hands everything to the Bullet world made there.
 // Until then it steps, forgets and casts rays as an empty world does.
+#include "platform/log/Log.h"
 #include "platform/modules/SharedModule.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsModule.h"
 
 #include <atomic>
 #include <mutex>
+#include <string>
 
 namespace engine::physics {
 
@@ -29,9 +31,18 @@ class WorldOnFirstCollider final : public CollisionWorld {
 public:
     explicit WorldOnFirstCollider(WorldOptions options) : options_(options) {}
 
+    // A module that cannot be loaded is one error line; the world then stays empty (colliders
+    // touch nothing, rays hit nothing) and the game goes on.
     void add(Collider& collider) override {
-        if (!world_) world_ = physicsModule().makeWorld(options_);
-        world_->add(collider);
+        if (!world_ && !failed_) {
+            try {
+                world_ = physicsModule().makeWorld(options_);
+            } catch (const ModuleError& e) {
+                failed_ = true;
+                log::error(std::string("physics: ") + e.what() + "; colliders touch nothing");
+            }
+        }
+        if (world_) world_->add(collider);
     }
     void remove(Collider& collider) override {
         if (world_) world_->remove(collider);
@@ -50,6 +61,7 @@ public:
 private:
     const WorldOptions options_;
     std::shared_ptr<CollisionWorld> world_;
+    bool failed_ = false;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,30 @@ bool bulletMapped() {
 TEST(WorldOnFirstCollider, MapsBulletOnlyWhenAColliderIsAdded) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(checkBulletComesWithTheFirstCollider(), ::testing::ExitedWithCode(0), "");
+}
+
+// Exits with 0 when, the physics module missing, a world's colliders enable without a world and
+// the failure is one error line naming the library.
+[[noreturn]] void checkAMissingModuleIsOneLine() {
+    setenv("GAME_MODULE_DIR", "/nonexistent-module-folder", 1);
+    auto sink = std::make_shared<MemoryLogSink>();
+    log::addSink(sink);
+    engine::physics::registerPhysicsComponents(registry());
+    Engine engine;
+    engine.setPhysics(engine::physics::makeCollisionWorld());
+    auto* first = engine.createObject("wall").addComponent<Collider>();
+    engine.createObject("floor").addComponent<Collider>();
+    for (int k = 0; k < 3; ++k) engine.runFrame();
+    int lines = 0;
+    for (const LogEntry& e : sink->entries())
+        lines += e.message.find("libgame_physics.so") != std::string::npos;
+    const bool oneError = lines == 1 && sink->contains("physics: cannot load libgame_physics.so");
+    std::exit(oneError && first->world() == nullptr && engine::physics::worldOf(engine).colliderCount() == 0 ? 0 : 1);
+}
+
+TEST(WorldOnFirstCollider, AMissingModuleIsOneErrorLineAndAWorldThatTouchesNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(checkAMissingModuleIsOneLine(), ::testing::ExitedWithCode(0), "");
 }
 
 // An engine that was given no world, or had its world taken away, runs on the null world: colliders
