@@ -67,16 +67,12 @@ std::optional<OggVorbisInfo> wholeOggVorbis(const std::string& path) {
     (void)path;
     return std::nullopt;  // the browser's reader (stb_vorbis) is the one that knows its files
 #else
-    std::ifstream in(path, std::ios::binary);
     char magic[4] = {};
-    if (!in.read(magic, 4) || std::memcmp(magic, "OggS", 4) != 0) return std::nullopt;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size <= 0) return std::nullopt;
-    const std::unique_ptr<char[]> bytes(new char[static_cast<std::size_t>(size)]);  // not zeroed: read over at once
-    in.seekg(0);
-    if (!in.read(bytes.get(), size)) return std::nullopt;
-    return readOggVorbisInfo(std::string_view(bytes.get(), static_cast<std::size_t>(size)));
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in.read(magic, 4) || std::memcmp(magic, "OggS", 4) != 0) return std::nullopt;
+    }
+    return readOggVorbisFileInfo(path);
 #endif
 }
 

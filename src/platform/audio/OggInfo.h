@@ -3,7 +3,7 @@
 // decoder (libvorbis builds its decoding tables for every file it opens, about 3 million
 // instructions a file, which opening a clip does not need: only its length and format).
 //
-//   if (auto info = engine::readOggVorbisInfo(bytes)) use(info->frames, info->channels, info->sampleRate);
+//   if (auto info = engine::readOggVorbisFileInfo(path)) use(info->frames, info->channels, info->sampleRate);
 //
 // Only a file that is whole by every check gives an answer: one logical Vorbis stream, every page
 // where the one before ends, each with its checksum, numbered in order, the first holding the
@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -24,6 +25,8 @@ struct OggVorbisInfo {
     int sampleRate = 0;
 };
 
+// From the file's bytes, or from the file itself (read a page at a time through a small buffer).
 std::optional<OggVorbisInfo> readOggVorbisInfo(std::string_view file);
+std::optional<OggVorbisInfo> readOggVorbisFileInfo(const std::string& path);
 
 }  // namespace engine

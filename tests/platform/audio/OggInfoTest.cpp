@@ -24,6 +24,9 @@ void expectAsLibsndfile(const std::filesystem::path& path) {
     sf_close(file);
     const auto ours = engine::readOggVorbisInfo(audiotest::readBytes(path));
     ASSERT_TRUE(ours.has_value()) << path;
+    const auto fromFile = engine::readOggVorbisFileInfo(path.string());
+    ASSERT_TRUE(fromFile.has_value()) << path;
+    EXPECT_EQ(fromFile->frames, ours->frames) << path;
     EXPECT_EQ(ours->frames, info.frames) << path;
     EXPECT_EQ(ours->channels, info.channels) << path;
     EXPECT_EQ(ours->sampleRate, info.samplerate) << path;
@@ -86,7 +89,12 @@ TEST(OggInfo, AFileThatIsNotWholeHasNoAnswer) {
              return s.substr(0, second) + s.substr(third);
          }},
     };
-    for (const Damage& d : damages) EXPECT_FALSE(engine::readOggVorbisInfo(d.make(whole)).has_value()) << d.name;
+    for (const Damage& d : damages) {
+        const std::string bytes = d.make(whole);
+        EXPECT_FALSE(engine::readOggVorbisInfo(bytes).has_value()) << d.name;
+        audiotest::writeBytes(path, bytes);
+        EXPECT_FALSE(engine::readOggVorbisFileInfo(path.string()).has_value()) << d.name << ", from the file";
+    }
 }
 
 }  // namespace
