@@ -1,12 +1,17 @@
 #include "platform/audio/AudioClip.h"
 
 #include "platform/audio/ClipReader.h"
+#include "platform/audio/OggInfo.h"
 #include "platform/log/Log.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
+#include <fstream>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -55,6 +60,20 @@ SndFile openFile(const std::string& path, SF_INFO& info) {
     SndFile file(sf_open(path.c_str(), SFM_READ, &info));
     if (!file) throw Exception("Audio: cannot read \"" + path + "\": " + sf_strerror(nullptr));
     return file;
+}
+
+std::optional<OggVorbisInfo> wholeOggVorbis(const std::string& path) {
+#ifdef __EMSCRIPTEN__
+    (void)path;
+    return std::nullopt;  // the browser's reader (stb_vorbis) is the one that knows its files
+#else
+    char magic[4] = {};
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in.read(magic, 4) || std::memcmp(magic, "OggS", 4) != 0) return std::nullopt;
+    }
+    return readOggVorbisFileInfo(path);
+#endif
 }
 
 }  // namespace
@@ -114,14 +133,22 @@ private:
 };
 
 std::shared_ptr<AudioClip> AudioClip::open(const std::string& path, std::string name, Decoding decoding) {
-    SF_INFO info;
-    SndFile file = openFile(path, info);
-    if (info.frames <= 0 || info.frames == SF_COUNT_MAX)
-        throw Exception("Audio: cannot read \"" + path + "\": truncated or damaged (its length is unknown)");
-    if (info.channels < 1 || info.samplerate < 1)
-        throw Exception("Audio: cannot read \"" + path + "\": no channels or no sample rate");
-    if (const std::string damage = damageIn(logInfo(file.get())); !damage.empty())
-        throw Exception("Audio: cannot read \"" + path + "\": " + damage);
+    SF_INFO info{};
+    // An Ogg Vorbis file that is whole gives its length and format from its pages; any other file,
+    // and one that is not whole, goes through libsndfile, which says what is wrong with it.
+    if (const auto ogg = wholeOggVorbis(path)) {
+        info.frames = ogg->frames;
+        info.channels = ogg->channels;
+        info.samplerate = ogg->sampleRate;
+    } else {
+        SndFile file = openFile(path, info);
+        if (info.frames <= 0 || info.frames == SF_COUNT_MAX)
+            throw Exception("Audio: cannot read \"" + path + "\": truncated or damaged (its length is unknown)");
+        if (info.channels < 1 || info.samplerate < 1)
+            throw Exception("Audio: cannot read \"" + path + "\": no channels or no sample rate");
+        if (const std::string damage = damageIn(logInfo(file.get())); !damage.empty())
+            throw Exception("Audio: cannot read \"" + path + "\": " + damage);
+    }
 
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->name_ = std::move(name);

@@ -144,6 +144,28 @@ Gui::Gui(GuiOptions options) : options_(std::move(options)), state_(std::make_un
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     io.DisplaySize = {1280, 720};
+    // A drawing backend makes its font texture from the atlas when it attaches: its fonts are
+    // loaded now. One that is never drawn loads them with the first text it measures.
+    if (options_.rasterise) loadFonts();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowRounding = 6;
+    style.FrameRounding = 4;
+    style.WindowBorderSize = 1;
+    // Buttons are drawn over the game: nearly opaque, so that their captions read over anything.
+    style.Colors[ImGuiCol_Button] = ImVec4(0.18f, 0.33f, 0.56f, 0.92f);
+    style.Colors[ImGuiCol_ButtonHovered] = ImVec4(0.25f, 0.44f, 0.72f, 1.0f);
+    style.Colors[ImGuiCol_ButtonActive] = ImVec4(0.13f, 0.26f, 0.46f, 1.0f);
+    if (previous) ImGui::SetCurrentContext(previous);
+}
+
+Gui::~Gui() {
+    backend_.reset();  // a backend may still talk to the library
+    if (state_->context) ImGui::DestroyContext(state_->context);
+}
+
+void Gui::loadFonts() {
+    if (state_->font) return;
+    ImGuiIO& io = ImGui::GetIO();
     static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x0400, 0x052F, 0x2010, 0x205E, 0};
     auto loadFont = [&](const std::string& file) -> ImFont* {
         std::error_code ec;
@@ -168,20 +190,11 @@ Gui::Gui(GuiOptions options) : options_(std::move(options)), state_(std::make_un
     if (!options_.rasterise) io.Fonts->FontBuilderIO = glyphMetricsBuilder();
     io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
-    ImGuiStyle& style = ImGui::GetStyle();
-    style.WindowRounding = 6;
-    style.FrameRounding = 4;
-    style.WindowBorderSize = 1;
-    // Buttons are drawn over the game: nearly opaque, so that their captions read over anything.
-    style.Colors[ImGuiCol_Button] = ImVec4(0.18f, 0.33f, 0.56f, 0.92f);
-    style.Colors[ImGuiCol_ButtonHovered] = ImVec4(0.25f, 0.44f, 0.72f, 1.0f);
-    style.Colors[ImGuiCol_ButtonActive] = ImVec4(0.13f, 0.26f, 0.46f, 1.0f);
-    if (previous) ImGui::SetCurrentContext(previous);
 }
 
-Gui::~Gui() {
-    backend_.reset();  // a backend may still talk to the library
-    if (state_->context) ImGui::DestroyContext(state_->context);
+ImFont* Gui::textFont(bool bold) {
+    loadFonts();
+    return bold ? state_->boldFont : state_->font;
 }
 
 void Gui::setBackend(std::shared_ptr<GuiBackend> backend) { backend_ = std::move(backend); }
@@ -241,6 +254,7 @@ void Gui::endFrame() {
 
 void Gui::beginLibraryFrame() {
     if (libraryFrame_) return;
+    loadFonts();
     ImGui::NewFrame();
     libraryFrame_ = true;
 }
@@ -381,7 +395,7 @@ void Gui::label(const Rect& rect, const Content& content, const Style& style) {
     if (!inFrame_) return;
     openScreen();
     const ImRect bb = placed(rect);
-    const TextDraw t{style.bold ? state_->boldFont : state_->font, fontSizeOf(style, options_.defaultFontSize),
+    const TextDraw t{textFont(style.bold), fontSizeOf(style, options_.defaultFontSize),
                      times(style.textColor.value_or(kTextColor), contentColor_)};
     const bool visible = ImGui::ItemAdd(bb, 0);
     if (visible) drawText(ImGui::GetWindowDrawList(), bb, kLabelPadding, t, style, content.text);
@@ -398,7 +412,7 @@ bool Gui::button(const Rect& rect, const Content& content) {
     const std::string key = content.text + "##" + std::to_string(rect.x) + "," + std::to_string(rect.y);
     const ImGuiID id = window->GetID(key.c_str());
     const Style& style = skin_.button;
-    const TextDraw t{style.bold ? state_->boldFont : state_->font, fontSizeOf(style, options_.defaultFontSize),
+    const TextDraw t{textFont(style.bold), fontSizeOf(style, options_.defaultFontSize),
                      times(style.textColor.value_or(kTextColor), contentColor_)};
     bool pressed = false, hovered = false, held = false;
     if (ImGui::ItemAdd(bb, id)) {
@@ -423,7 +437,7 @@ void Gui::box(const Rect& rect, const Content& content) {
     const ImRect bb = placed(rect);
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const Style& style = skin_.box;
-    const TextDraw t{style.bold ? state_->boldFont : state_->font, fontSizeOf(style, options_.defaultFontSize),
+    const TextDraw t{textFont(style.bold), fontSizeOf(style, options_.defaultFontSize),
                      times(style.textColor.value_or(kTextColor), contentColor_)};
     const bool visible = ImGui::ItemAdd(bb, 0);
     if (visible) {
@@ -468,7 +482,7 @@ void Gui::label(const Content& content, const Layout& layout) {
     openScreen();
     nextInRow();
     const Style& style = skin_.label;
-    const TextDraw t{style.bold ? state_->boldFont : state_->font, fontSizeOf(style, options_.defaultFontSize),
+    const TextDraw t{textFont(style.bold), fontSizeOf(style, options_.defaultFontSize),
                      times(style.textColor.value_or(kTextColor), contentColor_)};
     const float reserved = layout.expandWidth ? rowReserve() : 0.0f;
     // A wrapping label is as high as its text at the width it gets.
@@ -495,7 +509,7 @@ bool Gui::button(const Content& content, const Layout& layout) {
     const std::string key = content.text + "##button" + std::to_string(occurrence);
     const ImGuiID id = window->GetID(key.c_str());
     const Style& style = skin_.button;
-    const TextDraw t{style.bold ? state_->boldFont : state_->font, fontSizeOf(style, options_.defaultFontSize),
+    const TextDraw t{textFont(style.bold), fontSizeOf(style, options_.defaultFontSize),
                      times(style.textColor.value_or(kTextColor), contentColor_)};
     const float reserved = layout.expandWidth ? rowReserve() : 0.0f;
     const ImVec2 natural = measure(t, content.text, 0) + ImVec2(4 * kFramePadding, 2 * kFramePadding);
@@ -533,7 +547,7 @@ bool Gui::textField(std::string_view id, std::string& text, const Layout& layout
     openScreen();
     nextInRow();
     const Style& style = skin_.label;
-    const TextDraw t{state_->font, fontSizeOf(style, options_.defaultFontSize),
+    const TextDraw t{textFont(false), fontSizeOf(style, options_.defaultFontSize),
                      times(style.textColor.value_or(kTextColor), contentColor_)};
     const float reserved = layout.expandWidth ? rowReserve() : 0.0f;
     const ImVec2 natural = measure(t, text, 0) + ImVec2(4 * kFramePadding, 2 * kFramePadding);
@@ -561,7 +575,7 @@ void Gui::box(const Content& content, const Layout& layout) {
     nextInRow();
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const Style& style = skin_.box;
-    const TextDraw t{style.bold ? state_->boldFont : state_->font, fontSizeOf(style, options_.defaultFontSize),
+    const TextDraw t{textFont(style.bold), fontSizeOf(style, options_.defaultFontSize),
                      times(style.textColor.value_or(kTextColor), contentColor_)};
     ImVec2 natural = measure(t, content.text, 0);
     if (content.image)
@@ -671,7 +685,7 @@ Rect Gui::window(int id, const Rect& rect, const std::function<void(int)>& conte
         state_->screenOpen = false;
     }
     const Style& style = skin_.window;
-    const TextDraw t{style.bold ? state_->boldFont : state_->font, fontSizeOf(style, options_.defaultFontSize),
+    const TextDraw t{textFont(style.bold), fontSizeOf(style, options_.defaultFontSize),
                      times(style.textColor.value_or(kTextColor), contentColor_)};
     const float titleHeight = t.size + 2 * kFramePadding;
     const std::string name = std::string(title) + "###window" + std::to_string(id);

@@ -51,6 +51,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+struct ImFont;  // Dear ImGui's face, opaque here
 #include <vector>
 
 namespace engine {
@@ -177,7 +179,7 @@ struct GuiOptions {
     float bakedFontSize = 48;    // the font is rasterised once at this size and scaled
     // False for a GUI that is never drawn (headless): its fonts get their glyphs' sizes and
     // advances but no pixels (GlyphMetrics.h), so text lays out the same and start-up skips the
-    // rasterising.
+    // rasterising. Such a GUI also reads its font files only when a frame first shows something.
     bool rasterise = true;
     int defaultFontSize = 16;
 };
@@ -241,6 +243,10 @@ private:
     void openScreen();
     // Starts the library's frame (layout, draw lists) once a frame draws anything.
     void beginLibraryFrame();
+    // Reads the font files and builds the atlas, once (the library's context current).
+    void loadFonts();
+    // The face a widget's text is measured and drawn in; the fonts are loaded on first use.
+    ImFont* textFont(bool bold);
     // Laid-out widgets in a horizontal row: placed beside the one before, their widths counted.
     void nextInRow();
     float rowReserve() const;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -294,11 +295,309 @@ nlohmann::ordered_json toNlohmann(const Value& v) {
     return nullptr;
 }
 
-}  // namespace
 
-Value parse(std::string_view text) {
-    std::string_view body = text;
-    if (body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+// The reader parse() tries first: text that is JSON as the library reads it gives the same tree,
+// lines included (a value's line is where it starts; an object member's, its key's), in about a
+// third of the time. It refuses whatever it is not sure of (any fault, a number the library reads
+// another way, nesting deeper than kMaxDepth), and parse() then hands the text to the library,
+// which gives the tree or the error with its place.
+class FastReader {
+public:
+    explicit FastReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+    bool read(Value& root) {
+        if (!value(root, 0)) return false;
+        skipSpace();
+        return at_ == end_;
+    }
+
+private:
+    void skipSpace() {
+        while (at_ != end_) {
+            const char c = *at_;
+            if (c == ' ' || c == '\t' || c == '\r') {
+                ++at_;
+            } else if (c == '\n') {
+                ++line_;
+                ++at_;
+            } else {
+                return;
+            }
+        }
+    }
+
+    bool value(Value& out, int openContainers) {
+        skipSpace();
+        if (at_ == end_) return false;
+        const std::size_t line = line_;
+        switch (*at_) {
+            case '{': {
+                if (openContainers >= kMaxDepth) return false;
+                out = Value::object();
+                out.setLine(line);
+                ++at_;
+                skipSpace();
+                if (at_ != end_ && *at_ == '}') {
+                    ++at_;
+                    return true;
+                }
+                for (;;) {
+                    skipSpace();
+                    if (at_ == end_ || *at_ != '"') return false;
+                    const std::size_t keyLine = line_;
+                    std::string key;
+                    if (!string(key)) return false;
+                    skipSpace();
+                    if (at_ == end_ || *at_ != ':') return false;
+                    ++at_;
+                    Value member;
+                    if (!value(member, openContainers + 1)) return false;
+                    member.setLine(keyLine);
+                    out.set(std::move(key), std::move(member));
+                    skipSpace();
+                    if (at_ == end_) return false;
+                    if (*at_ == '}') {
+                        ++at_;
+                        return true;
+                    }
+                    if (*at_ != ',') return false;
+                    ++at_;
+                }
+            }
+            case '[': {
+                if (openContainers >= kMaxDepth) return false;
+                out = Value::array();
+                out.setLine(line);
+                ++at_;
+                skipSpace();
+                if (at_ != end_ && *at_ == ']') {
+                    ++at_;
+                    return true;
+                }
+                for (;;) {
+                    Value item;
+                    if (!value(item, openContainers + 1)) return false;
+                    out.push(std::move(item));
+                    skipSpace();
+                    if (at_ == end_) return false;
+                    if (*at_ == ']') {
+                        ++at_;
+                        return true;
+                    }
+                    if (*at_ != ',') return false;
+                    ++at_;
+                }
+            }
+            case '"': {
+                std::string text;
+                if (!string(text)) return false;
+                out = Value(std::move(text));
+                break;
+            }
+            case 't':
+                if (!literal("true")) return false;
+                out = Value(true);
+                break;
+            case 'f':
+                if (!literal("false")) return false;
+                out = Value(false);
+                break;
+            case 'n':
+                if (!literal("null")) return false;
+                out = Value();
+                break;
+            default:
+                if (!number(out)) return false;
+        }
+        out.setLine(line);
+        return true;
+    }
+
+    bool literal(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word) return false;
+        at_ += word.size();
+        return true;
+    }
+
+    static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+    bool number(Value& out) {
+        const char* start = at_;
+        const char* p = at_;
+        const bool negative = p != end_ && *p == '-';
+        if (negative) ++p;
+        if (p == end_ || !digit(*p)) return false;
+        if (*p == '0') {
+            ++p;
+        } else {
+            while (p != end_ && digit(*p)) ++p;
+        }
+        bool integer = true;
+        if (p != end_ && *p == '.') {
+            integer = false;
+            ++p;
+            if (p == end_ || !digit(*p)) return false;
+            while (p != end_ && digit(*p)) ++p;
+        }
+        if (p != end_ && (*p == 'e' || *p == 'E')) {
+            integer = false;
+            ++p;
+            if (p != end_ && (*p == '+' || *p == '-')) ++p;
+            if (p == end_ || !digit(*p)) return false;
+            while (p != end_ && digit(*p)) ++p;
+        }
+        if (integer) {
+            if (negative) {
+                std::int64_t i = 0;
+                const auto [stop, error] = std::from_chars(start, p, i);
+                if (error != std::errc() || stop != p) return false;  // out of range: the library reads it as a real
+                out = Value(i);
+            } else {
+                std::uint64_t u = 0;
+                const auto [stop, error] = std::from_chars(start, p, u);
+                if (error != std::errc() || stop != p) return false;
+                if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+                    out = Value(static_cast<std::int64_t>(u));
+                else
+                    out = Value(static_cast<double>(u));
+            }
+        } else {
+            double d = 0;
+            const auto [stop, error] = std::from_chars(start, p, d);
+            if (error != std::errc() || stop != p || !std::isfinite(d)) return false;
+            out = Value(d);
+        }
+        at_ = p;
+        return true;
+    }
+
+    static int hexValue(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+    bool hex4(unsigned& out) {
+        if (end_ - at_ < 4) return false;
+        out = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int h = hexValue(at_[k]);
+            if (h < 0) return false;
+            out = out * 16 + static_cast<unsigned>(h);
+        }
+        at_ += 4;
+        return true;
+    }
+    static void appendUtf8(std::string& out, unsigned code) {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    // One UTF-8 sequence as RFC 3629 has it (no overlong forms, no surrogates, nothing above
+    // U+10FFFF), copied; false for anything else.
+    bool utf8(std::string& out) {
+        const auto byte = [&](std::ptrdiff_t k) { return static_cast<unsigned char>(at_[k]); };
+        const unsigned char lead = byte(0);
+        int more = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end_ - at_ <= more) return false;
+        if (byte(1) < low || byte(1) > high) return false;
+        for (int k = 2; k <= more; ++k)
+            if (byte(k) < 0x80 || byte(k) > 0xBF) return false;
+        out.append(at_, static_cast<std::size_t>(more + 1));
+        at_ += more + 1;
+        return true;
+    }
+
+    // A string from its opening quote to past its closing one.
+    bool string(std::string& out) {
+        ++at_;
+        for (;;) {
+            const char* run = at_;
+            while (at_ != end_) {
+                const auto c = static_cast<unsigned char>(*at_);
+                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+                ++at_;
+            }
+            out.append(run, static_cast<std::size_t>(at_ - run));
+            if (at_ == end_) return false;
+            const auto c = static_cast<unsigned char>(*at_);
+            if (c == '"') {
+                ++at_;
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c >= 0x80) {
+                if (!utf8(out)) return false;
+                continue;
+            }
+            ++at_;  // a backslash
+            if (at_ == end_) return false;
+            const char e = *at_++;
+            switch (e) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '/': out += '/'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'u': {
+                    unsigned code = 0;
+                    if (!hex4(code)) return false;
+                    if (code >= 0xDC00 && code <= 0xDFFF) return false;
+                    if (code >= 0xD800 && code <= 0xDBFF) {
+                        unsigned second = 0;
+                        if (end_ - at_ < 2 || at_[0] != '\\' || at_[1] != 'u') return false;
+                        at_ += 2;
+                        if (!hex4(second) || second < 0xDC00 || second > 0xDFFF) return false;
+                        code = 0x10000 + ((code - 0xD800) << 10) + (second - 0xDC00);
+                    }
+                    appendUtf8(out, code);
+                    break;
+                }
+                default: return false;
+            }
+        }
+    }
+
+    const char* at_;
+    const char* end_;
+    std::size_t line_ = 1;
+};
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    return text;
+}
+
+Value libraryParse(std::string_view body) {
     Cursor cursor;
     TreeBuilder builder(cursor);
     bool ok = false;
@@ -317,6 +616,17 @@ Value parse(std::string_view text) {
     }
     return std::move(builder.root);
 }
+
+}  // namespace
+
+Value parse(std::string_view text) {
+    const std::string_view body = withoutByteOrderMark(text);
+    Value fast;
+    if (FastReader(body).read(fast)) return fast;
+    return libraryParse(body);
+}
+
+Value parseThroughLibrary(std::string_view text) { return libraryParse(withoutByteOrderMark(text)); }
 
 std::string write(const Value& value, int indent) {
     return toNlohmann(value).dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

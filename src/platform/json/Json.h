@@ -106,6 +106,10 @@ inline constexpr int kMaxDepth = 512;
 
 // Parses UTF-8 JSON text (a leading byte-order mark is skipped). Throws ParseError.
 Value parse(std::string_view text);
+// The same through the JSON library alone: parse() reads well-formed text with a faster reader of
+// its own and hands the library what that one refuses (for the errors' words and places). Tests
+// hold the two to the same trees.
+Value parseThroughLibrary(std::string_view text);
 
 // Writes compact JSON (indent < 0) or indented JSON. Non-ASCII text stays UTF-8.
 std::string write(const Value& value, int indent = -1);

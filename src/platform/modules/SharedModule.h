@@ -1,8 +1,9 @@
 #pragma once
 // Parts of the platform that are built as shared modules of our own and loaded on first use, so
-// that a process maps SDL's and libcurl's many libraries only when it needs them (a headless run
-// never does). The executable keeps the platform interfaces; a module holds the backend behind
-// them and resolves the engine's own functions against the executable, which exports its symbols.
+// that a process maps SDL's, libcurl's, libzip's and Bullet's libraries only when it needs them
+// (a headless desktop run never needs the first three, a menu without colliders not the last).
+// The executable keeps the platform interfaces; a module holds the backend behind them and
+// resolves the engine's own functions against the executable, which exports its symbols.
 //
 //   const engine::SharedModule& module = engine::loadModule("game_sdl");   // libgame_sdl.so
 //   auto entry = module.symbol<const engine::SdlModule* (*)()>("game_sdl_module");

@@ -1,6 +1,6 @@
-// The collision world on Bullet: one btCollisionObject per enabled collider and a dynamic AABB
-// tree broadphase. No dynamics world: poses come from the objects, and the only response is the
-// push-out of blocked bodies.
+// The collision world on Bullet, in the physics module (PhysicsModule.h): one btCollisionObject
+// per enabled collider and a dynamic AABB tree broadphase. No dynamics world: poses come from the
+// objects, and the only response is the push-out of blocked bodies.
 //
 // Touching is decided in closed form (ShapeDistance.h) on Bullet's own shape model (cores and
 // margins read from its shapes), for every pair the broadphase finds and every moved trigger's
@@ -9,6 +9,7 @@
 // WorldOptions::libraryContacts every pair goes through Bullet's narrow phase and persistent
 // manifolds instead, as a reference the tests hold the closed form to.
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsModule.h"
 
 #include "platform/core/Object.h"
 #include "platform/physics/ShapeDistance.h"
@@ -533,6 +534,16 @@ private:
 
 }  // namespace
 
-std::shared_ptr<CollisionWorld> makeCollisionWorld(WorldOptions options) { return std::make_shared<BulletWorld>(options); }
+std::shared_ptr<CollisionWorld> makeBulletWorld(WorldOptions options) { return std::make_shared<BulletWorld>(options); }
+
+#ifdef __EMSCRIPTEN__
+// The browser build links the world in (it has no shared modules).
+std::shared_ptr<CollisionWorld> makeCollisionWorld(WorldOptions options) { return makeBulletWorld(options); }
+#endif
 
 }  // namespace engine::physics
+
+extern "C" __attribute__((visibility("default"))) const engine::physics::PhysicsModule* game_physics_module() {
+    static const engine::physics::PhysicsModule table{.makeWorld = &engine::physics::makeBulletWorld};
+    return &table;
+}

@@ -1,4 +1,6 @@
+// The zip module's one entry: readZipEntry on libzip (ZipModule.h).
 #include "platform/resources/ZipArchive.h"
+#include "platform/resources/ZipModule.h"
 
 #include "platform/log/Log.h"
 
@@ -31,10 +33,8 @@ std::string errorText(int code) {
     throw Exception("Resources: cannot read " + quoted(shown) + ": no such file");
 }
 
-}  // namespace
-
-std::string readZipEntry(const std::string& archivePath, const std::string& entry, std::uintmax_t maxBytes,
-                         const std::string& shownEntry) {
+std::string readEntry(const std::string& archivePath, const std::string& entry, std::uintmax_t maxBytes,
+                      const std::string& shownEntry) {
     int openError = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &openError));
     if (!archive) {
@@ -74,4 +74,11 @@ std::string readZipEntry(const std::string& archivePath, const std::string& entr
     return text;
 }
 
+}  // namespace
+
 }  // namespace engine
+
+extern "C" __attribute__((visibility("default"))) const engine::zipmodule::ZipModule* game_zip_module() {
+    static const engine::zipmodule::ZipModule table{.readEntry = &engine::readEntry};
+    return &table;
+}

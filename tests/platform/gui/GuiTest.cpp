@@ -2,6 +2,8 @@
 // dragged by their strip, the layout's size limits, images, and calls outside a frame.
 #include "support/GuiWorld.h"
 
+#include "platform/log/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -278,6 +280,42 @@ TEST(GuiScrollView, KeepsThePositionItIsGivenAndReportsItsRectangle) {
     const DrawnWidget* clear = world.frame().find("Clear");
     EXPECT_LE(clear->rect.y + clear->rect.h, 400);
     EXPECT_LE(views[0]->rect.y + views[0]->rect.h, clear->rect.y);
+}
+
+// A GUI that is never drawn reads its font file only when a frame first shows something (an
+// unreadable file is then warned about, and the library's own font measures the text); one that
+// is drawn reads it at once, for its backend's texture.
+TEST(GuiFonts, AHeadlessGuiReadsItsFontWithTheFirstWidget) {
+    struct Case {
+        bool rasterise;
+        bool warnedWhenMade;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.rasterise ? "drawn" : "headless");
+        engine::setDevice(nullptr);
+        engine::device().setScreenSize(1280, 720);
+        auto sink = std::make_shared<engine::MemoryLogSink>();
+        engine::log::addSink(sink);
+        const auto warnings = [&] {
+            int n = 0;
+            for (const std::string& m : sink->messages()) n += m.find("GUI: cannot read the font /no/such/font.ttf") != std::string::npos;
+            return n;
+        };
+        Gui gui(engine::gui::GuiOptions{.fontFile = "/no/such/font.ttf", .rasterise = c.rasterise});
+        EXPECT_EQ(warnings(), c.warnedWhenMade ? 1 : 0);
+        gui.makeCurrent();
+        gui.beginFrame();
+        gui.endFrame();  // shows nothing
+        EXPECT_EQ(warnings(), c.warnedWhenMade ? 1 : 0);
+        gui.beginFrame();
+        gui.label(Content("Log console"), Layout{.expandWidth = false});
+        gui.endFrame();
+        EXPECT_EQ(warnings(), 1);
+        const DrawnWidget* label = gui.lastFrame().find("Log console", DrawnWidget::Kind::Label);
+        ASSERT_NE(label, nullptr);
+        EXPECT_GT(label->rect.w, 40);  // measured, in the library's font
+        engine::log::removeSink(sink);
+    }
 }
 
 TEST(GuiImage, DecodesPngAndKeepsItsSizeWhenTheBytesAreNotAnImage) {

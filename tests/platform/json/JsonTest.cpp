@@ -5,13 +5,114 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
 namespace engine::json {
 namespace {
+
+// parse() reads well-formed text with a reader of its own and hands the library the rest: both
+// must give the same tree (kinds, values, integer exactness, member order, every value's line) or
+// the same error at the same place.
+void expectSameTree(const Value& a, const Value& b, const std::string& where) {
+    ASSERT_EQ(a.kind(), b.kind()) << where;
+    EXPECT_EQ(a.line(), b.line()) << where;
+    switch (a.kind()) {
+        case Kind::Null: break;
+        case Kind::Bool: EXPECT_EQ(a.asBool(), b.asBool()) << where; break;
+        case Kind::Number:
+            EXPECT_EQ(a.isInteger(), b.isInteger()) << where;
+            if (a.isInteger()) {
+                EXPECT_EQ(a.asInteger(), b.asInteger()) << where;
+            } else {
+                EXPECT_EQ(std::signbit(a.asNumber()), std::signbit(b.asNumber())) << where;
+                EXPECT_EQ(a.asNumber(), b.asNumber()) << where;
+            }
+            break;
+        case Kind::String: EXPECT_EQ(a.asString(), b.asString()) << where; break;
+        case Kind::Array:
+            ASSERT_EQ(a.size(), b.size()) << where;
+            for (std::size_t i = 0; i < a.size(); ++i) expectSameTree(a.items()[i], b.items()[i], where + "[" + std::to_string(i) + "]");
+            break;
+        case Kind::Object:
+            ASSERT_EQ(a.size(), b.size()) << where;
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                EXPECT_EQ(a.members()[i].first, b.members()[i].first) << where;
+                expectSameTree(a.members()[i].second, b.members()[i].second, where + "." + a.members()[i].first);
+            }
+            break;
+    }
+}
+
+void expectBothReadersAgree(std::string_view text, const std::string& where) {
+    std::optional<Value> ours, library;
+    std::optional<ParseError> oursError, libraryError;
+    try {
+        ours = parse(text);
+    } catch (const ParseError& e) {
+        oursError = e;
+    }
+    try {
+        library = parseThroughLibrary(text);
+    } catch (const ParseError& e) {
+        libraryError = e;
+    }
+    ASSERT_EQ(ours.has_value(), library.has_value()) << where;
+    if (ours) {
+        expectSameTree(*ours, *library, where);
+    } else {
+        EXPECT_STREQ(oursError->what(), libraryError->what()) << where;
+        EXPECT_EQ(oursError->line, libraryError->line) << where;
+        EXPECT_EQ(oursError->column, libraryError->column) << where;
+    }
+}
+
+TEST(JsonParse, TheFastReaderAndTheLibraryAgreeOnEdgeCases) {
+    const char* cases[] = {
+        "{\n  \"a\": 1,\n  \"b\": [\n    2.5,\n    {\"c\": null}\n  ],\n  \"a\": \"again\"\n}\n",
+        "[1,\n-0,\n-0.0,\n1E+2,\n1e-400,\n1e400,\n9223372036854775807,\n9223372036854775808,\n-9223372036854775808,\n"
+        "-9223372036854775809,\n18446744073709551616,\n0.1]",
+        "\"\\u00e9\\u4e2d\\ud83d\\ude00\\/\\b\\f\\n\\r\\t\\\"\\\\\\u0000\"",
+        "\"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\"",
+        "\"\\ud83d\"", "\"\\ude00\"", "\"\\ud83dx\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xE0\x80\xAF\"",
+        "\"\x01\"", "\"a\nb\"", "[1,]", "{\"a\":1,}", "[01]", "[1.]", "[.5]", "[+1]", "[-]", "[1e]", "truex", "[true false]",
+        "\xEF\xBB\xBF{}", "\xEF\xBB\xBF\xEF\xBB\xBF{}", "", "   ", "{} {}", "{\"a\" 1}", "{1:2}", "[\"a\"\n,\n\"b\"\n]\n\n",
+        " \t\r\n[ \t\r\n1 \t\r\n] \t\r\n", "nul", "[nan]", "\"\\x\"", "\"\\u12\"", "\"abc",
+    };
+    for (const char* text : cases) expectBothReadersAgree(text, testing::PrintToString(std::string(text)));
+    // Nesting at the bound and one past it.
+    for (const int depth : {kMaxDepth, kMaxDepth + 1})
+        expectBothReadersAgree(std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']'),
+                               "depth " + std::to_string(depth));
+}
+
+// Every JSON file the project ships or feeds its fuzzers (the JSON test suite among them).
+TEST(JsonParse, TheFastReaderAndTheLibraryAgreeOnEveryJsonFileOfTheProject) {
+    namespace fs = std::filesystem;
+    int files = 0;
+    for (const char* folder : {"fuzz/corpus/json", "fuzz/corpus/scene_file", "fuzz/corpus/scene_template", "games", "tests/fixture"}) {
+        const fs::path root = fs::path(GAME_SOURCE_DIR) / folder;
+        if (!fs::exists(root)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (!entry.is_regular_file()) continue;
+            const bool corpus = std::string(folder).starts_with("fuzz/");
+            if (!corpus && entry.path().extension() != ".json") continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            expectBothReadersAgree(text.str(), entry.path().string());
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 100);  // the corpus was found
+}
 
 TEST(JsonParse, ScalarsKeepTheirKindAndIntegersStayExact) {
     struct Case {

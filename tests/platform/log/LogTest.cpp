@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -137,6 +138,33 @@ TEST_F(LogTest, AnExceptionsTraceNamesItsFunctionsWithFileAndLine) {
     EXPECT_LT(thrower, caller) << "innermost first:\n" << trace;
     EXPECT_NE(trace.find("LogTest.cpp:", thrower), std::string::npos) << trace;
     EXPECT_NE(trace.find("LogTest_AnExceptionsTraceNamesItsFunctionsWithFileAndLine_Test::TestBody() ("), std::string::npos) << trace;
+}
+
+// A trace that passes through a system library: libc's qsort calls back into the test.
+StackTrace traceInsideQsort;
+int compareTakingATrace(const void* a, const void* b) {
+    if (traceInsideQsort.empty()) traceInsideQsort = StackTrace::capture();
+    return *static_cast<const int*>(a) - *static_cast<const int*>(b);
+}
+
+// The library's frames are named from its own symbol table, as "name (library+offset)" or
+// "?? (library+offset)": never from a separate debug file installed for debuggers (this machine has
+// libc's, whose inflation took a trace tens of milliseconds), never as a symbol version
+// ("GLIBC_2.2.5"), which covers no code.
+TEST_F(LogTest, ASystemLibrarysFramesAreNamedFromItsOwnSymbolTable) {
+    int values[] = {3, 1, 2};
+    std::qsort(values, 3, sizeof(int), compareTakingATrace);
+    const std::string& trace = traceInsideQsort.text();
+    ASSERT_NE(trace.find("compareTakingATrace("), std::string::npos) << trace;
+    std::istringstream lines(trace);
+    int libcFrames = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.find("GLIBC_"), std::string::npos) << trace;
+        if (line.find("libc.so") == std::string::npos) continue;
+        ++libcFrames;
+        EXPECT_NE(line.find("(libc.so.6+0x"), std::string::npos) << line;
+    }
+    EXPECT_GT(libcFrames, 0) << trace;
 }
 
 // The terminal gets an exception's one line; the file gets the line and the whole trace.

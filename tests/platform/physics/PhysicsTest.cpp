@@ -4,9 +4,12 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -248,6 +251,61 @@ struct Stepper : Component {
     int steps = 0;
     void onPhysicsStep() override { ++steps; }
 };
+
+bool bulletMapped() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("libBulletCollision") != std::string::npos) return true;
+    return false;
+}
+
+// Exits with 0 when a world maps Bullet only once its first collider is added (and steps and casts
+// rays as an empty one until then), 1 when it was mapped or answered before, 2 when not after.
+[[noreturn]] void checkBulletComesWithTheFirstCollider() {
+    engine::physics::registerPhysicsComponents(registry());
+    Engine engine;
+    engine.setPhysics(engine::physics::makeCollisionWorld());
+    Object& empty = engine.createObject("no collider");
+    empty.transform().localPosition = {0, 0, 1};
+    for (int k = 0; k < 4; ++k) engine.runFrame();
+    engine::physics::CollisionWorld& world = engine::physics::worldOf(engine);
+    const bool before = bulletMapped() || world.colliderCount() != 0 || world.raycast({0, 0, -5}, {0, 0, 5}).has_value();
+    engine.createObject("wall").addComponent<Collider>();
+    engine.runFrame();
+    const bool after = bulletMapped() && world.colliderCount() == 1 && world.raycast({0, 0, -5}, {0, 0, 5}).has_value();
+    std::exit(before ? 1 : after ? 0 : 2);
+}
+
+// The world loads Bullet (the physics module) with its first collider: until then a process maps
+// none of it. In a fresh process, which no other test of this executable has made load it.
+TEST(WorldOnFirstCollider, MapsBulletOnlyWhenAColliderIsAdded) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(checkBulletComesWithTheFirstCollider(), ::testing::ExitedWithCode(0), "");
+}
+
+// Exits with 0 when, the physics module missing, a world's colliders enable without a world and
+// the failure is one error line naming the library.
+[[noreturn]] void checkAMissingModuleIsOneLine() {
+    setenv("GAME_MODULE_DIR", "/nonexistent-module-folder", 1);
+    auto sink = std::make_shared<MemoryLogSink>();
+    log::addSink(sink);
+    engine::physics::registerPhysicsComponents(registry());
+    Engine engine;
+    engine.setPhysics(engine::physics::makeCollisionWorld());
+    auto* first = engine.createObject("wall").addComponent<Collider>();
+    engine.createObject("floor").addComponent<Collider>();
+    for (int k = 0; k < 3; ++k) engine.runFrame();
+    int lines = 0;
+    for (const LogEntry& e : sink->entries())
+        lines += e.message.find("libgame_physics.so") != std::string::npos;
+    const bool oneError = lines == 1 && sink->contains("physics: cannot load libgame_physics.so");
+    std::exit(oneError && first->world() == nullptr && engine::physics::worldOf(engine).colliderCount() == 0 ? 0 : 1);
+}
+
+TEST(WorldOnFirstCollider, AMissingModuleIsOneErrorLineAndAWorldThatTouchesNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(checkAMissingModuleIsOneLine(), ::testing::ExitedWithCode(0), "");
+}
 
 // An engine that was given no world, or had its world taken away, runs on the null world: colliders
 // enable and go without a world, rays hit nothing, nothing is reported, and physics steps still run.
