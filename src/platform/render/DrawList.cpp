@@ -106,6 +106,7 @@ void DrawListBuilder::build(const Engine& engine, int width, int height, DrawLis
         item.castsShadow = mesh->castShadows && !item.translucent;
         item.tileByMetre = mesh->tileByMetre;
         item.depth = dot(p - eye, forward);
+        item.source = mesh;
         item.model = toMat4(model);
         item.color = mesh->color;
         item.uvScale = mesh->textureScale;

@@ -39,6 +39,9 @@ struct DrawItem {
     bool tileByMetre = false;
     float depth = 0;     // distance along the camera's forward axis
     float nearest = 0;   // distance from the eye to the mesh's bounding box (0 inside it)
+    // The mesh component drawn, the same from frame to frame while it lives (the renderer keeps
+    // what did not move between frames); null: not the same as any other frame's.
+    const void* source = nullptr;
     Mat4 model;
     Color color;
     Vec2 uvScale{1, 1}, uvOffset{0, 0};
