@@ -106,6 +106,27 @@ void GlCanvas::quad(const Rect& rect, const GlTextures::Texture& texture, Color 
     ++drawCalls_;
 }
 
+void GlCanvas::clearRect(const Rect& rect, const std::optional<Rect>& clip, Color color, int height) {
+    // A quad covers the pixels whose centres lie inside it, from ceil(edge - 0.5) on each axis;
+    // a clip is the scissor box that draw() sets for it.
+    const auto first = [](float edge) { return static_cast<GLint>(std::ceil(edge - 0.5f)); };
+    const float h = static_cast<float>(height);
+    GLint x0 = first(rect.x), x1 = first(rect.x + rect.w), y0 = first(h - rect.y - rect.h), y1 = first(h - rect.y);
+    if (clip) {
+        const auto cx = static_cast<GLint>(std::floor(clip->x)), cy = static_cast<GLint>(std::floor(h - clip->y - clip->h));
+        x0 = std::max(x0, cx);
+        x1 = std::min(x1, cx + static_cast<GLint>(std::ceil(clip->w)));
+        y0 = std::max(y0, cy);
+        y1 = std::min(y1, cy + static_cast<GLint>(std::ceil(clip->h)));
+    }
+    if (x1 <= x0 || y1 <= y0) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glClearColor(color.r, color.g, color.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ++drawCalls_;
+}
+
 void GlCanvas::draw(int width, int height) {
     ++frame_;
     drawCalls_ = 0;
@@ -132,7 +153,8 @@ void GlCanvas::draw(int width, int height) {
         }
         switch (item->kind) {
             case Item::Kind::Fill:
-                quad(item->rect, textures_.white(), item->color, item->cornerRadius);
+                if (item->color.a >= 1 && item->cornerRadius <= 0) clearRect(item->rect, item->clip, item->color, height);
+                else quad(item->rect, textures_.white(), item->color, item->cornerRadius);
                 break;
             case Item::Kind::Image: {
                 const auto& t = textures_.image(item->content, static_cast<int>(std::lround(item->rect.w)),

@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <functional>
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 using namespace engine;
@@ -339,6 +342,97 @@ TEST_F(GlDrawing, TheSkyTurnsFromTheClearColourAtTheHorizonToTheSkyColourOverhea
     EXPECT_GT(bottom.r, 90) << "low: part way to the clear colour " << bottom;
     EXPECT_GT(bottom.r, top.r + 60);
     EXPECT_EQ(renderer->passCounts().sky, 1);
+}
+
+TEST_F(GlDrawing, AnOpaqueFillCoversTheSamePixelsAsABlendedOneAndWhatIsDrawnLaterStillBlendsOverIt) {
+    // An opaque fill with square corners is a scissored clear: the same pixels as a quad, even at
+    // fractional edges and inside a fractional clip.
+    const auto covered = [&](Color color, std::optional<Rect> clip) {
+        if (clip) canvas->pushClip(*clip);
+        canvas->fillRect({10.4f, 20.6f, 30.2f, 10.5f}, color, 0);
+        if (clip) canvas->popClip();
+        const ImagePixels img = drawCanvas();
+        EXPECT_EQ(canvas->drawCalls(), 1);
+        std::vector<std::pair<int, int>> pixels;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (at(img, x, y).g > 0) pixels.emplace_back(x, y);
+        return pixels;
+    };
+    for (const std::optional<Rect>& clip : {std::optional<Rect>(), std::optional<Rect>(Rect{12.7f, 18.2f, 20.6f, 9.3f})}) {
+        const auto opaque = covered({1, 1, 1, 1}, clip);
+        EXPECT_EQ(opaque, covered({1, 1, 1, 0.99f}, clip)) << (clip ? "clipped" : "unclipped");
+        if (!clip) EXPECT_EQ(opaque.size(), 31u * 10u) << "the pixels whose centres lie inside the rectangle";
+    }
+
+    canvas->fillRect({0, 0, 100, 100}, {1, 1, 1, 1}, 0);
+    canvas->fillRect({50, 0, 100, 100}, {1, 0, 0, 0.5f}, 1);
+    canvas->fillRect({0, 50, 40, 40}, {0, 0, 1, 1}, 2);
+    const ImagePixels img = drawCanvas();
+    EXPECT_EQ(at(img, 20, 20), (Px{255, 255, 255}));
+    const Px blended = at(img, 70, 20);
+    EXPECT_EQ(blended.r, 255);
+    EXPECT_NEAR(blended.g, 128, 2) << "half red over the white fill";
+    EXPECT_EQ(at(img, 20, 70), (Px{0, 0, 255})) << "a later opaque fill covers the earlier ones";
+    EXPECT_EQ(at(img, 120, 20), (Px{128, 0, 0}));
+}
+
+TEST_F(GlDrawing, WithoutACameraTheWindowIsClearedToTheClearColourWithoutAnyPass) {
+    DrawList list;
+    list.view.width = kW;
+    list.view.height = kH;
+    list.view.clearColor = {0.2f, 0.4f, 0.6f, 1};
+    renderer->drawScene(list, builder);
+    const ImagePixels img = renderer->readPixels(kW, kH);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{kW / 2, kH / 2}, std::pair{kW - 1, kH - 1}}) {
+        const Px p = at(img, x, y);
+        EXPECT_NEAR(p.r, 51, 1);
+        EXPECT_NEAR(p.g, 102, 1);
+        EXPECT_NEAR(p.b, 153, 1);
+    }
+    EXPECT_EQ(renderer->passCounts().total(), 0) << "nothing of a scene: no shadow map, no sky, no anti-aliasing pass";
+}
+
+TEST_F(GlDrawing, KeptShadowsOfStillCastersStayWhileAnotherMovesAndFollowACasterThatMoved) {
+    Engine& e = load(R"(
+      {"name": "Cam", "position": [0, 7, -7], "rotation": [45, 0, 0], "components": [{"type": "Camera", "fields": {
+        "clearColor": [0, 0, 0], "fogStart": 100, "fogEnd": 200}}]},
+      {"name": "Sun", "components": [{"type": "DirectionalLight", "fields": {"direction": [0, -1, 0], "ambient": [0.2, 0.2, 0.2]}}]},
+      {"name": "Ground", "scale": [20, 1, 20], "components": [{"type": "MeshRenderer", "fields": {"shape": "plane"}}]},
+      {"name": "Still", "position": [-3, 2, 0], "scale": [1.5, 0.5, 1.5], "components": [{"type": "MeshRenderer"}]},
+      {"name": "Mover", "position": [3, 2, 0], "scale": [1.5, 0.5, 1.5], "components": [{"type": "MeshRenderer"}]})");
+    const auto frames = [&](int n) {
+        std::function<Px(Vec3)> pixel;
+        for (int i = 0; i < n; ++i) pixel = drawScene(e);
+        return pixel;
+    };
+    const auto shaded = [](Px p) { return p.r < 70; };
+    const auto lit = [](Px p) { return p.r > 230; };
+
+    auto pixel = frames(35);  // every caster has stood still long enough to be kept
+    EXPECT_EQ(renderer->passCounts().shadow, 0) << "nothing moved: the kept map is used as it is";
+    EXPECT_TRUE(shaded(pixel({-3, 0, 0}))) << pixel({-3, 0, 0});
+    EXPECT_TRUE(shaded(pixel({3, 0, 0}))) << pixel({3, 0, 0});
+
+    Object& mover = *e.find("Mover");
+    for (int i = 1; i <= 6; ++i) {
+        mover.transform().localPosition = {3, 2, 0.5f * static_cast<float>(i)};
+        pixel = drawScene(e);
+    }
+    EXPECT_GT(renderer->passCounts().shadow, 0) << "a moving caster is drawn every frame";
+    EXPECT_TRUE(shaded(pixel({-3, 0, 0}))) << "the still caster's shadow stays: " << pixel({-3, 0, 0});
+    EXPECT_TRUE(shaded(pixel({3, 0, 3}))) << "the mover's shadow is where it is now: " << pixel({3, 0, 3});
+    EXPECT_TRUE(lit(pixel({3, 0, 0}))) << "and not where it stood when the map was kept: " << pixel({3, 0, 0});
+
+    pixel = frames(35);  // it stopped: kept again, where it is now
+    EXPECT_EQ(renderer->passCounts().shadow, 0);
+    EXPECT_TRUE(shaded(pixel({3, 0, 3}))) << pixel({3, 0, 3});
+    EXPECT_TRUE(lit(pixel({3, 0, 0}))) << pixel({3, 0, 0});
+
+    e.find("Still")->setActive(false);
+    pixel = drawScene(e);
+    EXPECT_TRUE(lit(pixel({-3, 0, 0}))) << "a caster that is gone leaves no shadow: " << pixel({-3, 0, 0});
+    EXPECT_TRUE(shaded(pixel({3, 0, 3}))) << pixel({3, 0, 3});
 }
 
 }  // namespace
