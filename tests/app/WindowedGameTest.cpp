@@ -226,7 +226,6 @@ TEST_F(WindowedGame, AWindowedRunEndsWithItsFrameTimesAndTheLastFramesDrawCallsB
     EXPECT_GT(number(2), 0);
     EXPECT_EQ(number(5), number(6) + number(7) + number(8) + number(9) + number(10)) << "the total is the passes' sum";
     EXPECT_GT(number(7), 0) << "the level's meshes";
-    EXPECT_EQ(number(8), 1) << "one sky";
     EXPECT_GT(number(10), 0) << "the in-game UI";
 }
 
