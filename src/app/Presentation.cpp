@@ -180,6 +180,7 @@ void Presentation::present(engine::Engine& engine, bool lastFrame) {
     if (!p.window) return;
     const int width = p.window->drawableWidth(), height = p.window->drawableHeight();
     p.builder.build(engine, width, height, p.list);
+    p.list.view.coveredBottomRows = p.canvas->opaqueBottomRows(width, height);
     p.renderer->drawScene(p.list, p.builder);
     p.canvas->draw(width, height);
     p.canvasDrawCalls = p.canvas->drawCalls();

@@ -50,6 +50,9 @@ struct DrawItem {
 struct DrawView {
     bool hasCamera = false;
     int width = 1, height = 1;
+    // Window rows at the bottom that the 2D layer covers with opaque fills this frame (a banner
+    // strip): the scene is not drawn there. Set by whoever draws both (GlCanvas::opaqueBottomRows).
+    int coveredBottomRows = 0;
     Mat4 view, projection;
     Vec3 eye;
     Mat4 inverseViewProjection;           // clip space back to the world (the sky's directions)

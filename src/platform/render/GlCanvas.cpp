@@ -106,6 +106,31 @@ void GlCanvas::quad(const Rect& rect, const GlTextures::Texture& texture, Color 
     ++drawCalls_;
 }
 
+int GlCanvas::opaqueBottomRows(int width, int height) const {
+    // Pixel rows from the top, [top, bottom), of each full-width opaque fill, as clearRect fills them.
+    const auto first = [](float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); };
+    std::vector<std::pair<int, int>> bands;
+    for (const Item& item : items_) {
+        if (item.kind != Item::Kind::Fill || item.color.a < 1 || item.cornerRadius > 0) continue;
+        const Rect& r = item.rect;
+        const std::optional<Rect>& c = item.clip;
+        if (c && (c->x > r.x || c->y > r.y || c->x + c->w < r.x + r.w || c->y + c->h < r.y + r.h)) continue;  // cut
+        if (first(r.x) > 0 || first(r.x + r.w) < width) continue;
+        bands.emplace_back(first(r.y), first(r.y + r.h));
+    }
+    // The covered run that reaches the bottom edge, growing upwards through overlapping bands.
+    int top = height;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [from, to] : bands)
+            if (from < top && to >= top) {
+                top = std::max(from, 0);
+                grew = true;
+            }
+    }
+    return height - top;
+}
+
 void GlCanvas::clearRect(const Rect& rect, const std::optional<Rect>& clip, Color color, int height) {
     // A quad covers the pixels whose centres lie inside it, from ceil(edge - 0.5) on each axis;
     // a clip is the scissor box that draw() sets for it.

@@ -52,6 +52,9 @@ public:
         std::optional<Rect> clip;
     };
     const std::vector<Item>& items() const { return items_; }
+    // How many rows at the bottom of a width x height window the items submitted so far cover with
+    // opaque square-cornered fills across the whole width: nothing drawn under them shows.
+    virtual int opaqueBottomRows(int width, int height) const;
     // The items in the order draw() draws them.
     std::vector<const Item*> drawOrder() const;
     FontLibrary& fonts() { return fonts_; }

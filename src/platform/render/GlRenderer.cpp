@@ -540,6 +540,26 @@ void GlRenderer::drawScene(const DrawList& list, const DrawListBuilder& builder)
     glDepthMask(GL_TRUE);
     glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The scene's rows under the 2D layer's opaque strip at the bottom are not shaded, and not
+    // stretched over the window: the strip's top, in scene rows, must be whole window rows too,
+    // so that the stretch maps every pixel as it would over the whole height.
+    int hiddenSceneRows = 0, hiddenWindowRows = 0;
+    if (v.coveredBottomRows > 0 && sceneTexture_) {
+        const long long rows = std::min(v.coveredBottomRows, v.height);
+        const long long sceneRows = rows * sceneHeight / v.height;
+        if (sceneRows * v.height % sceneHeight == 0) {
+            hiddenSceneRows = static_cast<int>(sceneRows);
+            hiddenWindowRows = static_cast<int>(sceneRows * v.height / sceneHeight);
+        }
+    }
+    // A few rows more than shown: the smoothing and the stretch read neighbours.
+    const auto shadeAbove = [&](int margin) {
+        if (hiddenSceneRows <= 0) return;
+        const int from = std::max(0, hiddenSceneRows - margin);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, from, sceneWidth, sceneHeight - from);
+    };
+    shadeAbove(4);
     if (v.hasCamera) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
@@ -607,10 +627,12 @@ void GlRenderer::drawScene(const DrawList& list, const DrawListBuilder& builder)
         glDisable(GL_DEPTH_TEST);
         glBindVertexArray(0);
     }
+    glDisable(GL_SCISSOR_TEST);
     if (sceneFbo_ && sceneTexture_ && settings_.antialiasing == RenderSettings::Antialiasing::None) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, v.width, v.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, hiddenSceneRows, sceneWidth, sceneHeight, 0, hiddenWindowRows, v.width, v.height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else if (sceneFbo_ && sceneTexture_) {
         // FXAA works on the scene's own pixels; a smaller scene is then stretched over the window.
@@ -619,6 +641,7 @@ void GlRenderer::drawScene(const DrawList& list, const DrawListBuilder& builder)
         else glViewport(0, 0, v.width, v.height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
+        if (smoothFbo_) shadeAbove(2);
         glUseProgram(fxaaProgram_);
         glUniform1i(fxaaScene_, 0);
         glUniform2f(fxaaTexel_, 1.0f / static_cast<float>(sceneWidth), 1.0f / static_cast<float>(sceneHeight));
@@ -628,10 +651,12 @@ void GlRenderer::drawScene(const DrawList& list, const DrawListBuilder& builder)
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
         ++counts_.post;
+        glDisable(GL_SCISSOR_TEST);
         if (smoothFbo_) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, smoothFbo_);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, v.width, v.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBlitFramebuffer(0, hiddenSceneRows, sceneWidth, sceneHeight, 0, hiddenWindowRows, v.width, v.height, GL_COLOR_BUFFER_BIT,
+                              GL_LINEAR);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
     } else if (sceneFbo_) {

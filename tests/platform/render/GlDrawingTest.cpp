@@ -435,4 +435,58 @@ TEST_F(GlDrawing, KeptShadowsOfStillCastersStayWhileAnotherMovesAndFollowACaster
     EXPECT_TRUE(shaded(pixel({3, 0, 3}))) << pixel({3, 0, 3});
 }
 
+TEST_F(GlDrawing, TheRowsThatOpaqueFullWidthFillsCoverAtTheBottomAreCounted) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Rect, Color>> fills;
+        std::optional<Rect> clip;
+        int rows;
+    };
+    const Color opaque{0.1f, 0.1f, 0.1f, 1}, translucent{0.1f, 0.1f, 0.1f, 0.9f};
+    const std::vector<Case> cases = {
+        {"a strip across the bottom", {{{0, 150, kW, 50}, opaque}}, std::nullopt, 50},
+        {"wider than the window", {{{-10, 150.3f, kW + 20, 60}, opaque}}, std::nullopt, 50},
+        {"two strips, one over the other", {{{0, 170, kW, 30}, opaque}, {{0, 120, kW, 55}, opaque}}, std::nullopt, 80},
+        {"a gap between them", {{{0, 170, kW, 30}, opaque}, {{0, 100, kW, 60}, opaque}}, std::nullopt, 30},
+        {"translucent", {{{0, 150, kW, 50}, translucent}}, std::nullopt, 0},
+        {"short of the right edge", {{{0, 150, kW - 2, 50}, opaque}}, std::nullopt, 0},
+        {"above the bottom edge", {{{0, 100, kW, 50}, opaque}}, std::nullopt, 0},
+        {"cut by its clip", {{{0, 150, kW, 50}, opaque}}, Rect{0, 0, kW, 180}, 0},
+        {"inside its clip", {{{0, 150, kW, 50}, opaque}}, Rect{0, 0, kW, kH}, 50},
+    };
+    for (const Case& c : cases) {
+        if (c.clip) canvas->pushClip(*c.clip);
+        for (const auto& [rect, colour] : c.fills) canvas->fillRect(rect, colour, 0);
+        if (c.clip) canvas->popClip();
+        EXPECT_EQ(canvas->opaqueBottomRows(kW, kH), c.rows) << c.what;
+        drawCanvas();
+    }
+    canvas->fillRect({0, 150, kW, 50}, opaque, 0, 4);
+    EXPECT_EQ(canvas->opaqueBottomRows(kW, kH), 0) << "rounded corners leave the scene showing";
+}
+
+TEST_F(GlDrawing, TheSceneUnderAnOpaqueBottomStripIsSkippedWithoutMovingWhatShowsAboveIt) {
+    Engine& e = load(R"(
+      {"name": "Cam", "position": [0, 3, -6], "rotation": [20, 0, 0], "components": [{"type": "Camera", "fields": {
+        "clearColor": [0.5, 0.6, 0.9], "skyColor": [0.1, 0.2, 0.8], "fogStart": 10, "fogEnd": 30}}]},
+      {"name": "Sun", "components": [{"type": "DirectionalLight", "fields": {"direction": [-0.4, -1, 0.3]}}]},
+      {"name": "Ground", "scale": [30, 1, 30], "components": [{"type": "MeshRenderer", "fields": {"shape": "plane", "color": [0.7, 0.6, 0.4]}}]},
+      {"name": "Box", "position": [0.3, 0.5, 0], "rotation": [0, 30, 0], "components": [{"type": "MeshRenderer", "fields": {"color": [0.9, 0.2, 0.1]}}]},
+      {"name": "Ball", "position": [-1.7, 0.6, 2], "components": [{"type": "MeshRenderer", "fields": {"shape": "sphere"}}]})");
+    const auto frame = [&](int coveredRows) {
+        builder.build(e, kW, kH, list);
+        list.view.coveredBottomRows = coveredRows;
+        renderer->drawScene(list, builder);
+        return renderer->readPixels(kW, kH);
+    };
+    const ImagePixels whole = frame(0);
+    for (int covered : {40, 41, kH}) {
+        const ImagePixels strip = frame(covered);
+        int moved = 0;
+        for (int y = 0; y < kH - covered; ++y)
+            for (int x = 0; x < kW; ++x) moved += !(at(strip, x, y) == at(whole, x, y));
+        EXPECT_EQ(moved, 0) << covered << " rows covered: the pixels above them are the same as with none";
+    }
+}
+
 }  // namespace
