@@ -7,7 +7,8 @@
 //   builder.build(engine, width, height, list);
 //   for (const engine::DrawItem& item : list.items) ...   // opaque in runs of one shape and
 //                                                          // material, the run nearest the eye first
-//                                                          // and near to far inside a run; then
+//                                                          // and near to far inside a run (what is
+//                                                          // out of view after the rest); then
 //                                                          // translucent, far to near
 //
 // The camera drawn is the first active main camera, else the first active camera; without one,
@@ -37,6 +38,9 @@ struct DrawItem {
     bool translucent = false;
     bool castsShadow = true;
     bool tileByMetre = false;
+    // Its world box reaches into the camera's view; the main pass skips the rest (which may still
+    // cast shadows into it). Inside a run the visible items come first.
+    bool visible = true;
     float depth = 0;     // distance along the camera's forward axis
     float nearest = 0;   // distance from the eye to the mesh's bounding box (0 inside it)
     // The mesh component drawn, the same from frame to frame while it lives (the renderer keeps

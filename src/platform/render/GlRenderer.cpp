@@ -497,7 +497,13 @@ void GlRenderer::drawRuns(const DrawList& list, const DrawListBuilder& builder, 
     for (std::size_t first = from; first < to;) {
         const DrawItem& head = list.items[first];
         std::size_t end = first + 1;
-        while (end < to && list.items[end].shape == head.shape && list.items[end].material == head.material) ++end;
+        while (end < to && list.items[end].shape == head.shape && list.items[end].material == head.material &&
+               list.items[end].visible == head.visible)
+            ++end;
+        if (!head.visible) {
+            first = end;
+            continue;
+        }
         const GlTextures::Texture& texture =
             head.material == 0 ? textures_.white() : textures_.surface(builder.texturePath(head.material));
         glBindTexture(GL_TEXTURE_2D, texture.id);

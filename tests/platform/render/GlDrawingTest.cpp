@@ -489,4 +489,21 @@ TEST_F(GlDrawing, TheSceneUnderAnOpaqueBottomStripIsSkippedWithoutMovingWhatShow
     }
 }
 
+TEST_F(GlDrawing, AMeshOutOfViewIsNotDrawnButStillCastsItsShadowIntoIt) {
+    // The sun shines straight down; the camera looks along +Z, down at the ground; a box ahead, a
+    // sphere behind the camera, and a box far above the view whose shadow falls ahead.
+    Engine& e = load(R"(
+      {"name": "Cam", "position": [0, 4, 0], "rotation": [40, 0, 0], "components": [{"type": "Camera", "fields": {
+        "clearColor": [0, 0, 0], "fogStart": 100, "fogEnd": 200}}]},
+      {"name": "Sun", "components": [{"type": "DirectionalLight", "fields": {"direction": [0, -1, 0], "ambient": [0.2, 0.2, 0.2]}}]},
+      {"name": "Ground", "position": [0, 0, 10], "scale": [30, 1, 30], "components": [{"type": "MeshRenderer", "fields": {"shape": "plane"}}]},
+      {"name": "Behind", "position": [0, 1, -6], "components": [{"type": "MeshRenderer", "fields": {"shape": "sphere"}}]},
+      {"name": "Above", "position": [2, 30, 6], "scale": [2, 0.5, 2], "components": [{"type": "MeshRenderer", "fields": {"shape": "capsule"}}]})");
+    const auto pixel = drawScene(e);
+    ASSERT_FALSE(std::find_if(list.items.begin(), list.items.end(), [](const DrawItem& i) { return i.shape == MeshShape::Capsule; })->visible);
+    EXPECT_EQ(renderer->drawCalls(), 1) << "only the ground: the sphere and the capsule are out of view";
+    EXPECT_LT(pixel({2, 0, 6}).r, 70) << "the capsule out of view still shades the ground: " << pixel({2, 0, 6});
+    EXPECT_GT(pixel({-2, 0, 6}).r, 230) << pixel({-2, 0, 6});
+}
+
 }  // namespace
