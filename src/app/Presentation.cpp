@@ -163,8 +163,9 @@ void Presentation::report() const {
     std::vector<float> ms(p.frameMs.begin() + kWarmUp, p.frameMs.end());
     std::sort(ms.begin(), ms.end());
     char times[160];
-    std::snprintf(times, sizeof times, "frame time median %.1f ms, worst %.1f ms", static_cast<double>(ms[ms.size() / 2]),
-                  static_cast<double>(ms.back()));
+    const std::size_t p95 = std::min(ms.size() - 1, (ms.size() * 95 + 99) / 100 - 1);  // nearest rank: 95% took no longer
+    std::snprintf(times, sizeof times, "frame time median %.1f ms, 95th percentile %.1f ms, worst %.1f ms",
+                  static_cast<double>(ms[ms.size() / 2]), static_cast<double>(ms[p95]), static_cast<double>(ms.back()));
     const engine::RenderPassCounts& c = p.renderer->passCounts();
     engine::log::info("window: " + std::to_string(ms.size()) + " frames after the first 60, " + times +
                       "; draw calls of the last frame " +
@@ -179,6 +180,7 @@ void Presentation::present(engine::Engine& engine, bool lastFrame) {
     if (!p.window) return;
     const int width = p.window->drawableWidth(), height = p.window->drawableHeight();
     p.builder.build(engine, width, height, p.list);
+    p.list.view.coveredBottomRows = p.canvas->opaqueBottomRows(width, height);
     p.renderer->drawScene(p.list, p.builder);
     p.canvas->draw(width, height);
     p.canvasDrawCalls = p.canvas->drawCalls();

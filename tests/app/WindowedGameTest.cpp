@@ -211,4 +211,22 @@ TEST_F(WindowedGame, AScreenshotThatCannotBeWrittenIsOneErrorAndTheRunGoesOn) {
 
 
 
+TEST_F(WindowedGame, AWindowedRunEndsWithItsFrameTimesAndTheLastFramesDrawCallsByPass) {
+    const GameRun run = runGame(common() + " --scene level1 --frames 90");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::regex line(R"(window: (\d+) frames after the first 60, frame time median ([0-9.]+) ms, 95th percentile ([0-9.]+) ms, )"
+                          R"(worst ([0-9.]+) ms; draw calls of the last frame (\d+) \(shadow map (\d+), scene (\d+), sky (\d+), )"
+                          R"(anti-aliasing (\d+), 2D (\d+)\))");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.output, m, line)) << run.output;
+    const auto number = [&m](int i) { return std::stod(m[i].str()); };
+    EXPECT_EQ(number(1), 30);
+    EXPECT_LE(number(2), number(3));
+    EXPECT_LE(number(3), number(4));
+    EXPECT_GT(number(2), 0);
+    EXPECT_EQ(number(5), number(6) + number(7) + number(8) + number(9) + number(10)) << "the total is the passes' sum";
+    EXPECT_GT(number(7), 0) << "the level's meshes";
+    EXPECT_GT(number(10), 0) << "the in-game UI";
+}
+
 }  // namespace

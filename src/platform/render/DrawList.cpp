@@ -91,6 +91,21 @@ void DrawListBuilder::build(const Engine& engine, int width, int height, DrawLis
         v.lightDirection = v.lightDirection.normalized();
     }
 
+    // The view's six planes (a, b, c, d: inside where a x + b y + c z + d >= 0), from the rows of
+    // projection times view.
+    const glm::mat4 viewProjection = glm::make_mat4(v.projection.m) * glm::make_mat4(v.view.m);
+    const glm::mat4 rows = glm::transpose(viewProjection);
+    const glm::vec4 planes[6] = {rows[3] + rows[0], rows[3] - rows[0], rows[3] + rows[1],
+                                 rows[3] - rows[1], rows[3] + rows[2], rows[3] - rows[2]};
+    const auto inView = [&planes](Vec3 lo, Vec3 hi) {
+        for (const glm::vec4& p : planes) {
+            // The box's corner furthest along the plane's normal.
+            const glm::vec3 far(p.x >= 0 ? hi.x : lo.x, p.y >= 0 ? hi.y : lo.y, p.z >= 0 ? hi.z : lo.z);
+            if (p.x * far.x + p.y * far.y + p.z * far.z + p.w < 0) return false;
+        }
+        return true;
+    };
+
     // Casters' bounds, for the shadow's reach along the light.
     Vec3 castLo{1e30f, 1e30f, 1e30f}, castHi{-1e30f, -1e30f, -1e30f};
     for (const MeshRenderer* mesh : engine.findComponents<MeshRenderer>()) {
@@ -106,6 +121,7 @@ void DrawListBuilder::build(const Engine& engine, int width, int height, DrawLis
         item.castsShadow = mesh->castShadows && !item.translucent;
         item.tileByMetre = mesh->tileByMetre;
         item.depth = dot(p - eye, forward);
+        item.source = mesh;
         item.model = toMat4(model);
         item.color = mesh->color;
         item.uvScale = mesh->textureScale;
@@ -119,6 +135,7 @@ void DrawListBuilder::build(const Engine& engine, int width, int height, DrawLis
         const Vec3 outside{std::max({lo.x - eye.x, 0.0f, eye.x - hi.x}), std::max({lo.y - eye.y, 0.0f, eye.y - hi.y}),
                            std::max({lo.z - eye.z, 0.0f, eye.z - hi.z})};
         item.nearest = outside.length();
+        item.visible = inView(lo, hi);
         if (item.castsShadow) {
             castLo = {std::min(castLo.x, lo.x), std::min(castLo.y, lo.y), std::min(castLo.z, lo.z)};
             castHi = {std::max(castHi.x, hi.x), std::max(castHi.y, hi.y), std::max(castHi.z, hi.z)};
@@ -130,6 +147,7 @@ void DrawListBuilder::build(const Engine& engine, int width, int height, DrawLis
         if (a.translucent) return a.depth > b.depth;  // blended: far to near
         if (a.material != b.material) return a.material < b.material;
         if (a.shape != b.shape) return a.shape < b.shape;
+        if (a.visible != b.visible) return a.visible;
         return a.nearest < b.nearest;  // opaque: near to far, so hidden pixels are not shaded
     });
     // Runs of one shape and material are drawn in one call each: the run that reaches nearest to

@@ -7,7 +7,8 @@
 //   builder.build(engine, width, height, list);
 //   for (const engine::DrawItem& item : list.items) ...   // opaque in runs of one shape and
 //                                                          // material, the run nearest the eye first
-//                                                          // and near to far inside a run; then
+//                                                          // and near to far inside a run (what is
+//                                                          // out of view after the rest); then
 //                                                          // translucent, far to near
 //
 // The camera drawn is the first active main camera, else the first active camera; without one,
@@ -37,8 +38,14 @@ struct DrawItem {
     bool translucent = false;
     bool castsShadow = true;
     bool tileByMetre = false;
+    // Its world box reaches into the camera's view; the main pass skips the rest (which may still
+    // cast shadows into it). Inside a run the visible items come first.
+    bool visible = true;
     float depth = 0;     // distance along the camera's forward axis
     float nearest = 0;   // distance from the eye to the mesh's bounding box (0 inside it)
+    // The mesh component drawn, the same from frame to frame while it lives (the renderer keeps
+    // what did not move between frames); null: not the same as any other frame's.
+    const void* source = nullptr;
     Mat4 model;
     Color color;
     Vec2 uvScale{1, 1}, uvOffset{0, 0};
@@ -47,6 +54,9 @@ struct DrawItem {
 struct DrawView {
     bool hasCamera = false;
     int width = 1, height = 1;
+    // Window rows at the bottom that the 2D layer covers with opaque fills this frame (a banner
+    // strip): the scene is not drawn there. Set by whoever draws both (GlCanvas::opaqueBottomRows).
+    int coveredBottomRows = 0;
     Mat4 view, projection;
     Vec3 eye;
     Mat4 inverseViewProjection;           // clip space back to the world (the sky's directions)

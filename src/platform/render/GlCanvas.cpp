@@ -106,6 +106,52 @@ void GlCanvas::quad(const Rect& rect, const GlTextures::Texture& texture, Color 
     ++drawCalls_;
 }
 
+int GlCanvas::opaqueBottomRows(int width, int height) const {
+    // Pixel rows from the top, [top, bottom), of each full-width opaque fill, as clearRect fills them.
+    const auto first = [](float edge) { return static_cast<int>(std::ceil(edge - 0.5f)); };
+    std::vector<std::pair<int, int>> bands;
+    for (const Item& item : items_) {
+        if (item.kind != Item::Kind::Fill || item.color.a < 1 || item.cornerRadius > 0) continue;
+        const Rect& r = item.rect;
+        const std::optional<Rect>& c = item.clip;
+        if (c && (c->x > r.x || c->y > r.y || c->x + c->w < r.x + r.w || c->y + c->h < r.y + r.h)) continue;  // cut
+        if (first(r.x) > 0 || first(r.x + r.w) < width) continue;
+        bands.emplace_back(first(r.y), first(r.y + r.h));
+    }
+    // The covered run that reaches the bottom edge, growing upwards through overlapping bands.
+    int top = height;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [from, to] : bands)
+            if (from < top && to >= top) {
+                top = std::max(from, 0);
+                grew = true;
+            }
+    }
+    return height - top;
+}
+
+void GlCanvas::clearRect(const Rect& rect, const std::optional<Rect>& clip, Color color, int height) {
+    // A quad covers the pixels whose centres lie inside it, from ceil(edge - 0.5) on each axis;
+    // a clip is the scissor box that draw() sets for it.
+    const auto first = [](float edge) { return static_cast<GLint>(std::ceil(edge - 0.5f)); };
+    const float h = static_cast<float>(height);
+    GLint x0 = first(rect.x), x1 = first(rect.x + rect.w), y0 = first(h - rect.y - rect.h), y1 = first(h - rect.y);
+    if (clip) {
+        const auto cx = static_cast<GLint>(std::floor(clip->x)), cy = static_cast<GLint>(std::floor(h - clip->y - clip->h));
+        x0 = std::max(x0, cx);
+        x1 = std::min(x1, cx + static_cast<GLint>(std::ceil(clip->w)));
+        y0 = std::max(y0, cy);
+        y1 = std::min(y1, cy + static_cast<GLint>(std::ceil(clip->h)));
+    }
+    if (x1 <= x0 || y1 <= y0) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glClearColor(color.r, color.g, color.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ++drawCalls_;
+}
+
 void GlCanvas::draw(int width, int height) {
     ++frame_;
     drawCalls_ = 0;
@@ -132,7 +178,8 @@ void GlCanvas::draw(int width, int height) {
         }
         switch (item->kind) {
             case Item::Kind::Fill:
-                quad(item->rect, textures_.white(), item->color, item->cornerRadius);
+                if (item->color.a >= 1 && item->cornerRadius <= 0) clearRect(item->rect, item->clip, item->color, height);
+                else quad(item->rect, textures_.white(), item->color, item->cornerRadius);
                 break;
             case Item::Kind::Image: {
                 const auto& t = textures_.image(item->content, static_cast<int>(std::lround(item->rect.w)),

@@ -37,6 +37,8 @@ public:
     void popClip() override;
 
     virtual void draw(int width, int height);
+    // GL calls of the last draw() that put an item on screen: a quad each, or a clear of its
+    // rectangle for an opaque fill with square corners (no blending, no shading: a background).
     int drawCalls() const { return drawCalls_; }
     // What this frame has submitted so far, in submission order.
     struct Item {
@@ -50,6 +52,9 @@ public:
         std::optional<Rect> clip;
     };
     const std::vector<Item>& items() const { return items_; }
+    // How many rows at the bottom of a width x height window the items submitted so far cover with
+    // opaque square-cornered fills across the whole width: nothing drawn under them shows.
+    virtual int opaqueBottomRows(int width, int height) const;
     // The items in the order draw() draws them.
     std::vector<const Item*> drawOrder() const;
     FontLibrary& fonts() { return fonts_; }
@@ -60,6 +65,8 @@ private:
         std::int64_t lastFrame = 0;
     };
     void quad(const Rect& rect, const GlTextures::Texture& texture, Color color, float radius);
+    // Fills the pixels that a quad over `rect` (within `clip`) would cover, by a scissored clear.
+    void clearRect(const Rect& rect, const std::optional<Rect>& clip, Color color, int height);
     const GlTextures::Texture& textTexture(const Item& item);
 
     GlTextures& textures_;

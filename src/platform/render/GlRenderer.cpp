@@ -256,27 +256,34 @@ GlRenderer::GlRenderer(const RenderSettings& settings) : settings_(settings), te
     glBindVertexArray(0);
 
     if (settings_.shadowMapSize > 0) {
-        glGenTextures(1, &shadowTexture_);
-        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, settings_.shadowMapSize, settings_.shadowMapSize, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glGenFramebuffers(1, &shadowFbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
-        const GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // Two maps of the same size and format: the still casters' (kept) and the frame's.
+        const auto makeShadowMap = [this](unsigned& texture, unsigned& fbo) {
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, settings_.shadowMapSize, settings_.shadowMapSize, 0, GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_INT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            glGenFramebuffers(1, &fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+            const GLenum none = GL_NONE;
+            glDrawBuffers(1, &none);
+            glReadBuffer(GL_NONE);
+            return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        };
+        const bool complete = makeShadowMap(shadowTexture_, shadowFbo_);
+        if (!complete || !makeShadowMap(stillShadowTexture_, stillShadowFbo_)) {
             log::warning("render: the shadow map's framebuffer is incomplete here: no shadows");
-            glDeleteFramebuffers(1, &shadowFbo_);
-            glDeleteTextures(1, &shadowTexture_);
-            shadowFbo_ = shadowTexture_ = 0;
+            for (unsigned* fbo : {&shadowFbo_, &stillShadowFbo_})
+                if (*fbo) glDeleteFramebuffers(1, fbo);
+            for (unsigned* texture : {&shadowTexture_, &stillShadowTexture_})
+                if (*texture) glDeleteTextures(1, texture);
+            shadowFbo_ = shadowTexture_ = stillShadowFbo_ = stillShadowTexture_ = 0;
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -286,6 +293,8 @@ GlRenderer::~GlRenderer() {
     releaseTarget();
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
+    if (stillShadowFbo_) glDeleteFramebuffers(1, &stillShadowFbo_);
+    if (stillShadowTexture_) glDeleteTextures(1, &stillShadowTexture_);
     for (ShapeBuffers& b : shapes_) {
         glDeleteBuffers(1, &b.vbo);
         glDeleteVertexArrays(1, &b.vao);
@@ -403,12 +412,74 @@ void GlRenderer::uploadInstances(const DrawList& list) {
                  GL_STREAM_DRAW);
 }
 
+template <class Wanted>
+void GlRenderer::drawCasters(const DrawList& list, Wanted wanted) {
+    for (std::size_t first = 0; first < list.items.size();) {
+        const DrawItem& head = list.items[first];
+        const bool drawn = head.castsShadow && wanted(first);
+        std::size_t end = first + 1;
+        while (end < list.items.size() && list.items[end].shape == head.shape &&
+               (list.items[end].castsShadow && wanted(end)) == drawn)
+            ++end;
+        if (drawn) {
+            const ShapeBuffers& shape = shapes_[static_cast<std::size_t>(head.shape)];
+            pointInstances(shape, first);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, shape.vertexCount, static_cast<GLsizei>(end - first));
+            ++counts_.shadow;
+        }
+        first = end;
+    }
+}
+
+bool GlRenderer::sortCasters(const DrawList& list) {
+    // A caster still for this many frames in a row joins the kept map: one that moves now and then
+    // (a door, a falling crate) is not drawn into it again at every stop.
+    constexpr int kStillFrames = 30;
+    ++frameNumber_;
+    bool redraw = !stillMapValid_ || std::memcmp(stillShadowMatrix_.m, list.view.shadowMatrix.m, sizeof stillShadowMatrix_.m) != 0;
+    moving_.assign(list.items.size(), 0);
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        const DrawItem& item = list.items[i];
+        if (!item.castsShadow) continue;
+        if (!item.source) {
+            moving_[i] = 1;
+            continue;
+        }
+        auto [it, added] = casters_.try_emplace(item.source);
+        Caster& c = it->second;
+        if (added || c.seen + 1 != frameNumber_ || c.shape != item.shape ||
+            std::memcmp(c.model.m, item.model.m, sizeof c.model.m) != 0) {
+            if (c.inStillMap) redraw = true;  // it moved away from where the kept map has it
+            c = Caster{item.model, item.shape, 0, false, frameNumber_};
+        } else {
+            c.seen = frameNumber_;
+            if (!c.inStillMap && ++c.stillFrames >= kStillFrames) redraw = true;  // it settled: the map takes it
+        }
+    }
+    for (auto it = casters_.begin(); it != casters_.end();) {
+        if (it->second.seen == frameNumber_) {
+            ++it;
+            continue;
+        }
+        if (it->second.inStillMap) redraw = true;  // gone (removed, inactive, no longer casting)
+        it = casters_.erase(it);
+    }
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        const DrawItem& item = list.items[i];
+        if (!item.castsShadow || !item.source) continue;
+        Caster& c = casters_[item.source];
+        if (redraw) c.inStillMap = c.stillFrames >= kStillFrames;
+        moving_[i] = c.inStillMap ? 0 : 1;
+    }
+    return redraw;
+}
+
 void GlRenderer::drawShadowMap(const DrawList& list) {
     const int size = settings_.shadowMapSize;
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    const bool redraw = sortCasters(list);
+    const bool anyMoving = std::find(moving_.begin(), moving_.end(), 1) != moving_.end();
     glViewport(0, 0, size, size);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     // Both sides: planes and quads have one face, and a slope-scaled offset keeps lit faces clear
@@ -418,18 +489,22 @@ void GlRenderer::drawShadowMap(const DrawList& list) {
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(shadowProgram_);
     glUniformMatrix4fv(shadowMatrixOfShadowPass_, 1, GL_FALSE, list.view.shadowMatrix.m);
-    for (std::size_t first = 0; first < list.items.size();) {
-        const DrawItem& head = list.items[first];
-        std::size_t end = first + 1;
-        while (end < list.items.size() && list.items[end].shape == head.shape && list.items[end].castsShadow == head.castsShadow)
-            ++end;
-        if (head.castsShadow) {
-            const ShapeBuffers& shape = shapes_[static_cast<std::size_t>(head.shape)];
-            pointInstances(shape, first);
-            glDrawArraysInstanced(GL_TRIANGLES, 0, shape.vertexCount, static_cast<GLsizei>(end - first));
-            ++counts_.shadow;
-        }
-        first = end;
+    if (redraw) {
+        glBindFramebuffer(GL_FRAMEBUFFER, stillShadowFbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawCasters(list, [this](std::size_t i) { return moving_[i] == 0; });
+        stillShadowMatrix_ = list.view.shadowMatrix;
+        stillMapValid_ = true;
+    }
+    sampledShadowMap_ = stillShadowTexture_;
+    if (anyMoving) {
+        // The moving casters over a copy of the still ones.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillShadowFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+        glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        drawCasters(list, [this](std::size_t i) { return moving_[i] != 0; });
+        sampledShadowMap_ = shadowTexture_;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -438,7 +513,13 @@ void GlRenderer::drawRuns(const DrawList& list, const DrawListBuilder& builder, 
     for (std::size_t first = from; first < to;) {
         const DrawItem& head = list.items[first];
         std::size_t end = first + 1;
-        while (end < to && list.items[end].shape == head.shape && list.items[end].material == head.material) ++end;
+        while (end < to && list.items[end].shape == head.shape && list.items[end].material == head.material &&
+               list.items[end].visible == head.visible)
+            ++end;
+        if (!head.visible) {
+            first = end;
+            continue;
+        }
         const GlTextures::Texture& texture =
             head.material == 0 ? textures_.white() : textures_.surface(builder.texturePath(head.material));
         glBindTexture(GL_TEXTURE_2D, texture.id);
@@ -453,6 +534,17 @@ void GlRenderer::drawRuns(const DrawList& list, const DrawListBuilder& builder, 
 void GlRenderer::drawScene(const DrawList& list, const DrawListBuilder& builder) {
     const DrawView& v = list.view;
     counts_ = {};
+    if (!v.hasCamera) {
+        // Nothing of the scene to draw (a menu): the window is cleared to the colour, with no pass
+        // through the scene's target.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, v.width, v.height);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
     // The scene may be drawn at fewer pixels than the window and stretched over it by the last pass.
     const float scale = std::clamp(settings_.renderScale, 0.25f, 1.0f);
     const int sceneWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(v.width) * scale)));
@@ -470,6 +562,26 @@ void GlRenderer::drawScene(const DrawList& list, const DrawListBuilder& builder)
     glDepthMask(GL_TRUE);
     glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The scene's rows under the 2D layer's opaque strip at the bottom are not shaded, and not
+    // stretched over the window: the strip's top, in scene rows, must be whole window rows too,
+    // so that the stretch maps every pixel as it would over the whole height.
+    int hiddenSceneRows = 0, hiddenWindowRows = 0;
+    if (v.coveredBottomRows > 0 && sceneTexture_) {
+        const long long rows = std::min(v.coveredBottomRows, v.height);
+        const long long sceneRows = rows * sceneHeight / v.height;
+        if (sceneRows * v.height % sceneHeight == 0) {
+            hiddenSceneRows = static_cast<int>(sceneRows);
+            hiddenWindowRows = static_cast<int>(sceneRows * v.height / sceneHeight);
+        }
+    }
+    // A few rows more than shown: the smoothing and the stretch read neighbours.
+    const auto shadeAbove = [&](int margin) {
+        if (hiddenSceneRows <= 0) return;
+        const int from = std::max(0, hiddenSceneRows - margin);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, from, sceneWidth, sceneHeight - from);
+    };
+    shadeAbove(4);
     if (v.hasCamera) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
@@ -502,7 +614,7 @@ void GlRenderer::drawScene(const DrawList& list, const DrawListBuilder& builder)
             // Lookups start one and a half texels off the surface, along its normal.
             glUniform1f(u_.shadowBias, v.shadowTexelWorld * 1024.0f / mapSize * 1.5f);
             glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture_ : 0);
+            glBindTexture(GL_TEXTURE_2D, shadows ? sampledShadowMap_ : 0);
             glActiveTexture(GL_TEXTURE0);
             drawRuns(list, builder, 0, opaqueEnd);
         }
@@ -537,10 +649,12 @@ void GlRenderer::drawScene(const DrawList& list, const DrawListBuilder& builder)
         glDisable(GL_DEPTH_TEST);
         glBindVertexArray(0);
     }
+    glDisable(GL_SCISSOR_TEST);
     if (sceneFbo_ && sceneTexture_ && settings_.antialiasing == RenderSettings::Antialiasing::None) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, v.width, v.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, hiddenSceneRows, sceneWidth, sceneHeight, 0, hiddenWindowRows, v.width, v.height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else if (sceneFbo_ && sceneTexture_) {
         // FXAA works on the scene's own pixels; a smaller scene is then stretched over the window.
@@ -549,6 +663,7 @@ void GlRenderer::drawScene(const DrawList& list, const DrawListBuilder& builder)
         else glViewport(0, 0, v.width, v.height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
+        if (smoothFbo_) shadeAbove(2);
         glUseProgram(fxaaProgram_);
         glUniform1i(fxaaScene_, 0);
         glUniform2f(fxaaTexel_, 1.0f / static_cast<float>(sceneWidth), 1.0f / static_cast<float>(sceneHeight));
@@ -558,10 +673,12 @@ void GlRenderer::drawScene(const DrawList& list, const DrawListBuilder& builder)
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);
         ++counts_.post;
+        glDisable(GL_SCISSOR_TEST);
         if (smoothFbo_) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, smoothFbo_);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, v.width, v.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBlitFramebuffer(0, hiddenSceneRows, sceneWidth, sceneHeight, 0, hiddenWindowRows, v.width, v.height, GL_COLOR_BUFFER_BIT,
+                              GL_LINEAR);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
     } else if (sceneFbo_) {

@@ -25,10 +25,12 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -97,6 +99,11 @@ private:
     void pointInstances(const ShapeBuffers& shape, std::size_t firstInstance);
     void uploadInstances(const DrawList& list);
     void drawShadowMap(const DrawList& list);
+    // Draws the casters for which `wanted(index)` holds into the bound shadow framebuffer.
+    template <class Wanted> void drawCasters(const DrawList& list, Wanted wanted);
+    // Sorts this frame's casters into those that have stood still (kept in the cached map) and
+    // the rest; says whether the cached map must be drawn again.
+    bool sortCasters(const DrawList& list);
     void drawRuns(const DrawList& list, const DrawListBuilder& builder, std::size_t from, std::size_t to);
     void prepareTarget(int width, int height);
     void releaseTarget();
@@ -106,6 +113,24 @@ private:
     unsigned program_ = 0, skyProgram_ = 0, shadowProgram_ = 0, fxaaProgram_ = 0;
     unsigned instanceBuffer_ = 0, emptyVao_ = 0;
     unsigned shadowFbo_ = 0, shadowTexture_ = 0;
+    // The shadow map of the casters that have not moved for a while, drawn again only when one of
+    // them moves, goes, or a caster joins them, or when the light's view changes; each frame the
+    // moving casters are drawn over a copy of it (into shadowFbo_). The map sampled is
+    // shadowTexture_ when something moved, else this one.
+    unsigned stillShadowFbo_ = 0, stillShadowTexture_ = 0;
+    struct Caster {
+        Mat4 model;
+        MeshShape shape = MeshShape::Box;
+        int stillFrames = 0;
+        bool inStillMap = false;
+        std::uint64_t seen = 0;
+    };
+    std::unordered_map<const void*, Caster> casters_;
+    std::vector<char> moving_;  // per item of the frame's list: a caster drawn every frame
+    std::uint64_t frameNumber_ = 0;
+    bool stillMapValid_ = false;
+    Mat4 stillShadowMatrix_;
+    unsigned sampledShadowMap_ = 0;
     // The scene's own target: multisampled renderbuffers, or a colour texture for the FXAA pass
     // (none without anti-aliasing, or when the driver cannot make it).
     unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0, sceneTexture_ = 0;

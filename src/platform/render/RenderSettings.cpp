@@ -34,6 +34,9 @@ RenderSettings RenderSettings::forRenderer(const std::string& rendererName) {
         s.antialiasing = Antialiasing::Fxaa;
         s.renderScale = 0.5f;
         s.anisotropy = 1;
+        // One hardware-filtered lookup (a 2x2 comparison) rather than four: the four cost about a
+        // tenth of the frame there.
+        s.shadowTaps = 1;
     } else {
         s.antialiasing = Antialiasing::Multisample;
     }
@@ -44,7 +47,7 @@ std::string RenderSettings::describe() const {
     const char* aa = antialiasing == Antialiasing::Multisample ? "multisampling" : antialiasing == Antialiasing::Fxaa ? "FXAA" : "no anti-aliasing";
     std::string out = "scene at " + std::to_string(static_cast<int>(std::lround(renderScale * 100))) + "% of the window, " + aa;
     if (antialiasing == Antialiasing::Multisample) out += " x" + std::to_string(samples);
-    out += shadowMapSize > 0 ? ", shadow map " + std::to_string(shadowMapSize) + " with " + std::to_string(shadowTaps) + " taps"
+    out += shadowMapSize > 0 ? ", shadow map " + std::to_string(shadowMapSize) + " with " + std::to_string(shadowTaps) + (shadowTaps == 1 ? " tap" : " taps")
                              : ", no shadows";
     out += anisotropy > 1 ? ", anisotropy " + std::to_string(anisotropy) : ", no anisotropic filtering";
     return out;

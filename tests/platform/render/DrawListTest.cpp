@@ -6,7 +6,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 using namespace engine;
@@ -59,6 +62,48 @@ TEST_F(RenderScene, WhatLiesAheadOfTheCameraProjectsIntoTheViewAndWhatLiesBehind
     EXPECT_GT(clip({10, 1, -2}).x, 0.05f) << "-Z is to the right of a camera looking along +X (left-handed, Y up)";
     EXPECT_GT(clip({10, 3, 0}).y, 0.05f) << "up is up";
     EXPECT_GT(list.view.view.transformPoint({-10, 1, 0}).z, 0) << "behind the camera is behind eye space's -Z";
+}
+
+TEST_F(RenderScene, MeshesOutsideTheViewAreMarkedAndComeAfterTheVisibleOnesOfTheirRun) {
+    // The camera at (0, 1, 0) looks along +Z; unit boxes unless scaled.
+    struct Case {
+        const char* name;
+        Vec3 position;
+        float scale;
+        bool visible;
+    };
+    const std::vector<Case> cases = {
+        {"Ahead", {0, 1, 10}, 1, true},
+        {"Behind", {0, 1, -10}, 1, false},
+        {"FarToTheRight", {100, 1, 10}, 1, false},
+        {"Overhead", {0, 60, 10}, 1, false},
+        {"CentreOutsideButReachingIn", {16, 1, 10}, 20, true},
+        {"JustOutsideTheLeftEdge", {-12, 1, 10}, 1, false},
+        {"BeyondTheFarPlane", {0, 1, 5000}, 1, false},
+    };
+    std::string objects = kCamera;
+    for (const Case& c : cases)
+        objects += ",{\"name\": \"" + std::string(c.name) + "\", \"position\": [" + std::to_string(c.position.x) + ", " +
+                   std::to_string(c.position.y) + ", " + std::to_string(c.position.z) + "], \"scale\": [" + std::to_string(c.scale) +
+                   ", " + std::to_string(c.scale) + ", " + std::to_string(c.scale) + "], \"components\": [{\"type\": \"MeshRenderer\"}]}";
+    Engine& e = load(objects);
+    DrawListBuilder builder;
+    DrawList list;
+    builder.build(e, 640, 480, list);
+    ASSERT_EQ(list.items.size(), cases.size());
+    for (const Case& c : cases) {
+        const auto& t = e.find(c.name)->transform();
+        const auto it = std::find_if(list.items.begin(), list.items.end(), [&](const DrawItem& i) {
+            return std::abs(i.model.m[12] - t.position().x) < 1e-3f && std::abs(i.model.m[14] - t.position().z) < 1e-3f &&
+                   std::abs(i.model.m[13] - t.position().y) < 1e-3f;
+        });
+        ASSERT_NE(it, list.items.end()) << c.name;
+        EXPECT_EQ(it->visible, c.visible) << c.name;
+    }
+    // One run of plain boxes: the two visible first, whatever their distance.
+    EXPECT_TRUE(list.items[0].visible);
+    EXPECT_TRUE(list.items[1].visible);
+    for (std::size_t i = 2; i < list.items.size(); ++i) EXPECT_FALSE(list.items[i].visible) << i;
 }
 
 // Turned upright, a phone sees as far to the sides as held sideways when the camera keeps its

@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <functional>
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 using namespace engine;
@@ -339,6 +342,168 @@ TEST_F(GlDrawing, TheSkyTurnsFromTheClearColourAtTheHorizonToTheSkyColourOverhea
     EXPECT_GT(bottom.r, 90) << "low: part way to the clear colour " << bottom;
     EXPECT_GT(bottom.r, top.r + 60);
     EXPECT_EQ(renderer->passCounts().sky, 1);
+}
+
+TEST_F(GlDrawing, AnOpaqueFillCoversTheSamePixelsAsABlendedOneAndWhatIsDrawnLaterStillBlendsOverIt) {
+    // An opaque fill with square corners is a scissored clear: the same pixels as a quad, even at
+    // fractional edges and inside a fractional clip.
+    const auto covered = [&](Color color, std::optional<Rect> clip) {
+        if (clip) canvas->pushClip(*clip);
+        canvas->fillRect({10.4f, 20.6f, 30.2f, 10.5f}, color, 0);
+        if (clip) canvas->popClip();
+        const ImagePixels img = drawCanvas();
+        EXPECT_EQ(canvas->drawCalls(), 1);
+        std::vector<std::pair<int, int>> pixels;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (at(img, x, y).g > 0) pixels.emplace_back(x, y);
+        return pixels;
+    };
+    for (const std::optional<Rect>& clip : {std::optional<Rect>(), std::optional<Rect>(Rect{12.7f, 18.2f, 20.6f, 9.3f})}) {
+        const auto opaque = covered({1, 1, 1, 1}, clip);
+        EXPECT_EQ(opaque, covered({1, 1, 1, 0.99f}, clip)) << (clip ? "clipped" : "unclipped");
+        if (!clip) EXPECT_EQ(opaque.size(), 31u * 10u) << "the pixels whose centres lie inside the rectangle";
+    }
+
+    canvas->fillRect({0, 0, 100, 100}, {1, 1, 1, 1}, 0);
+    canvas->fillRect({50, 0, 100, 100}, {1, 0, 0, 0.5f}, 1);
+    canvas->fillRect({0, 50, 40, 40}, {0, 0, 1, 1}, 2);
+    const ImagePixels img = drawCanvas();
+    EXPECT_EQ(at(img, 20, 20), (Px{255, 255, 255}));
+    const Px blended = at(img, 70, 20);
+    EXPECT_EQ(blended.r, 255);
+    EXPECT_NEAR(blended.g, 128, 2) << "half red over the white fill";
+    EXPECT_EQ(at(img, 20, 70), (Px{0, 0, 255})) << "a later opaque fill covers the earlier ones";
+    EXPECT_EQ(at(img, 120, 20), (Px{128, 0, 0}));
+}
+
+TEST_F(GlDrawing, WithoutACameraTheWindowIsClearedToTheClearColourWithoutAnyPass) {
+    DrawList list;
+    list.view.width = kW;
+    list.view.height = kH;
+    list.view.clearColor = {0.2f, 0.4f, 0.6f, 1};
+    renderer->drawScene(list, builder);
+    const ImagePixels img = renderer->readPixels(kW, kH);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{kW / 2, kH / 2}, std::pair{kW - 1, kH - 1}}) {
+        const Px p = at(img, x, y);
+        EXPECT_NEAR(p.r, 51, 1);
+        EXPECT_NEAR(p.g, 102, 1);
+        EXPECT_NEAR(p.b, 153, 1);
+    }
+    EXPECT_EQ(renderer->passCounts().total(), 0) << "nothing of a scene: no shadow map, no sky, no anti-aliasing pass";
+}
+
+TEST_F(GlDrawing, KeptShadowsOfStillCastersStayWhileAnotherMovesAndFollowACasterThatMoved) {
+    Engine& e = load(R"(
+      {"name": "Cam", "position": [0, 7, -7], "rotation": [45, 0, 0], "components": [{"type": "Camera", "fields": {
+        "clearColor": [0, 0, 0], "fogStart": 100, "fogEnd": 200}}]},
+      {"name": "Sun", "components": [{"type": "DirectionalLight", "fields": {"direction": [0, -1, 0], "ambient": [0.2, 0.2, 0.2]}}]},
+      {"name": "Ground", "scale": [20, 1, 20], "components": [{"type": "MeshRenderer", "fields": {"shape": "plane"}}]},
+      {"name": "Still", "position": [-3, 2, 0], "scale": [1.5, 0.5, 1.5], "components": [{"type": "MeshRenderer"}]},
+      {"name": "Mover", "position": [3, 2, 0], "scale": [1.5, 0.5, 1.5], "components": [{"type": "MeshRenderer"}]})");
+    const auto frames = [&](int n) {
+        std::function<Px(Vec3)> pixel;
+        for (int i = 0; i < n; ++i) pixel = drawScene(e);
+        return pixel;
+    };
+    const auto shaded = [](Px p) { return p.r < 70; };
+    const auto lit = [](Px p) { return p.r > 230; };
+
+    auto pixel = frames(35);  // every caster has stood still long enough to be kept
+    EXPECT_EQ(renderer->passCounts().shadow, 0) << "nothing moved: the kept map is used as it is";
+    EXPECT_TRUE(shaded(pixel({-3, 0, 0}))) << pixel({-3, 0, 0});
+    EXPECT_TRUE(shaded(pixel({3, 0, 0}))) << pixel({3, 0, 0});
+
+    Object& mover = *e.find("Mover");
+    for (int i = 1; i <= 6; ++i) {
+        mover.transform().localPosition = {3, 2, 0.5f * static_cast<float>(i)};
+        pixel = drawScene(e);
+    }
+    EXPECT_GT(renderer->passCounts().shadow, 0) << "a moving caster is drawn every frame";
+    EXPECT_TRUE(shaded(pixel({-3, 0, 0}))) << "the still caster's shadow stays: " << pixel({-3, 0, 0});
+    EXPECT_TRUE(shaded(pixel({3, 0, 3}))) << "the mover's shadow is where it is now: " << pixel({3, 0, 3});
+    EXPECT_TRUE(lit(pixel({3, 0, 0}))) << "and not where it stood when the map was kept: " << pixel({3, 0, 0});
+
+    pixel = frames(35);  // it stopped: kept again, where it is now
+    EXPECT_EQ(renderer->passCounts().shadow, 0);
+    EXPECT_TRUE(shaded(pixel({3, 0, 3}))) << pixel({3, 0, 3});
+    EXPECT_TRUE(lit(pixel({3, 0, 0}))) << pixel({3, 0, 0});
+
+    e.find("Still")->setActive(false);
+    pixel = drawScene(e);
+    EXPECT_TRUE(lit(pixel({-3, 0, 0}))) << "a caster that is gone leaves no shadow: " << pixel({-3, 0, 0});
+    EXPECT_TRUE(shaded(pixel({3, 0, 3}))) << pixel({3, 0, 3});
+}
+
+TEST_F(GlDrawing, TheRowsThatOpaqueFullWidthFillsCoverAtTheBottomAreCounted) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Rect, Color>> fills;
+        std::optional<Rect> clip;
+        int rows;
+    };
+    const Color opaque{0.1f, 0.1f, 0.1f, 1}, translucent{0.1f, 0.1f, 0.1f, 0.9f};
+    const std::vector<Case> cases = {
+        {"a strip across the bottom", {{{0, 150, kW, 50}, opaque}}, std::nullopt, 50},
+        {"wider than the window", {{{-10, 150.3f, kW + 20, 60}, opaque}}, std::nullopt, 50},
+        {"two strips, one over the other", {{{0, 170, kW, 30}, opaque}, {{0, 120, kW, 55}, opaque}}, std::nullopt, 80},
+        {"a gap between them", {{{0, 170, kW, 30}, opaque}, {{0, 100, kW, 60}, opaque}}, std::nullopt, 30},
+        {"translucent", {{{0, 150, kW, 50}, translucent}}, std::nullopt, 0},
+        {"short of the right edge", {{{0, 150, kW - 2, 50}, opaque}}, std::nullopt, 0},
+        {"above the bottom edge", {{{0, 100, kW, 50}, opaque}}, std::nullopt, 0},
+        {"cut by its clip", {{{0, 150, kW, 50}, opaque}}, Rect{0, 0, kW, 180}, 0},
+        {"inside its clip", {{{0, 150, kW, 50}, opaque}}, Rect{0, 0, kW, kH}, 50},
+    };
+    for (const Case& c : cases) {
+        if (c.clip) canvas->pushClip(*c.clip);
+        for (const auto& [rect, colour] : c.fills) canvas->fillRect(rect, colour, 0);
+        if (c.clip) canvas->popClip();
+        EXPECT_EQ(canvas->opaqueBottomRows(kW, kH), c.rows) << c.what;
+        drawCanvas();
+    }
+    canvas->fillRect({0, 150, kW, 50}, opaque, 0, 4);
+    EXPECT_EQ(canvas->opaqueBottomRows(kW, kH), 0) << "rounded corners leave the scene showing";
+}
+
+TEST_F(GlDrawing, TheSceneUnderAnOpaqueBottomStripIsSkippedWithoutMovingWhatShowsAboveIt) {
+    Engine& e = load(R"(
+      {"name": "Cam", "position": [0, 3, -6], "rotation": [20, 0, 0], "components": [{"type": "Camera", "fields": {
+        "clearColor": [0.5, 0.6, 0.9], "skyColor": [0.1, 0.2, 0.8], "fogStart": 10, "fogEnd": 30}}]},
+      {"name": "Sun", "components": [{"type": "DirectionalLight", "fields": {"direction": [-0.4, -1, 0.3]}}]},
+      {"name": "Ground", "scale": [30, 1, 30], "components": [{"type": "MeshRenderer", "fields": {"shape": "plane", "color": [0.7, 0.6, 0.4]}}]},
+      {"name": "Box", "position": [0.3, 0.5, 0], "rotation": [0, 30, 0], "components": [{"type": "MeshRenderer", "fields": {"color": [0.9, 0.2, 0.1]}}]},
+      {"name": "Ball", "position": [-1.7, 0.6, 2], "components": [{"type": "MeshRenderer", "fields": {"shape": "sphere"}}]})");
+    const auto frame = [&](int coveredRows) {
+        builder.build(e, kW, kH, list);
+        list.view.coveredBottomRows = coveredRows;
+        renderer->drawScene(list, builder);
+        return renderer->readPixels(kW, kH);
+    };
+    const ImagePixels whole = frame(0);
+    for (int covered : {40, 41, kH}) {
+        const ImagePixels strip = frame(covered);
+        int moved = 0;
+        for (int y = 0; y < kH - covered; ++y)
+            for (int x = 0; x < kW; ++x) moved += !(at(strip, x, y) == at(whole, x, y));
+        EXPECT_EQ(moved, 0) << covered << " rows covered: the pixels above them are the same as with none";
+    }
+}
+
+TEST_F(GlDrawing, AMeshOutOfViewIsNotDrawnButStillCastsItsShadowIntoIt) {
+    // The sun shines straight down; the camera looks along +Z, down at the ground; a box ahead, a
+    // sphere behind the camera, and a box far above the view whose shadow falls ahead.
+    Engine& e = load(R"(
+      {"name": "Cam", "position": [0, 4, 0], "rotation": [40, 0, 0], "components": [{"type": "Camera", "fields": {
+        "clearColor": [0, 0, 0], "fogStart": 100, "fogEnd": 200}}]},
+      {"name": "Sun", "components": [{"type": "DirectionalLight", "fields": {"direction": [0, -1, 0], "ambient": [0.2, 0.2, 0.2]}}]},
+      {"name": "Ground", "position": [0, 0, 10], "scale": [30, 1, 30], "components": [{"type": "MeshRenderer", "fields": {"shape": "plane"}}]},
+      {"name": "Behind", "position": [0, 1, -6], "components": [{"type": "MeshRenderer", "fields": {"shape": "sphere"}}]},
+      {"name": "Above", "position": [2, 30, 6], "scale": [2, 0.5, 2], "components": [{"type": "MeshRenderer", "fields": {"shape": "capsule"}}]})");
+    const auto pixel = drawScene(e);
+    ASSERT_FALSE(std::find_if(list.items.begin(), list.items.end(), [](const DrawItem& i) { return i.shape == MeshShape::Capsule; })->visible);
+    EXPECT_EQ(renderer->drawCalls(), 1) << "only the ground: the sphere and the capsule are out of view";
+    EXPECT_LT(pixel({2, 0, 6}).r, 70) << "the capsule out of view still shades the ground: " << pixel({2, 0, 6});
+    EXPECT_GT(pixel({-2, 0, 6}).r, 230) << pixel({-2, 0, 6});
 }
 
 }  // namespace
