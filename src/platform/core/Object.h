@@ -68,6 +68,7 @@ public:
 
 private:
     Quat rotationUnder(const Object& parent) const;
+    void translateUnderParent(Vec3 delta, bool local);
 
     Object* owner_;
 };
@@ -185,8 +186,14 @@ inline Quat Transform::rotation() const {
     return p ? rotationUnder(*p) : localRotation;
 }
 
+// An object at the root (most that move) is moved in place; under a parent the world position
+// is converted through the parent's transform, out of line.
 inline void Transform::translate(Vec3 delta, bool local) {
-    setPosition(position() + (local ? rotation() * delta : delta));
+    if (!owner_->parent()) [[likely]] {
+        localPosition = localPosition + (local ? localRotation * delta : delta);
+        return;
+    }
+    translateUnderParent(delta, local);
 }
 
 inline Transform& Component::transform() const { return object_->transform(); }

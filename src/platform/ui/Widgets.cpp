@@ -108,10 +108,46 @@ float UIRoot::unitToPixels() const {
 Vec2 UIRoot::toUnits(Vec2 pixels) const { return pixels * (1.0f / unitToPixels()); }
 Vec2 UIRoot::toPixels(Vec2 units) const { return units * unitToPixels(); }
 
+UIRoot::LayoutInputs UIRoot::inputsOf(const Placed& p) {
+    const UIWidget& w = *p.widget;
+    const Vec3& scale = w.object().transform().localScale;
+    LayoutInputs in{w.left, w.right, w.bottom, w.top, scale.x, scale.y, 0, 0, w.enabled()};
+    if (p.sprite) {
+        in.aspectRatio = p.sprite->aspectRatio;
+        in.aspectSource = static_cast<int>(p.sprite->aspectRatioSource);
+    }
+    return in;
+}
+
+bool UIRoot::layoutChanged() const {
+    const Device& d = device();
+    if (!laid_ || laidScreenWidth_ != d.screenWidth() || laidScreenHeight_ != d.screenHeight() ||
+        laidManualHeight_ != manualHeight || laidShorterSide_ != shorterSide)
+        return true;
+    const bool active = object().activeInHierarchy();
+    if (active != laidActive_) return true;
+    if (!active) return false;
+    if (!walked_ || walkedVersion_ != engine().hierarchyVersion()) return true;
+    for (const Placed& p : placed_)
+        if (!(inputsOf(p) == p.used)) return true;
+    return false;
+}
+
+void UIRoot::refreshLayout() {
+    if (layoutChanged()) layout();
+}
+
 void UIRoot::layout() {
     laidOut_.clear();
+    const Device& d = device();
+    laid_ = true;
+    laidScreenWidth_ = d.screenWidth();
+    laidScreenHeight_ = d.screenHeight();
+    laidManualHeight_ = manualHeight;
+    laidShorterSide_ = shorterSide;
+    laidActive_ = object().activeInHierarchy();
     const Vec2 size = virtualSize();
-    if (!object().activeInHierarchy()) return;
+    if (!laidActive_) return;
     const std::uint64_t version = engine().hierarchyVersion();
     if (!walked_ || walkedVersion_ != version) {
         placed_.clear();
@@ -120,23 +156,24 @@ void UIRoot::layout() {
         walkedVersion_ = version;
     }
     const Rect screen{0, 0, size.x, size.y};
-    for (const Placed& p : placed_) {
+    for (Placed& p : placed_) {
         const Rect& parentRect = p.parent < 0 ? screen : placed_[static_cast<std::size_t>(p.parent)].widget->rect_;
         UIWidget* w = p.widget;
-        const float x0 = parentRect.x + parentRect.w * w->left.relative + static_cast<float>(w->left.absolute);
-        const float x1 = parentRect.x + parentRect.w * w->right.relative + static_cast<float>(w->right.absolute);
-        const float y0 = parentRect.y + parentRect.h * w->bottom.relative + static_cast<float>(w->bottom.absolute);
-        const float y1 = parentRect.y + parentRect.h * w->top.relative + static_cast<float>(w->top.absolute);
+        p.used = inputsOf(p);
+        const LayoutInputs& in = p.used;
+        const float x0 = parentRect.x + parentRect.w * in.left.relative + static_cast<float>(in.left.absolute);
+        const float x1 = parentRect.x + parentRect.w * in.right.relative + static_cast<float>(in.right.absolute);
+        const float y0 = parentRect.y + parentRect.h * in.bottom.relative + static_cast<float>(in.bottom.absolute);
+        const float y1 = parentRect.y + parentRect.h * in.top.relative + static_cast<float>(in.top.absolute);
         Rect r = w->adjust(Rect{x0, y0, x1 - x0, y1 - y0});
         // The object's scale shrinks or grows the widget about its centre (a pressed look).
-        const Vec3 scale = w->object().transform().localScale;
-        if (scale.x != 1 || scale.y != 1) {
+        if (in.scaleX != 1 || in.scaleY != 1) {
             const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-            r = {cx - r.w * scale.x / 2, cy - r.h * scale.y / 2, r.w * scale.x, r.h * scale.y};
+            r = {cx - r.w * in.scaleX / 2, cy - r.h * in.scaleY / 2, r.w * in.scaleX, r.h * in.scaleY};
         }
         w->rect_ = r;
         // The walk went only through active objects, so the widget's own flag decides.
-        if (w->enabled()) laidOut_.push_back(w);
+        if (in.enabled) laidOut_.push_back(w);
     }
 }
 
@@ -145,7 +182,7 @@ void UIRoot::layout() {
 // everything under them, and so is a nested root (it lays itself out).
 void UIRoot::walk(Object& o, int parent) {
     if (UIWidget* w = o.getComponent<UIWidget>()) {
-        placed_.push_back({w, parent});
+        placed_.push_back({w, parent, dynamic_cast<const UISprite*>(w), {}});
         parent = static_cast<int>(placed_.size()) - 1;
     }
     for (Object* child : o.children()) {
@@ -219,12 +256,13 @@ bool UIRoot::holds(const Object& o, const UIInteractive* target) {
 }
 
 void UIRoot::onFrame() {
-    layout();
+    if (input().touches().empty()) return;  // nothing to hit-test
+    refreshLayout();
     handleTouches();
 }
 
 void UIRoot::onOverlay() {
-    layout();
+    refreshLayout();
     draw(canvas());
 }
 
@@ -272,22 +310,32 @@ std::string UILabel::visibleText(std::string_view text, std::optional<Color>* fi
 }
 
 void UILabel::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels, float s) {
-    std::optional<Color> code;
-    // Most labels hold no colour code: draw their text as it is, without a copy each frame.
-    std::string stripped;
-    if (text.find('[') != std::string::npos) stripped = visibleText(text, &code);
-    const std::string& shown = text.find('[') != std::string::npos ? stripped : text;
+    // The text as shown, and the fitting, are kept while the text stays the same: a frame that
+    // changes nothing compares the text once and copies nothing.
+    if (!shown_ || shown_->source != text) {
+        std::optional<Color> code;
+        std::string visible = text.find('[') != std::string::npos ? visibleText(text, &code) : text;
+        shown_ = Shown{text, std::move(visible), code};
+        fit_.reset();
+    }
+    const std::string& shown = shown_->visible;
     if (shown.empty()) return;
     Color tint = color;
-    if (code) tint = {code->r * color.r, code->g * color.g, code->b * color.b, code->a * color.a};
+    if (const std::optional<Color>& code = shown_->code)
+        tint = {code->r * color.r, code->g * color.g, code->b * color.b, code->a * color.a};
     const Rect px = toPixels(rect());
-    TextStyle style{.font = font, .size = static_cast<float>(fontSize) * s, .color = tint, .align = alignment, .wrap = wrap,
-                    .outline = outline * s};
+    TextStyle& style = style_;
+    if (style.font != font) style.font = font;
+    style.size = static_cast<float>(fontSize) * s;
+    style.color = tint;
+    style.align = alignment;
+    style.wrap = wrap;
+    style.outline = outline * s;
     if (shrinkToFit) {
         const Vec2 box{px.w, px.h};
-        const bool same = fit_ && fit_->text == shown && fit_->style.size == style.size && fit_->style.font == style.font &&
-                          fit_->style.wrap == style.wrap && fit_->box.x == box.x && fit_->box.y == box.y;
-        if (!same) fit_ = Fit{shown, style, box, fittedTextSize(c, shown, style, box)};
+        const bool same = fit_ && fit_->asked == style.size && fit_->font == style.font && fit_->wrap == style.wrap &&
+                          fit_->box.x == box.x && fit_->box.y == box.y;
+        if (!same) fit_ = Fit{style.font, style.size, style.wrap, box, fittedTextSize(c, shown, style, box)};
         style.size = fit_->size;
     }
     c.text(px, shown, style, depth);

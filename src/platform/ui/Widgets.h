@@ -38,10 +38,14 @@
 // reflection registry (OperationBinding, Reflection.h); `*Messages` name their target object and
 // find it when they fire, for objects of another file.
 //
-// Each root lays itself out and handles touches in its frame step, and lays out and draws again
-// in the overlay phase, so what is drawn matches the state at the end of the frame. A layout
-// reads every anchor, scale and size afresh; which widgets sit where in the hierarchy is walked
-// again only when the engine's hierarchy has changed since the last walk.
+// Each root lays itself out before it handles the frame's touches in its frame step, and before
+// it draws in the overlay phase, so what is drawn matches the state at the end of the frame. The
+// layout is retained: it is computed again only when something it depends on changed since the
+// last one (the screen, the root's size fields, the hierarchy, or a widget's anchors, scale,
+// enabled flag or aspect rule); widgets' fields are plain members that code sets directly, so the
+// root notices a change by comparing what each widget had at the last layout. Which widgets sit
+// where in the hierarchy is walked again only when the engine's hierarchy has changed. layout()
+// lays everything out at once, whatever changed.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -59,6 +63,7 @@
 namespace engine {
 
 class UIRoot;
+class UISprite;
 
 // Where one edge of a widget sits: `relative` across the parent, plus `absolute` units.
 struct Anchor {
@@ -169,8 +174,10 @@ public:
     // Virtual screen size in units for the current screen.
     Vec2 virtualSize() const;
     float unitToPixels() const;
-    // Lays out every widget below this root (depth first, parents before children).
+    // Lays out every widget below this root (depth first, parents before children), now.
     void layout();
+    // Lays out again only when something the last layout depended on has changed since.
+    void refreshLayout();
     // The topmost widget that takes touches at a point in units, or none.
     UIWidget* hitTest(Vec2 units) const;
     // Widgets of the last layout, in hierarchy order (active ones only).
@@ -189,12 +196,25 @@ public:
     void onDestroyed() override;
 
 private:
-    // A widget met by the walk, and the entry whose rectangle is its parent's (-1: the root's
-    // virtual screen).
+    // What a widget's rectangle is computed from, besides its parent's rectangle.
+    struct LayoutInputs {
+        Anchor left, right, bottom, top;
+        float scaleX = 1, scaleY = 1;
+        float aspectRatio = 0;
+        int aspectSource = 0;
+        bool enabled = false;
+        bool operator==(const LayoutInputs&) const = default;
+    };
+    // A widget met by the walk, the entry whose rectangle is its parent's (-1: the root's virtual
+    // screen), and what the last layout computed its rectangle from.
     struct Placed {
         UIWidget* widget;
         int parent;
+        const UISprite* sprite;  // the widget as a sprite (its aspect rule), or none
+        LayoutInputs used;
     };
+    static LayoutInputs inputsOf(const Placed& p);
+    bool layoutChanged() const;
     void walk(Object& object, int parent);
     void handleTouches();
     static bool holds(const Object& object, const UIInteractive* target);
@@ -202,6 +222,12 @@ private:
     std::vector<Placed> placed_;  // the last walk, parents before children
     std::uint64_t walkedVersion_ = 0;
     bool walked_ = false;
+    // The last layout's screen and root fields; laidOut_ is valid while they and every widget's
+    // inputs stay the same.
+    bool laid_ = false;
+    bool laidActive_ = false;
+    int laidScreenWidth_ = 0, laidScreenHeight_ = 0, laidManualHeight_ = 0;
+    bool laidShorterSide_ = false;
     std::vector<UIWidget*> laidOut_;
     struct Capture {
         int fingerId;
@@ -246,14 +272,24 @@ public:
     static void addFields(TypeBuilder<C>& b);
 
 private:
-    // The last fitting, kept while the text, the asked size and the rectangle stay the same.
+    // The last text drawn: as written, as shown (colour codes taken out) and its first code.
+    struct Shown {
+        std::string source;
+        std::string visible;
+        std::optional<Color> code;
+    };
+    // The last fitting of the shown text, kept while it, the asked size, the font, the wrapping
+    // and the rectangle stay the same.
     struct Fit {
-        std::string text;
-        TextStyle style;
+        std::string font;
+        float asked = 0;
+        bool wrap = false;
         Vec2 box;
         float size = 0;
     };
+    std::optional<Shown> shown_;
     std::optional<Fit> fit_;
+    TextStyle style_;  // the style handed to the canvas, kept for its font's storage
 };
 
 // The largest whole-pixel size, at most style.size and no less than half of it, at which `text`
