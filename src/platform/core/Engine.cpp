@@ -68,6 +68,7 @@ namespace {
 struct MainThreadWork {
     std::mutex mutex;
     std::vector<std::function<void()>> queue;
+    std::atomic<bool> pending{false};  // the queue holds work: a frame without any takes no lock
 };
 MainThreadWork& mainThreadWork() {
     static MainThreadWork* work = new MainThreadWork();  // workers may post until the process ends
@@ -86,6 +87,7 @@ void runOnMainThread(std::function<void()> work) {
     MainThreadWork& w = mainThreadWork();
     const std::lock_guard lock(w.mutex);
     w.queue.push_back(std::move(work));
+    w.pending.store(true, std::memory_order_release);
 }
 
 void Engine::throwNoEngine() { throw Exception("no engine is running"); }
@@ -708,10 +710,10 @@ void Engine::runFrame() {
     runFrameHooks(FramePhase::Players);
     runFrameHooks(FramePhase::Notices);
     std::vector<std::function<void()>> posted;
-    {
-        MainThreadWork& w = mainThreadWork();
+    if (MainThreadWork& w = mainThreadWork(); w.pending.load(std::memory_order_acquire)) {
         const std::lock_guard lock(w.mutex);
         posted.swap(w.queue);
+        w.pending.store(false, std::memory_order_relaxed);
     }
     for (auto& work : posted) {
         try {

@@ -43,7 +43,9 @@
 // layout is retained: it is computed again only when something it depends on changed since the
 // last one (the screen, the root's size fields, the hierarchy, or a widget's anchors, scale,
 // enabled flag or aspect rule); widgets' fields are plain members that code sets directly, so the
-// root notices a change by comparing what each widget had at the last layout. Which widgets sit
+// root notices a change through the anchors' epoch (every assignment of an anchor moves it on),
+// the hierarchy's version and, for what is not a widget's own field (the object's scale) or is
+// rarely set (a sprite's aspect rule), by comparing what each widget had at the last layout. Which widgets sit
 // where in the hierarchy is walked again only when the engine's hierarchy has changed. layout()
 // lays everything out at once, whatever changed.
 
@@ -65,11 +67,30 @@ namespace engine {
 class UIRoot;
 class UISprite;
 
-// Where one edge of a widget sits: `relative` across the parent, plus `absolute` units.
-struct Anchor {
-    float relative = 0;
-    int absolute = 0;
+// Where one edge of a widget sits: `relative` across the parent, plus `absolute` units. An anchor
+// is assigned whole (w.left = {0.5f, -100}), and every assignment moves epoch() on: the UI roots
+// compare it to know that some widget's edges changed since their last layout.
+class Anchor {
+public:
+    constexpr Anchor() = default;
+    constexpr Anchor(float relative, int absolute) : relative_(relative), absolute_(absolute) {}
+    constexpr Anchor(const Anchor&) = default;
+    Anchor& operator=(const Anchor& other) {
+        relative_ = other.relative_;
+        absolute_ = other.absolute_;
+        ++epoch_;
+        return *this;
+    }
+    constexpr float relative() const { return relative_; }
+    constexpr int absolute() const { return absolute_; }
     constexpr bool operator==(const Anchor&) const = default;
+    // Changes whenever an anchor is assigned (main thread, as the UI is).
+    static std::uint64_t epoch() { return epoch_; }
+
+private:
+    float relative_ = 0;
+    int absolute_ = 0;
+    static inline std::uint64_t epoch_ = 0;
 };
 
 template <>
@@ -78,8 +99,8 @@ struct FieldTraits<Anchor> {
     static void read(const json::Value& v, Anchor& out, ReferenceResolver&);
     static json::Value write(const Anchor& a) {
         json::Value out = json::Value::array();
-        out.push(static_cast<double>(a.relative));
-        out.push(a.absolute);
+        out.push(static_cast<double>(a.relative()));
+        out.push(a.absolute());
         return out;
     }
 };
@@ -131,10 +152,10 @@ public:
     bool blocksTouches = false;  // takes touches without reacting, so widgets below get none
 
     // The bottom and top anchors' absolute offsets, as the banner layout sets them.
-    int bottomOffset() const { return bottom.absolute; }
-    int topOffset() const { return top.absolute; }
-    void setBottomOffset(int units) { bottom.absolute = units; }
-    void setTopOffset(int units) { top.absolute = units; }
+    int bottomOffset() const { return bottom.absolute(); }
+    int topOffset() const { return top.absolute(); }
+    void setBottomOffset(int units) { bottom = {bottom.relative(), units}; }
+    void setTopOffset(int units) { top = {top.relative(), units}; }
 
     // The rectangle of the last layout, in units of the root's virtual screen (bottom-left origin).
     const Rect& rect() const { return rect_; }
@@ -144,7 +165,11 @@ public:
     bool takesTouches() const;
 
     // Draws into the canvas; `toPixels` maps a rectangle in units to canvas pixels.
-    virtual void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels);
+    void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels) {
+        drawIn(canvas, toPixels(rect_), unitToPixels);
+    }
+    // Draws into `pixels`, the laid-out rectangle in canvas pixels (what draw and the root give).
+    virtual void drawIn(Canvas& canvas, const Rect& pixels, float unitToPixels);
     // Fixes the laid-out rectangle (sprites apply their aspect-ratio source here).
     virtual Rect adjust(const Rect& anchored) const { return anchored; }
 
@@ -154,6 +179,7 @@ public:
 private:
     friend class UIRoot;
     Rect rect_;
+    Rect pixels_;  // rect_ in canvas pixels, as the same layout placed it
 };
 
 // Something that reacts to touches on the widget of its object.
@@ -185,7 +211,7 @@ public:
     // Converts a point in screen pixels (bottom-left origin) to units, and back.
     Vec2 toUnits(Vec2 pixels) const;
     Vec2 toPixels(Vec2 units) const;
-    // Draws the laid-out widgets into the canvas.
+    // Draws the widgets of the last layout into the canvas, where that layout placed them.
     void draw(Canvas& canvas) const;
     // Whether the live touch with this finger began on a widget of this root (a button, a slider,
     // a panel): such a touch is the widget's, and the scene behind should not follow it.
@@ -196,13 +222,12 @@ public:
     void onDestroyed() override;
 
 private:
-    // What a widget's rectangle is computed from, besides its parent's rectangle.
+    // What a widget's rectangle is computed from besides its parent's rectangle and its anchors
+    // (Anchor::epoch() tells when those changed) and its enabled flag (the hierarchy's version).
+    // Kept as bits: a frame compares two words a widget.
     struct LayoutInputs {
-        Anchor left, right, bottom, top;
-        float scaleX = 1, scaleY = 1;
-        float aspectRatio = 0;
-        int aspectSource = 0;
-        bool enabled = false;
+        std::uint64_t scale = 0;   // the object's scale x and y
+        std::uint64_t aspect = 0;  // a sprite's aspect ratio and its source
         bool operator==(const LayoutInputs&) const = default;
     };
     // A widget met by the walk, the entry whose rectangle is its parent's (-1: the root's virtual
@@ -228,6 +253,8 @@ private:
     bool laidActive_ = false;
     int laidScreenWidth_ = 0, laidScreenHeight_ = 0, laidManualHeight_ = 0;
     bool laidShorterSide_ = false;
+    float laidUnitToPixels_ = 1;
+    std::uint64_t laidAnchors_ = 0;  // Anchor::epoch() at the last layout
     std::vector<UIWidget*> laidOut_;
     struct Capture {
         int fingerId;
@@ -244,7 +271,7 @@ public:
     int fontSize = 32;
     TextAlign alignment = TextAlign::Center;
 
-    void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels) override;
+    void drawIn(Canvas& canvas, const Rect& pixels, float unitToPixels) override;
 };
 
 // The toolkit's text label. Inline colour codes ("[ff0000]", "[-]") stay part of the text; when it
@@ -266,7 +293,7 @@ public:
 
     // The text as it is shown: colour codes removed; `firstColor` gets the first code's colour.
     static std::string visibleText(std::string_view text, std::optional<Color>* firstColor = nullptr);
-    void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels) override;
+    void drawIn(Canvas& canvas, const Rect& pixels, float unitToPixels) override;
 
     template <class C>
     static void addFields(TypeBuilder<C>& b);
@@ -278,10 +305,9 @@ private:
         std::string visible;
         std::optional<Color> code;
     };
-    // The last fitting of the shown text, kept while it, the asked size, the font, the wrapping
-    // and the rectangle stay the same.
+    // The last fitting of the shown text, kept while it, the font (style_'s), the asked size,
+    // the wrapping and the rectangle stay the same.
     struct Fit {
-        std::string font;
         float asked = 0;
         bool wrap = false;
         Vec2 box;
@@ -309,7 +335,7 @@ public:
     int spinnerDots = 0;
 
     Rect adjust(const Rect& anchored) const override;
-    void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels) override;
+    void drawIn(Canvas& canvas, const Rect& pixels, float unitToPixels) override;
 };
 
 // A texture stretched over the widget, multiplied by the colour (a plain colour without one).
@@ -317,7 +343,7 @@ class UITexture : public UIWidget {
 public:
     std::string texture;
 
-    void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels) override;
+    void drawIn(Canvas& canvas, const Rect& pixels, float unitToPixels) override;
 };
 
 class UIButton : public UIInteractive {
