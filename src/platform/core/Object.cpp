@@ -13,7 +13,8 @@ Quat Transform::rotationUnder(const Object& parent) const {
     return (parent.transform().rotation() * localRotation).normalized();
 }
 
-void Transform::translateUnderParent(Vec3 delta, bool local) {
+void Transform::translateUnderParent(float x, float y, float z, bool local) {
+    const Vec3 delta{x, y, z};
     setPosition(position() + (local ? rotation() * delta : delta));
 }
 
