@@ -15,10 +15,9 @@ void LocalizedLabel::onFrame() { LocalizeOnce(); }
 
 // A label shown during a frame (a menu showing its pause panel) gets its first frame step only in
 // the next frame, after this one is drawn: it localizes as it is first drawn instead.
-void LocalizedLabel::draw(engine::Canvas& canvas, const std::function<engine::Rect(const engine::Rect&)>& toPixels,
-                          float unitToPixels) {
+void LocalizedLabel::drawIn(engine::Canvas& canvas, const engine::Rect& pixels, float unitToPixels) {
     LocalizeOnce();
-    UILabel::draw(canvas, toPixels, unitToPixels);
+    UILabel::drawIn(canvas, pixels, unitToPixels);
 }
 
 void LocalizedLabel::LocalizeOnce() {

@@ -32,8 +32,7 @@ public:
     std::string Localize(std::string_view source);
 
     void onFrame() override;
-    void draw(engine::Canvas& canvas, const std::function<engine::Rect(const engine::Rect&)>& toPixels,
-              float unitToPixels) override;
+    void drawIn(engine::Canvas& canvas, const engine::Rect& pixels, float unitToPixels) override;
 
 private:
     void LocalizeOnce();

@@ -94,6 +94,10 @@ private:
     bool created_ = false;
     bool started_ = false;
     bool destroyed_ = false;
+    // Started, enabled and on an object active in its hierarchy: the step passes call it. Kept by
+    // the engine whenever one of those changes (Engine::refreshSteps), so that a pass reads one
+    // flag instead of walking the object's parents.
+    bool steps_ = false;
     bool enabledCalled_ = false;  // onEnabled ran and onDisabled has not yet
     bool ownsRoutines_ = false;   // a routine was started for it (removal then looks for them)
     bool ownsTimers_ = false;     // likewise for delayed calls

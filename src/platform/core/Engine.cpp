@@ -68,6 +68,7 @@ namespace {
 struct MainThreadWork {
     std::mutex mutex;
     std::vector<std::function<void()>> queue;
+    std::atomic<bool> pending{false};  // the queue holds work: a frame without any takes no lock
 };
 MainThreadWork& mainThreadWork() {
     static MainThreadWork* work = new MainThreadWork();  // workers may post until the process ends
@@ -86,6 +87,7 @@ void runOnMainThread(std::function<void()> work) {
     MainThreadWork& w = mainThreadWork();
     const std::lock_guard lock(w.mutex);
     w.queue.push_back(std::move(work));
+    w.pending.store(true, std::memory_order_release);
 }
 
 void Engine::throwNoEngine() { throw Exception("no engine is running"); }
@@ -417,6 +419,7 @@ void Engine::sweepRemovals() {
             for (Object* child : o->children_) {
                 if (seen.count(child)) continue;
                 child->parent_ = nullptr;
+                refreshSteps(*child);
                 child->destroyed_ = false;  // so that it is marked with its whole hierarchy
                 markForRemoval(*child);
             }
@@ -578,6 +581,7 @@ void Engine::runStartSteps() {
                 continue;
             }
             c->started_ = true;
+            refreshSteps(*c);
             ran = true;
             callHook(*c, &Component::onStart);
         }
@@ -624,7 +628,7 @@ void Engine::runPhysicsSteps() {
     while (physicsAccumulator_ + kTimeEpsilon >= time_.fixedDeltaTime && time_.fixedDeltaTime > 0) {
         physicsAccumulator_ -= time_.fixedDeltaTime;
         time_.deltaTime = time_.fixedDeltaTime;
-        runSteps(PhysicsSteps, &Component::onPhysicsStep);
+        runSteps<&Component::onPhysicsStep>(PhysicsSteps);
         events.clear();
         physics_->step(time_.fixedDeltaTime, events);
         for (const auto& e : events) {
@@ -636,36 +640,57 @@ void Engine::runPhysicsSteps() {
     time_.deltaTime = frameDelta;
 }
 
-void Engine::runFrameSteps() { runSteps(FrameSteps, &Component::onFrame); }
 
-// Calls the hook of every started, active and enabled component of a step list, in order, also of
-// those added by the calls. The pass closes up the gaps that removals left as it goes, so that
-// they cost the frame nothing.
-void Engine::runSteps(ComponentList k, void (Component::*hook)()) {
+// Calls the hook of every started, active and enabled component of a step list, in order (those
+// added by the calls have not started, so none of them is called in this pass). A pass
+// over a list without gaps reads an entry and its component's step flag and calls; a list with
+// gaps (removals at the end of earlier frames) is closed up by the pass as it goes, so that they
+// cost the frame nothing. Hooks may add entries (the vector may grow); removals leave their gaps
+// at the end of the frame, after every pass.
+template <void (Component::*Hook)()>
+void Engine::runSteps(ComponentList k) {
     std::vector<Component*>& list = componentLists_[k];
     steppingList_[k] = true;
-    std::size_t to = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        Component* c = list[i];
-        if (!c) {
-            if (componentGaps_[k] > 0) --componentGaps_[k];
-            continue;
+    if (componentGaps_[k] == 0) {
+        // Entries added by the calls have not started, so the pass need not reach them.
+        const std::size_t count = list.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* c = list[i];
+            if (c && c->steps_) guarded(*c, [c] { (c->*Hook)(); });  // a shutdown in a hook leaves gaps
         }
-        if (to != i) {
-            list[to] = c;
-            list[i] = nullptr;
-            c->slots_[k] = to;
+    } else {
+        std::size_t to = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            Component* c = list[i];
+            if (!c) {
+                if (componentGaps_[k] > 0) --componentGaps_[k];
+                continue;
+            }
+            if (to != i) {
+                list[to] = c;
+                list[i] = nullptr;
+                c->slots_[k] = to;
+            }
+            ++to;
+            if (c->steps_) guarded(*c, [c] { (c->*Hook)(); });
         }
-        ++to;
-        if (c->started_ && c->isActiveAndEnabled()) callHook(*c, hook);
+        list.resize(to);
     }
-    list.resize(to);
     steppingList_[k] = false;
+}
+
+void Engine::refreshSteps(Component& c) {
+    c.steps_ = c.started_ && c.enabled_ && c.object_->activeInHierarchy();
+}
+
+void Engine::refreshSteps(Object& o) {
+    for (auto& c : o.components_) refreshSteps(*c);
+    for (Object* child : o.children_) refreshSteps(*child);
 }
 
 void Engine::runOverlay() {
     runFrameHooks(FramePhase::OverlayBegin);
-    runSteps(OverlaySteps, &Component::onOverlay);
+    runSteps<&Component::onOverlay>(OverlaySteps);
     runFrameHooks(FramePhase::OverlayEnd);
 }
 
@@ -685,10 +710,10 @@ void Engine::runFrame() {
     runFrameHooks(FramePhase::Players);
     runFrameHooks(FramePhase::Notices);
     std::vector<std::function<void()>> posted;
-    {
-        MainThreadWork& w = mainThreadWork();
+    if (MainThreadWork& w = mainThreadWork(); w.pending.load(std::memory_order_acquire)) {
         const std::lock_guard lock(w.mutex);
         posted.swap(w.queue);
+        w.pending.store(false, std::memory_order_relaxed);
     }
     for (auto& work : posted) {
         try {
@@ -699,7 +724,7 @@ void Engine::runFrame() {
     }
     runStartSteps();
     runPhysicsSteps();
-    runFrameSteps();
+    runSteps<&Component::onFrame>(FrameSteps);
     scheduler_.runRoutines();
     scheduler_.runTimers();
     runDelayedRemovals();

@@ -288,7 +288,6 @@ private:
     void advanceClock();
     void runStartSteps();
     void runPhysicsSteps();
-    void runFrameSteps();
     void runDelayedRemovals();
     void runOverlay();
     void runFrameHooks(FramePhase phase);
@@ -297,7 +296,11 @@ private:
     void addLive(std::unique_ptr<Object> object);
     void unlist(Component& c);
     void closeGaps();
-    void runSteps(ComponentList list, void (Component::*hook)());
+    template <void (Component::*Hook)()>
+    void runSteps(ComponentList list);
+    // Recomputes Component::steps_ for a component, or for every component of a hierarchy.
+    static void refreshSteps(Component& c);
+    static void refreshSteps(Object& o);
 
     Object& newObject(std::string name);
     void registerComponent(Component& c);

@@ -13,6 +13,11 @@ Quat Transform::rotationUnder(const Object& parent) const {
     return (parent.transform().rotation() * localRotation).normalized();
 }
 
+void Transform::translateUnderParent(float x, float y, float z, bool local) {
+    const Vec3 delta{x, y, z};
+    setPosition(position() + (local ? rotation() * delta : delta));
+}
+
 void Transform::setRotation(Quat world) {
     Object* p = owner_->parent();
     localRotation = p ? (p->transform().rotation().inverse() * world).normalized() : world.normalized();
@@ -57,6 +62,7 @@ void Object::setActive(bool active) {
     active_ = active;
     if (staged_ || template_) return;
     bool now = activeInHierarchy();
+    if (was != now) Engine::refreshSteps(*this);
     if (was && !now) engine_->deactivateHierarchy(*this);
     if (!was && now) engine_->activateHierarchy(*this);
 }
@@ -91,6 +97,7 @@ void Object::setParent(Object* parent, bool keepWorld) {
     }
     if (staged_ || template_) return;
     bool now = activeInHierarchy();
+    if (was != now) Engine::refreshSteps(*this);
     if (was && !now) engine_->deactivateHierarchy(*this);
     if (!was && now) engine_->activateHierarchy(*this);
 }
@@ -150,7 +157,9 @@ void Component::setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
     engine().hierarchyChanged();
-    if (object_->staged_ || object_->template_ || destroyed_) return;
+    if (object_->staged_ || object_->template_) return;
+    Engine::refreshSteps(*this);
+    if (destroyed_) return;
     if (enabled)
         engine().enableComponent(*this);
     else

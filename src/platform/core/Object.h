@@ -68,11 +68,12 @@ public:
 
 private:
     Quat rotationUnder(const Object& parent) const;
+    void translateUnderParent(float x, float y, float z, bool local);
 
     Object* owner_;
 };
 
-class Object {
+class alignas(64) Object {
 public:
     ~Object();
     Object(const Object&) = delete;
@@ -136,6 +137,10 @@ private:
 
     Component* attach(std::unique_ptr<Component> component, const ComponentType& type);
 
+    // What a frame step that moves the object reads, together at the start of one cache line
+    // (the class is aligned to one): the parent, then the transform.
+    Object* parent_ = nullptr;
+    Transform transform_{*this};
     Engine* engine_;
     std::uint64_t id_;
     std::string name_;
@@ -147,9 +152,7 @@ private:
     std::uint32_t delayedRemovals_ = 0;  // removals of it waiting for their delay
     std::size_t slot_ = 0;               // its place in the engine's list of live objects
     Scene* scene_ = nullptr;
-    Object* parent_ = nullptr;
     std::vector<Object*> children_;
-    Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
     std::shared_ptr<const ObjectSource> source_;
     const Object* prototype_ = nullptr;
@@ -185,8 +188,14 @@ inline Quat Transform::rotation() const {
     return p ? rotationUnder(*p) : localRotation;
 }
 
+// An object at the root (most that move) is moved in place; under a parent the world position
+// is converted through the parent's transform, out of line.
 inline void Transform::translate(Vec3 delta, bool local) {
-    setPosition(position() + (local ? rotation() * delta : delta));
+    if (!owner_->parent()) [[likely]] {
+        localPosition = localPosition + (local ? localRotation * delta : delta);
+        return;
+    }
+    translateUnderParent(delta.x, delta.y, delta.z, local);
 }
 
 inline Transform& Component::transform() const { return object_->transform(); }

@@ -179,11 +179,14 @@ JavaObject JavaClass::getStaticObject(std::string_view field, std::string_view j
 void JavaMessageQueue::post(JavaMessage message) {
     const std::lock_guard lock(mutex_);
     messages_.push_back(std::move(message));
+    pending_.store(true, std::memory_order_release);
 }
 
 std::vector<JavaMessage> JavaMessageQueue::take() {
     std::vector<JavaMessage> taken;  // nothing is allocated in the usual frame, when none came
+    if (!pending_.load(std::memory_order_acquire)) return taken;  // nor a lock taken
     const std::lock_guard lock(mutex_);
+    pending_.store(false, std::memory_order_relaxed);
     if (messages_.empty()) return taken;
     taken.assign(std::make_move_iterator(messages_.begin()), std::make_move_iterator(messages_.end()));
     messages_.clear();

@@ -26,6 +26,7 @@
 // Java environment"; the default) and RecordingJavaBridge (RecordingJavaBridge.h, for tests).
 // The locator engine::java() gives the one the application chose with engine::setJava().
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -194,6 +195,7 @@ public:
 private:
     std::mutex mutex_;
     std::deque<JavaMessage> messages_;
+    std::atomic<bool> pending_{false};  // messages_ holds some (set under the mutex)
 };
 
 class JavaBridge {

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -115,6 +116,9 @@ struct LogState {
     log::Callback mainCallback;
     log::Callback anyCallback;
     std::deque<LogEntry> pendingForMain;
+    // Whether pendingForMain holds lines, written under the mutex: the main thread's frame reads
+    // it without the lock and takes the lock only when there is something to hand over.
+    std::atomic<bool> hasPending{false};
     std::thread::id mainThread = std::this_thread::get_id();
 };
 
@@ -177,6 +181,7 @@ void write(LogType type, std::string_view message, std::string_view stackTrace) 
             } else if (s.mainCallback) {
                 s.pendingForMain.push_back(entry);
             }
+            s.hasPending.store(!s.pendingForMain.empty(), std::memory_order_release);
         }
     }
     // Callbacks run outside the lock, so that they may set the slots, add sinks or log (the
@@ -203,6 +208,7 @@ void setMainThreadCallback(Callback callback) {
     std::lock_guard lock(state().mutex);
     state().mainCallback = std::move(callback);
     if (!state().mainCallback) state().pendingForMain.clear();
+    state().hasPending.store(!state().pendingForMain.empty(), std::memory_order_release);
 }
 
 void setAnyThreadCallback(Callback callback) {
@@ -211,15 +217,14 @@ void setAnyThreadCallback(Callback callback) {
 }
 
 void deliverPending() {
-    {
-        std::lock_guard lock(state().mutex);
-        if (state().pendingForMain.empty()) return;  // the usual frame: nothing made, nothing copied
-    }
+    // The usual frame: nothing pending, no lock taken, nothing made or copied.
+    if (!state().hasPending.load(std::memory_order_acquire)) return;
     std::deque<LogEntry> pending;
     Callback main;
     {
         std::lock_guard lock(state().mutex);
         pending.swap(state().pendingForMain);
+        state().hasPending.store(false, std::memory_order_release);
         main = state().mainCallback;
     }
     if (!main) return;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -50,10 +51,10 @@ std::size_t colourCodeAt(std::string_view text, std::size_t at, Color* colour) {
 
 void FieldTraits<Anchor>::read(const json::Value& v, Anchor& out, ReferenceResolver& refs) {
     if (!v.isArray() || v.size() != 2) detail::wrongKind(kind, v);
-    Anchor a;
-    a.relative = detail::readFloat(v.items()[0]);
-    FieldTraits<int>::read(v.items()[1], a.absolute, refs);
-    out = a;
+    const float relative = detail::readFloat(v.items()[0]);
+    int absolute = 0;
+    FieldTraits<int>::read(v.items()[1], absolute, refs);
+    out = Anchor{relative, absolute};
 }
 
 void FieldTraits<MessageBinding>::read(const json::Value& v, MessageBinding& out, ReferenceResolver&) {
@@ -85,7 +86,7 @@ bool UIWidget::takesTouches() const {
     return false;
 }
 
-void UIWidget::draw(Canvas&, const std::function<Rect(const Rect&)>&, float) {}
+void UIWidget::drawIn(Canvas&, const Rect&, float) {}
 
 UIWidget* UIInteractive::widget() const { return object().getComponent<UIWidget>(); }
 
@@ -108,10 +109,57 @@ float UIRoot::unitToPixels() const {
 Vec2 UIRoot::toUnits(Vec2 pixels) const { return pixels * (1.0f / unitToPixels()); }
 Vec2 UIRoot::toPixels(Vec2 units) const { return units * unitToPixels(); }
 
+namespace {
+// Two 32-bit values as one word (a change of either shows, -0 and 0 count as a change).
+template <class A, class B>
+std::uint64_t bitsOf(const A& a, const B& b) {
+    static_assert(sizeof(A) == 4 && sizeof(B) == 4);
+    std::uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return std::uint64_t{x} << 32 | y;
+}
+}  // namespace
+
+inline UIRoot::LayoutInputs UIRoot::inputsOf(const Placed& p) {
+    const Vec3& scale = p.widget->object().transform().localScale;
+    LayoutInputs in{bitsOf(scale.x, scale.y), 0};
+    if (p.sprite) in.aspect = bitsOf(p.sprite->aspectRatio, p.sprite->aspectRatioSource);
+    return in;
+}
+
+bool UIRoot::layoutChanged() const {
+    const Device& d = device();
+    if (!laid_ || laidScreenWidth_ != d.screenWidth() || laidScreenHeight_ != d.screenHeight() ||
+        laidManualHeight_ != manualHeight || laidShorterSide_ != shorterSide || laidAnchors_ != Anchor::epoch())
+        return true;
+    const bool active = object().activeInHierarchy();
+    if (active != laidActive_) return true;
+    if (!active) return false;
+    if (!walked_ || walkedVersion_ != engine().hierarchyVersion()) return true;
+    for (const Placed& p : placed_)
+        if (!(inputsOf(p) == p.used)) return true;
+    return false;
+}
+
+void UIRoot::refreshLayout() {
+    if (layoutChanged()) layout();
+}
+
 void UIRoot::layout() {
     laidOut_.clear();
+    const Device& d = device();
+    laid_ = true;
+    laidScreenWidth_ = d.screenWidth();
+    laidScreenHeight_ = d.screenHeight();
+    laidManualHeight_ = manualHeight;
+    laidShorterSide_ = shorterSide;
+    laidAnchors_ = Anchor::epoch();
+    laidActive_ = object().activeInHierarchy();
     const Vec2 size = virtualSize();
-    if (!object().activeInHierarchy()) return;
+    const float toPixels = laidUnitToPixels_ = unitToPixels();
+    const float screenH = static_cast<float>(laidScreenHeight_);
+    if (!laidActive_) return;
     const std::uint64_t version = engine().hierarchyVersion();
     if (!walked_ || walkedVersion_ != version) {
         placed_.clear();
@@ -120,21 +168,23 @@ void UIRoot::layout() {
         walkedVersion_ = version;
     }
     const Rect screen{0, 0, size.x, size.y};
-    for (const Placed& p : placed_) {
+    for (Placed& p : placed_) {
         const Rect& parentRect = p.parent < 0 ? screen : placed_[static_cast<std::size_t>(p.parent)].widget->rect_;
         UIWidget* w = p.widget;
-        const float x0 = parentRect.x + parentRect.w * w->left.relative + static_cast<float>(w->left.absolute);
-        const float x1 = parentRect.x + parentRect.w * w->right.relative + static_cast<float>(w->right.absolute);
-        const float y0 = parentRect.y + parentRect.h * w->bottom.relative + static_cast<float>(w->bottom.absolute);
-        const float y1 = parentRect.y + parentRect.h * w->top.relative + static_cast<float>(w->top.absolute);
+        p.used = inputsOf(p);
+        const Vec3& scale = w->object().transform().localScale;
+        const float x0 = parentRect.x + parentRect.w * w->left.relative() + static_cast<float>(w->left.absolute());
+        const float x1 = parentRect.x + parentRect.w * w->right.relative() + static_cast<float>(w->right.absolute());
+        const float y0 = parentRect.y + parentRect.h * w->bottom.relative() + static_cast<float>(w->bottom.absolute());
+        const float y1 = parentRect.y + parentRect.h * w->top.relative() + static_cast<float>(w->top.absolute());
         Rect r = w->adjust(Rect{x0, y0, x1 - x0, y1 - y0});
         // The object's scale shrinks or grows the widget about its centre (a pressed look).
-        const Vec3 scale = w->object().transform().localScale;
         if (scale.x != 1 || scale.y != 1) {
             const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
             r = {cx - r.w * scale.x / 2, cy - r.h * scale.y / 2, r.w * scale.x, r.h * scale.y};
         }
         w->rect_ = r;
+        w->pixels_ = {r.x * toPixels, screenH - (r.y + r.h) * toPixels, r.w * toPixels, r.h * toPixels};
         // The walk went only through active objects, so the widget's own flag decides.
         if (w->enabled()) laidOut_.push_back(w);
     }
@@ -145,7 +195,7 @@ void UIRoot::layout() {
 // everything under them, and so is a nested root (it lays itself out).
 void UIRoot::walk(Object& o, int parent) {
     if (UIWidget* w = o.getComponent<UIWidget>()) {
-        placed_.push_back({w, parent});
+        placed_.push_back({w, parent, dynamic_cast<const UISprite*>(w), {}});
         parent = static_cast<int>(placed_.size()) - 1;
     }
     for (Object* child : o.children()) {
@@ -219,12 +269,13 @@ bool UIRoot::holds(const Object& o, const UIInteractive* target) {
 }
 
 void UIRoot::onFrame() {
-    layout();
+    if (input().touches().empty()) return;  // nothing to hit-test
+    refreshLayout();
     handleTouches();
 }
 
 void UIRoot::onOverlay() {
-    layout();
+    refreshLayout();
     draw(canvas());
 }
 
@@ -236,18 +287,14 @@ void UIRoot::onDestroyed() {
 bool UIRoot::tookTouch(int fingerId) const { return std::find(taken_.begin(), taken_.end(), fingerId) != taken_.end(); }
 
 void UIRoot::draw(Canvas& c) const {
-    const float s = unitToPixels();
-    const float screenH = static_cast<float>(device().screenHeight());
-    auto toPixels = [s, screenH](const Rect& r) { return Rect{r.x * s, screenH - (r.y + r.h) * s, r.w * s, r.h * s}; };
-    const std::function<Rect(const Rect&)> convert = toPixels;
-    for (UIWidget* w : laidOut_) w->draw(c, convert, s);
+    for (UIWidget* w : laidOut_) w->drawIn(c, w->pixels_, laidUnitToPixels_);
 }
 
 // --- Drawn widgets ---
 
-void UIText::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels, float s) {
+void UIText::drawIn(Canvas& c, const Rect& px, float s) {
     if (text.empty()) return;
-    c.text(toPixels(rect()), text, TextStyle{.font = "", .size = static_cast<float>(fontSize) * s, .color = color, .align = alignment, .wrap = false}, depth);
+    c.text(px, text, TextStyle{.font = "", .size = static_cast<float>(fontSize) * s, .color = color, .align = alignment, .wrap = false}, depth);
 }
 
 std::string UILabel::visibleText(std::string_view text, std::optional<Color>* firstColor) {
@@ -271,26 +318,42 @@ std::string UILabel::visibleText(std::string_view text, std::optional<Color>* fi
     return out;
 }
 
-void UILabel::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels, float s) {
-    std::optional<Color> code;
-    // Most labels hold no colour code: draw their text as it is, without a copy each frame.
-    std::string stripped;
-    if (text.find('[') != std::string::npos) stripped = visibleText(text, &code);
-    const std::string& shown = text.find('[') != std::string::npos ? stripped : text;
+void UILabel::drawIn(Canvas& c, const Rect& px, float s) {
+    // The text as shown, and the fitting, are kept while the text stays the same: a frame that
+    // changes nothing compares the text once and copies nothing.
+    if (!shown_ || shown_->source != text) {
+        std::optional<Color> code;
+        std::string visible = text.find('[') != std::string::npos ? visibleText(text, &code) : text;
+        shown_ = Shown{text, std::move(visible), code};
+        fit_.reset();
+    }
+    const std::string& shown = shown_->visible;
     if (shown.empty()) return;
     Color tint = color;
-    if (code) tint = {code->r * color.r, code->g * color.g, code->b * color.b, code->a * color.a};
-    const Rect px = toPixels(textRect());
-    TextStyle style{.font = font, .size = static_cast<float>(fontSize) * s, .color = tint, .align = alignment, .wrap = wrap,
-                    .outline = outline * s};
+    if (const std::optional<Color>& code = shown_->code)
+        tint = {code->r * color.r, code->g * color.g, code->b * color.b, code->a * color.a};
+    TextStyle& style = style_;
+    if (style.font != font) {
+        style.font = font;
+        fit_.reset();
+    }
+    style.size = static_cast<float>(fontSize) * s;
+    style.color = tint;
+    style.align = alignment;
+    style.wrap = wrap;
+    style.outline = outline * s;
+    // The text is fitted and drawn inside the rectangle less its padding (textRect(), in pixels).
+    const float padX = std::min(std::max(0.0f, padding) * s, px.w / 2);
+    const float padY = std::min(std::max(0.0f, padding) * s, px.h / 2);
+    const Rect inner{px.x + padX, px.y + padY, px.w - 2 * padX, px.h - 2 * padY};
     if (shrinkToFit) {
-        const Vec2 box{px.w, px.h};
-        const bool same = fit_ && fit_->text == shown && fit_->style.size == style.size && fit_->style.font == style.font &&
-                          fit_->style.wrap == style.wrap && fit_->box.x == box.x && fit_->box.y == box.y;
-        if (!same) fit_ = Fit{shown, style, box, fittedTextSize(c, shown, style, box)};
+        const Vec2 box{inner.w, inner.h};
+        const bool same = fit_ && fit_->asked == style.size && fit_->wrap == style.wrap && fit_->box.x == box.x &&
+                          fit_->box.y == box.y;
+        if (!same) fit_ = Fit{style.size, style.wrap, box, fittedTextSize(c, shown, style, box)};
         style.size = fit_->size;
     }
-    c.text(px, shown, style, depth);
+    c.text(inner, shown, style, depth);
 }
 
 Rect UILabel::textRect() const {
@@ -325,10 +388,10 @@ Rect UISprite::adjust(const Rect& r) const {
     return r;
 }
 
-void UISprite::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels, float s) {
+void UISprite::drawIn(Canvas& c, const Rect& px, float s) {
     if (color.a <= 0) return;
     if (spinnerDots > 0) {
-        const Rect r = toPixels(rect());
+        const Rect& r = px;
         const float size = std::min(r.w, r.h);
         const float radius = size * 0.38f, dot = size * 0.17f;
         const float head = object().transform().eulerAngles().z;  // degrees
@@ -342,17 +405,17 @@ void UISprite::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels,
         return;
     }
     if (image.empty())
-        c.fillRect(toPixels(rect()), color, depth, cornerRadius * s);
+        c.fillRect(px, color, depth, cornerRadius * s);
     else
-        c.image(toPixels(rect()), image, color, depth);
+        c.image(px, image, color, depth);
 }
 
-void UITexture::draw(Canvas& c, const std::function<Rect(const Rect&)>& toPixels, float) {
+void UITexture::drawIn(Canvas& c, const Rect& px, float) {
     if (color.a <= 0) return;
     if (texture.empty())
-        c.fillRect(toPixels(rect()), color, depth);
+        c.fillRect(px, color, depth);
     else
-        c.image(toPixels(rect()), texture, color, depth);
+        c.image(px, texture, color, depth);
 }
 
 // --- Interactive ---

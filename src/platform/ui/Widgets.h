@@ -38,10 +38,16 @@
 // reflection registry (OperationBinding, Reflection.h); `*Messages` name their target object and
 // find it when they fire, for objects of another file.
 //
-// Each root lays itself out and handles touches in its frame step, and lays out and draws again
-// in the overlay phase, so what is drawn matches the state at the end of the frame. A layout
-// reads every anchor, scale and size afresh; which widgets sit where in the hierarchy is walked
-// again only when the engine's hierarchy has changed since the last walk.
+// Each root lays itself out before it handles the frame's touches in its frame step, and before
+// it draws in the overlay phase, so what is drawn matches the state at the end of the frame. The
+// layout is retained: it is computed again only when something it depends on changed since the
+// last one (the screen, the root's size fields, the hierarchy, or a widget's anchors, scale,
+// enabled flag or aspect rule); widgets' fields are plain members that code sets directly, so the
+// root notices a change through the anchors' epoch (every assignment of an anchor moves it on),
+// the hierarchy's version and, for what is not a widget's own field (the object's scale) or is
+// rarely set (a sprite's aspect rule), by comparing what each widget had at the last layout. Which widgets sit
+// where in the hierarchy is walked again only when the engine's hierarchy has changed. layout()
+// lays everything out at once, whatever changed.
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -59,12 +65,32 @@
 namespace engine {
 
 class UIRoot;
+class UISprite;
 
-// Where one edge of a widget sits: `relative` across the parent, plus `absolute` units.
-struct Anchor {
-    float relative = 0;
-    int absolute = 0;
+// Where one edge of a widget sits: `relative` across the parent, plus `absolute` units. An anchor
+// is assigned whole (w.left = {0.5f, -100}), and every assignment moves epoch() on: the UI roots
+// compare it to know that some widget's edges changed since their last layout.
+class Anchor {
+public:
+    constexpr Anchor() = default;
+    constexpr Anchor(float relative, int absolute) : relative_(relative), absolute_(absolute) {}
+    constexpr Anchor(const Anchor&) = default;
+    Anchor& operator=(const Anchor& other) {
+        relative_ = other.relative_;
+        absolute_ = other.absolute_;
+        ++epoch_;
+        return *this;
+    }
+    constexpr float relative() const { return relative_; }
+    constexpr int absolute() const { return absolute_; }
     constexpr bool operator==(const Anchor&) const = default;
+    // Changes whenever an anchor is assigned (main thread, as the UI is).
+    static std::uint64_t epoch() { return epoch_; }
+
+private:
+    float relative_ = 0;
+    int absolute_ = 0;
+    static inline std::uint64_t epoch_ = 0;
 };
 
 template <>
@@ -73,8 +99,8 @@ struct FieldTraits<Anchor> {
     static void read(const json::Value& v, Anchor& out, ReferenceResolver&);
     static json::Value write(const Anchor& a) {
         json::Value out = json::Value::array();
-        out.push(static_cast<double>(a.relative));
-        out.push(a.absolute);
+        out.push(static_cast<double>(a.relative()));
+        out.push(a.absolute());
         return out;
     }
 };
@@ -126,10 +152,10 @@ public:
     bool blocksTouches = false;  // takes touches without reacting, so widgets below get none
 
     // The bottom and top anchors' absolute offsets, as the banner layout sets them.
-    int bottomOffset() const { return bottom.absolute; }
-    int topOffset() const { return top.absolute; }
-    void setBottomOffset(int units) { bottom.absolute = units; }
-    void setTopOffset(int units) { top.absolute = units; }
+    int bottomOffset() const { return bottom.absolute(); }
+    int topOffset() const { return top.absolute(); }
+    void setBottomOffset(int units) { bottom = {bottom.relative(), units}; }
+    void setTopOffset(int units) { top = {top.relative(), units}; }
 
     // The rectangle of the last layout, in units of the root's virtual screen (bottom-left origin).
     const Rect& rect() const { return rect_; }
@@ -139,7 +165,11 @@ public:
     bool takesTouches() const;
 
     // Draws into the canvas; `toPixels` maps a rectangle in units to canvas pixels.
-    virtual void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels);
+    void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels) {
+        drawIn(canvas, toPixels(rect_), unitToPixels);
+    }
+    // Draws into `pixels`, the laid-out rectangle in canvas pixels (what draw and the root give).
+    virtual void drawIn(Canvas& canvas, const Rect& pixels, float unitToPixels);
     // Fixes the laid-out rectangle (sprites apply their aspect-ratio source here).
     virtual Rect adjust(const Rect& anchored) const { return anchored; }
 
@@ -149,6 +179,7 @@ public:
 private:
     friend class UIRoot;
     Rect rect_;
+    Rect pixels_;  // rect_ in canvas pixels, as the same layout placed it
 };
 
 // Something that reacts to touches on the widget of its object.
@@ -169,8 +200,10 @@ public:
     // Virtual screen size in units for the current screen.
     Vec2 virtualSize() const;
     float unitToPixels() const;
-    // Lays out every widget below this root (depth first, parents before children).
+    // Lays out every widget below this root (depth first, parents before children), now.
     void layout();
+    // Lays out again only when something the last layout depended on has changed since.
+    void refreshLayout();
     // The topmost widget that takes touches at a point in units, or none.
     UIWidget* hitTest(Vec2 units) const;
     // Widgets of the last layout, in hierarchy order (active ones only).
@@ -178,7 +211,7 @@ public:
     // Converts a point in screen pixels (bottom-left origin) to units, and back.
     Vec2 toUnits(Vec2 pixels) const;
     Vec2 toPixels(Vec2 units) const;
-    // Draws the laid-out widgets into the canvas.
+    // Draws the widgets of the last layout into the canvas, where that layout placed them.
     void draw(Canvas& canvas) const;
     // Whether the live touch with this finger began on a widget of this root (a button, a slider,
     // a panel): such a touch is the widget's, and the scene behind should not follow it.
@@ -189,12 +222,24 @@ public:
     void onDestroyed() override;
 
 private:
-    // A widget met by the walk, and the entry whose rectangle is its parent's (-1: the root's
-    // virtual screen).
+    // What a widget's rectangle is computed from besides its parent's rectangle and its anchors
+    // (Anchor::epoch() tells when those changed) and its enabled flag (the hierarchy's version).
+    // Kept as bits: a frame compares two words a widget.
+    struct LayoutInputs {
+        std::uint64_t scale = 0;   // the object's scale x and y
+        std::uint64_t aspect = 0;  // a sprite's aspect ratio and its source
+        bool operator==(const LayoutInputs&) const = default;
+    };
+    // A widget met by the walk, the entry whose rectangle is its parent's (-1: the root's virtual
+    // screen), and what the last layout computed its rectangle from.
     struct Placed {
         UIWidget* widget;
         int parent;
+        const UISprite* sprite;  // the widget as a sprite (its aspect rule), or none
+        LayoutInputs used;
     };
+    static LayoutInputs inputsOf(const Placed& p);
+    bool layoutChanged() const;
     void walk(Object& object, int parent);
     void handleTouches();
     static bool holds(const Object& object, const UIInteractive* target);
@@ -202,6 +247,14 @@ private:
     std::vector<Placed> placed_;  // the last walk, parents before children
     std::uint64_t walkedVersion_ = 0;
     bool walked_ = false;
+    // The last layout's screen and root fields; laidOut_ is valid while they and every widget's
+    // inputs stay the same.
+    bool laid_ = false;
+    bool laidActive_ = false;
+    int laidScreenWidth_ = 0, laidScreenHeight_ = 0, laidManualHeight_ = 0;
+    bool laidShorterSide_ = false;
+    float laidUnitToPixels_ = 1;
+    std::uint64_t laidAnchors_ = 0;  // Anchor::epoch() at the last layout
     std::vector<UIWidget*> laidOut_;
     struct Capture {
         int fingerId;
@@ -218,7 +271,7 @@ public:
     int fontSize = 32;
     TextAlign alignment = TextAlign::Center;
 
-    void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels) override;
+    void drawIn(Canvas& canvas, const Rect& pixels, float unitToPixels) override;
 };
 
 // The toolkit's text label. Inline colour codes ("[ff0000]", "[-]") stay part of the text; when it
@@ -247,20 +300,29 @@ public:
 
     // The text as it is shown: colour codes removed; `firstColor` gets the first code's colour.
     static std::string visibleText(std::string_view text, std::optional<Color>* firstColor = nullptr);
-    void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels) override;
+    void drawIn(Canvas& canvas, const Rect& pixels, float unitToPixels) override;
 
     template <class C>
     static void addFields(TypeBuilder<C>& b);
 
 private:
-    // The last fitting, kept while the text, the asked size and the rectangle stay the same.
+    // The last text drawn: as written, as shown (colour codes taken out) and its first code.
+    struct Shown {
+        std::string source;
+        std::string visible;
+        std::optional<Color> code;
+    };
+    // The last fitting of the shown text, kept while it, the font (style_'s), the asked size,
+    // the wrapping and the rectangle stay the same.
     struct Fit {
-        std::string text;
-        TextStyle style;
+        float asked = 0;
+        bool wrap = false;
         Vec2 box;
         float size = 0;
     };
+    std::optional<Shown> shown_;
     std::optional<Fit> fit_;
+    TextStyle style_;  // the style handed to the canvas, kept for its font's storage
 };
 
 // The largest whole-pixel size, at most style.size and no less than half of it, at which `text`
@@ -280,7 +342,7 @@ public:
     int spinnerDots = 0;
 
     Rect adjust(const Rect& anchored) const override;
-    void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels) override;
+    void drawIn(Canvas& canvas, const Rect& pixels, float unitToPixels) override;
 };
 
 // A texture stretched over the widget, multiplied by the colour (a plain colour without one).
@@ -288,7 +350,7 @@ class UITexture : public UIWidget {
 public:
     std::string texture;
 
-    void draw(Canvas& canvas, const std::function<Rect(const Rect&)>& toPixels, float unitToPixels) override;
+    void drawIn(Canvas& canvas, const Rect& pixels, float unitToPixels) override;
 };
 
 class UIButton : public UIInteractive {

@@ -1,5 +1,8 @@
 #include "Recorder.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -304,6 +307,71 @@ TEST_F(Lifecycle, WaitingComponentsKeepTheirOrderAcrossFramesAndStartOnceEnabled
     for (const auto& s : stepsOf("w1"))
         if (s == "start" || s == "frame") w1Steps.push_back(s);
     EXPECT_THAT(w1Steps, ElementsAre("start", "frame", "frame"));  // started once, then a frame step each frame
+}
+
+// A frame step that changes what may step (the component's flag, its object's or a parent's
+// active flag, its place in the hierarchy) decides for the rest of the same pass: a later
+// component it switched off gets no step that frame, one it switched back on gets its step.
+TEST_F(Lifecycle, AChangeMadeByAFrameStepHoldsForTheRestOfTheSamePass) {
+    struct Case {
+        const char* change;
+        std::function<void(Recorder& later, Object& holder, Object& off)> apply;
+        bool laterSteps;
+    };
+    const Case cases[] = {
+        {"component disabled", [](Recorder& r, Object&, Object&) { r.setEnabled(false); }, false},
+        {"component disabled and enabled again", [](Recorder& r, Object&, Object&) { r.setEnabled(false), r.setEnabled(true); }, true},
+        {"its object deactivated", [](Recorder& r, Object&, Object&) { r.object().setActive(false); }, false},
+        {"a parent deactivated", [](Recorder&, Object& holder, Object&) { holder.setActive(false); }, false},
+        {"moved under an inactive parent", [](Recorder& r, Object&, Object& off) { r.object().setParent(&off); }, false},
+        {"its object deactivated and activated again", [](Recorder& r, Object&, Object&) { r.object().setActive(false), r.object().setActive(true); }, true},
+        {"removed (it finishes its frame)", [](Recorder& r, Object&, Object&) { r.engine().destroy(r.object()); }, true},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        journal().clear();
+        Object& holder = e.createObject("holder");
+        Object& off = e.createObject("off");
+        off.setActive(false);
+        test::nextLabel() = "first";
+        Recorder* first = e.createObject("first").addComponent<Recorder>();
+        test::nextLabel() = "later";
+        Object& laterObject = e.createObject("later");
+        laterObject.setParent(&holder);
+        Recorder* later = laterObject.addComponent<Recorder>();
+        e.runFrame();  // both started
+        bool applied = false;
+        first->atFrame = [&](Recorder&) {
+            if (!applied) c.apply(*later, holder, off);
+            applied = true;
+        };
+        journal().clear();
+        e.runFrame();
+        EXPECT_EQ(std::count(journal().begin(), journal().end(), "later.frame"), c.laterSteps ? 1 : 0) << c.change;
+    }
+}
+
+// Activating a hierarchy again during a pass lets its started components step in that pass;
+// a component added during the pass waits for its start step in the next frame.
+TEST_F(Lifecycle, AHierarchyActivatedDuringThePassStepsAndANewcomerWaitsForItsStart) {
+    Recorder* first = make("first");
+    Object& group = engine.createObject("group");
+    make("inside", &engine.createObject("inside"))->object().setParent(&group);
+    engine.runFrame();
+    group.setActive(false);
+    bool done = false;
+    first->atFrame = [&](Recorder&) {
+        if (done) return;
+        done = true;
+        group.setActive(true);
+        make("newcomer");
+    };
+    journal().clear();
+    engine.runFrame();
+    EXPECT_THAT(stepsOf("inside"), ElementsAre("enabled", "frame", "overlay"));
+    EXPECT_THAT(stepsOf("newcomer"), ElementsAre("created", "enabled"));
+    engine.runFrame();
+    EXPECT_THAT(stepsOf("newcomer"), ElementsAre("created", "enabled", "start", "physics", "frame", "overlay"));
 }
 
 TEST(EngineCurrent, EnginesMayGoInAnyOrder) {

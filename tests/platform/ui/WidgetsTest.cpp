@@ -314,6 +314,65 @@ TEST_F(Ui, LayoutFollowsEveryChangeOfTheHierarchy) {
     EXPECT_TRUE(names().empty());
 }
 
+// The frame lays the UI out again only when something changed, and every kind of change shows in
+// the rectangles after the next frame: anchors set by code, the object's scale, a sprite's aspect
+// rule, the screen, the root's size, the widget's enabled flag, a parent's anchors.
+TEST_F(Ui, TheFramesRetainedLayoutFollowsEveryChangeOfItsInputs) {
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        Rect expected;  // Box's rectangle after the frame
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, {100, 100, 200, 100}},
+        {"anchor set by code", [this] { find("Box").getComponent<UISprite>()->left = {0, 50}; }, {50, 100, 250, 100}},
+        {"offset set through the banner's call", [this] { find("Box").getComponent<UISprite>()->setBottomOffset(20); }, {100, 20, 200, 180}},
+        {"object scaled", [this] { find("Box").transform().localScale = {0.5f, 0.5f, 1}; }, {150, 125, 100, 50}},
+        {"aspect rule set", [this] {
+             auto* s = find("Box").getComponent<UISprite>();
+             s->aspectRatio = 1;
+             s->aspectRatioSource = AspectRatioSource::BasedOnHeight;
+         }, {150, 100, 100, 100}},
+        {"screen resized", [] { device().setScreenSize(640, 360); }, {100, 100, 200, 100}},
+        {"root's height changed", [this] { root().manualHeight = 360; }, {100, 100, 200, 100}},
+        {"parent's anchor set", [this] { find("Panel").getComponent<UIWidget>()->left = {0, 10}; }, {110, 100, 200, 100}},
+    };
+    for (const Case& c : cases) {
+        device().setScreenSize(1280, 720);
+        load(R"({"name": "Root", "components": [{"type": "UIRoot"}], "children": [
+            {"name": "Panel", "components": [{"type": "UIWidget"}], "children": [
+              {"name": "Box", "components": [{"type": "UISprite", "fields": {"left": [0, 100], "right": [0, 300],
+                 "bottom": [0, 100], "top": [0, 200]}}]}]}]})");
+        engine.runFrame();
+        c.apply();
+        engine.runFrame();
+        EXPECT_EQ(find("Box").getComponent<UISprite>()->rect(), c.expected) << c.change;
+        engine.destroy(find("Root"));
+        engine.runFrame();
+    }
+    device().setScreenSize(1280, 720);
+}
+
+// Disabling a widget takes it out of the next frame's layout (and so out of the hit test and the
+// drawing) without any other change; enabling it brings it back.
+TEST_F(Ui, TheFramesLayoutDropsAWidgetDisabledSinceTheLastFrame) {
+    load(R"({"name": "Root", "components": [{"type": "UIRoot"}], "children": [
+        {"name": "A", "components": [{"type": "UIWidget"}]}, {"name": "B", "components": [{"type": "UIWidget"}]}]})");
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const UIWidget* w : root().widgets()) out.push_back(w->object().name());
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names(), (V{"A", "B"}));
+    find("A").getComponent<UIWidget>()->setEnabled(false);
+    engine.runFrame();
+    EXPECT_EQ(names(), (V{"B"}));
+    find("A").getComponent<UIWidget>()->setEnabled(true);
+    engine.runFrame();
+    EXPECT_EQ(names(), (V{"A", "B"}));
+}
+
 TEST_F(Ui, TouchesGoToTheTopmostActiveInteractiveWidget) {
     load(std::string(kProbe) + R"(, {"name": "Root", "components": [{"type": "UIRoot"}], "children": [)" +
          button("Low", 1, kCentreBox) + "," + button("High", 5, kCentreBox) + "," + button("Hidden", 9, kCentreBox, false) +
