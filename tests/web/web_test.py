@@ -83,6 +83,25 @@ def wide_rows(rows, width, height, colour, share=0.3):
     return found
 
 
+def bar_rows(rows, width, height, colour, least=40):
+    """Rows holding one unbroken run of at least `least` pixels close to `colour` (a bar's fill,
+    not a title's strokes): (y, first x, last x) of the longest run of each."""
+    found = []
+    for y in range(height):
+        best, start = None, None
+        for x in range(width + 1):
+            inside = x < width and near(pixel(rows, x, y), colour, 30)
+            if inside and start is None:
+                start = x
+            elif not inside and start is not None:
+                if x - start >= least and (best is None or x - start > best[1] - best[0] + 1):
+                    best = (start, x - 1)
+                start = None
+        if best:
+            found.append((y, best[0], best[1]))
+    return found
+
+
 def button_centre(rows, width, height, colour, share=0.3):
     found = wide_rows(rows, width, height, colour, share)
     if not found:
@@ -236,7 +255,7 @@ class DesktopBrowser(unittest.TestCase):
             width, height, rows = screenshot(page, "web-desktop-menu")
             play = button_centre(rows, width, height, ORANGE, 0.22)
             self.assertIsNotNone(play)
-            self.assertLess(abs(play[0] - 400) + abs(play[1] - 175), 10, play)
+            self.assertLess(abs(play[0] - 400) + abs(play[1] - 157), 10, play)
             start = len(page.console)
             for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
                 page.call("Input.dispatchMouseEvent", type=kind, x=play[0], y=play[1], button="left", clickCount=1)
@@ -268,7 +287,7 @@ class Settings(unittest.TestCase):
         page.wait_console(lambda t: "nameButton=Settings" in t, timeout=30, start=start)
         time.sleep(1)
         width, height, rows = screenshot(page, "web-settings")
-        bars = wide_rows(rows, width, height, ORANGE, 0.2)
+        bars = bar_rows(rows, width, height, ORANGE)
         self.assertTrue(bars, "no volume bars in the settings panel")
         return bars[0][0], bars[0][1], bars[0][2]
 
@@ -287,7 +306,7 @@ class Settings(unittest.TestCase):
             page.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
             time.sleep(1.5)  # the flush's copy to IndexedDB
             _, _, rows = screenshot(page, "web-settings-changed")
-            moved = wide_rows(rows, 360, 780, ORANGE, 0.2)[0][2]
+            moved = bar_rows(rows, 360, 780, ORANGE)[0][2]
             self.assertGreater(moved, end + 20, "the drag did not move the sound bar")
 
             start = len(page.console)

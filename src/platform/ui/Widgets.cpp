@@ -447,7 +447,7 @@ void UISlider::setValue(float v) {
 void UISlider::refresh() {
     if (foreground) foreground->right = Anchor{value, 0};
     if (thumb) {
-        const int width = thumb->right.absolute - thumb->left.absolute;
+        const int width = thumb->right.absolute() - thumb->left.absolute();
         thumb->left = Anchor{value, -width / 2};
         thumb->right = Anchor{value, width - width / 2};
     }
