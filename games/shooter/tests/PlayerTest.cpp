@@ -262,8 +262,14 @@ TEST_F(PlayerTest, TheFlashShowsWhereTheGunIsDrawnAndTheShotLeavesTheMuzzle) {
     const Vec3 path = bullet->transform().position() - from;
     EXPECT_NEAR(path.x, 0, 1e-4f) << "it flies from the muzzle, straight on";
     EXPECT_NEAR(path.y, 0, 1e-4f);
-    world.destroy(*bullet);
-    world.destroy(*flash);
+    // The flash may have ended by itself by now (its object is then gone): remove what is left.
+    const auto alive = [&](const engine::Object* o) {
+        for (const engine::Object* each : world.allObjects())
+            if (each == o) return true;
+        return false;
+    };
+    for (engine::Object* o : {bullet, flash})
+        if (alive(o)) world.destroy(*o);
     frames(1);
     const auto [bullet2, flash2] = shoot(nullptr);
     ASSERT_TRUE(bullet2 && flash2);
