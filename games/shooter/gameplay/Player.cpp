@@ -69,10 +69,15 @@ void Player::onFrame() {
 
 void Player::rotateView() {
     const engine::Input& in = engine::input();
-    const auto roots = engine().findComponents<engine::UIRoot>();
+    std::vector<engine::UIRoot*> roots;  // looked up only for a touch that moves
+    bool rootsFound = false;
     for (i = 0; i < in.touchCount(); ++i) {
         const engine::Touch& t = in.touches()[i];
         if (t.phase != engine::TouchPhase::Moved) continue;
+        if (!rootsFound) {
+            roots = engine().findComponents<engine::UIRoot>();
+            rootsFound = true;
+        }
         // A thumb that slides on the fire or walk button is still pressing it, not looking around.
         bool taken = false;
         for (const engine::UIRoot* r : roots) taken = taken || r->tookTouch(t.fingerId);
