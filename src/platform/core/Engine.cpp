@@ -884,10 +884,12 @@ void Engine::shutdown() {
 // --- Operations by name ---
 
 bool Engine::callOperation(Object& target, std::string_view operation, const std::optional<std::string>& text) {
-    std::vector<Component*> comps;
-    for (auto& c : target.components_) comps.push_back(c.get());
+    // The components the object has now; one that an operation adds is not called, and none
+    // leaves the list before the end of the frame, so walking it by index is safe.
+    const std::size_t count = target.components_.size();
     bool received = false;
-    for (Component* c : comps) {
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = target.components_[i].get();
         if (const OperationInfo* op = c->type_->operation(operation)) {
             received = true;
             guarded(*c, [&] { op->call(*c, text); });
