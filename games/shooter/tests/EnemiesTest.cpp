@@ -256,6 +256,47 @@ TEST_F(EnemiesTest, LocaAbsorbsBulletsAndOtherWallsDoNot) {
         }
 }
 
+// A bullet fired after another has gone takes the gone one's storage (the engine keeps removed
+// copies of a template): it must start where it is fired, unshifted, fly at 10 units a second
+// and hit as a new bullet does, whatever the gone one did.
+TEST_F(EnemiesTest, ABulletInAGoneBulletsStorageFliesAndHitsAsANewOne) {
+    Player& p = makePlayer({0, 0, 6});
+    box("Wall", {20, 1.5f, 3}, {4, 3, 1}, "Loca");
+    engine::Object& gone = fire("EnemyBullet", {20, 1.3f, 0}, 0);
+    gone.getComponent<Pula>()->DrawFrom({20, 0.3f, 0}, 5.0f);  // its parts shifted for 5 s
+    frames(30);
+    ASSERT_EQ(liveBullets(), 0) << "it struck the wall";
+    const float healthBefore = p.health();
+
+    engine::Object& reused = fire("EnemyBullet", {0, 1.3f, 0}, 0);
+    ASSERT_EQ(&reused, &gone) << "the gone bullet's storage is taken";
+    const engine::Object& prototype = world.templateObject("EnemyBullet");
+    auto partsAsMade = [&] {
+        for (std::size_t k = 0; k < prototype.children().size(); ++k)
+            EXPECT_EQ(reused.children()[k]->transform().localPosition, prototype.children()[k]->transform().localPosition) << k;
+    };
+    EXPECT_EQ(reused.name(), "EnemyBullet(Clone)");
+    EXPECT_EQ(reused.transform().position(), (Vec3{0, 1.3f, 0}));
+    partsAsMade();
+    frames(6);
+    EXPECT_NEAR(reused.transform().position().z, 1.0f, 1e-4f) << "10 units a second";
+    EXPECT_NEAR(reused.transform().position().x, 0, 1e-5f);
+    partsAsMade();
+    EXPECT_EQ(p.health(), healthBefore) << "not yet at the player";
+    for (int k = 0; k < 60 && liveBullets() > 0; ++k) frames(1);
+    EXPECT_EQ(liveBullets(), 0) << "used up on the player";
+    EXPECT_NEAR(p.health(), healthBefore - 0.05f, 1e-5f);
+
+    // Fired again (the storage once more), at an enemy: it kills, and the kill counts.
+    Prot& e = makeEnemy({-6, 0, 8}, 180);
+    e.setEnabled(false);  // standing still, not firing back
+    engine::Object& again = fire("EnemyBullet", {-6, 1.3f, 4}, 0);
+    EXPECT_EQ(&again, &gone);
+    for (int k = 0; k < 60 && p.prot == 0; ++k) frames(1);
+    EXPECT_EQ(p.prot, 1);
+    EXPECT_TRUE(e.dying());
+}
+
 TEST_F(EnemiesTest, PauseFreezesBulletsAndEnemyMovesButNotTheirPosesOrTurns) {
     makePlayer({0, 0, -30});
     Prot& walker = makeEnemy({0, 0, 0}, 0);

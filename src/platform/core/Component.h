@@ -105,9 +105,11 @@ private:
     // Its places in the engine's lists (all components; frame, physics and overlay steps), so
     // that removal touches only its own entries.
     std::size_t slots_[4] = {};
-    // Lent to callback lists that this component subscribed to (see CallbackList.h); released
-    // when the component is removed, so that they skip it.
-    std::shared_ptr<const bool> lifetime_ = std::make_shared<const bool>(true);
+    // Lent to callback lists that this component subscribed to (see CallbackList.h), made when
+    // first lent; released when the component is removed, so that they skip it.
+    mutable std::shared_ptr<const bool> lifetime_;
+    bool lifetimeOver_ = false;
+    std::uint64_t sweptIn_ = 0;  // the engine's removal round that took it (Engine::sweepRemovals)
     friend std::weak_ptr<const void> lifetimeOf(const Component& component);
 };
 

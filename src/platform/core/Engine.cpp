@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
-#include <unordered_set>
 
 namespace engine {
 
@@ -236,33 +235,154 @@ void Engine::deactivateHierarchy(Object& o) {
         if (child->active_) deactivateHierarchy(*child);
 }
 
+// A removed copy fits its template while it has the template's shape: the same children in the
+// same order, and on each part the same component types in the same order, each of a type that can
+// be constructed afresh in place.
+bool Engine::fitsPrototype(const Object& copy, const Object& prototype) const {
+    std::size_t k = 0;
+    for (const auto& c : prototype.components_) {
+        if (c->destroyed_) continue;
+        if (k >= copy.components_.size() || copy.components_[k]->type_ != c->type_ || !c->type_->renew) return false;
+        const Component& mine = *copy.components_[k];
+        if (std::type_index(typeid(mine)) != c->type_->type) return false;  // a subclass is made afresh
+        ++k;
+    }
+    if (k != copy.components_.size()) return false;
+    k = 0;
+    for (const Object* child : prototype.children_) {
+        if (child->destroyed_) continue;
+        if (k >= copy.children_.size() || !fitsPrototype(*copy.children_[k], *child)) return false;
+        ++k;
+    }
+    return k == copy.children_.size();
+}
+
+// Takes a removed copy's objects out of the live list into its template's spares, parents first,
+// each component constructed afresh (what freeing it and making a new one would leave).
+void Engine::keepSpareCopy(Object& root) {
+    SpareCopies& spares = spareCopies_[root.prototype_];
+    std::size_t parts = 0;
+    auto count = [&](auto& self, const Object& part) -> void {
+        ++parts;
+        for (const Object* child : part.children_) self(self, *child);
+    };
+    count(count, root);
+    if (spares.parts != parts) {  // the template has changed shape: the older copies no longer fit
+        spares.objects.clear();
+        spares.parts = parts;
+    }
+    auto keep = [&](auto& self, Object& part) -> void {
+        for (auto& c : part.components_) {
+            const ComponentType* type = c->type_;
+            type->renew(*c);
+            c->type_ = type;  // its type stays known while it waits (fitsPrototype)
+            c->object_ = &part;
+        }
+        const std::size_t slot = part.slot_;
+        spares.objects.push_back(std::move(objects_[slot]));
+        ++objectGaps_;
+        for (Object* child : part.children_) self(self, *child);
+    };
+    keep(keep, root);
+}
+
+// The objects of a hierarchy as instantiate copies it (removed parts left out).
+std::size_t Engine::partCount(const Object& o) {
+    std::size_t n = 1;
+    for (const Object* child : o.children_)
+        if (!child->destroyed_) n += partCount(*child);
+    return n;
+}
+
+// A spare object set up as newObject and instantiate set up a new copy of `src`.
+Object& Engine::reviveObject(std::unique_ptr<Object> part, const Object& src, Object* parent) {
+    hierarchyChanged();
+    Object& o = *part;
+    o.id_ = nextId_++;
+    o.name_.assign(src.name_);
+    if (!parent) o.name_.append("(Clone)");
+    o.tag_.assign(src.tag_);
+    o.active_ = src.active_;
+    o.destroyed_ = false;
+    o.staged_ = false;
+    o.template_ = false;
+    o.delayedRemovals_ = 0;
+    o.scene_ = parent ? parent->scene_ : &scenes_.active();
+    o.parent_ = parent;
+    o.children_.clear();
+    o.transform_.localPosition = src.transform_.localPosition;
+    o.transform_.localRotation = src.transform_.localRotation;
+    o.transform_.localScale = src.transform_.localScale;
+    o.source_ = src.source_;
+    o.prototype_ = nullptr;
+    if (parent) parent->children_.push_back(&o);
+    addLive(std::move(part));
+    return o;
+}
+
 Object& Engine::instantiate(const Object& original, std::optional<Vec3> position, std::optional<Quat> rotation,
                             Object* parent) {
-    CopyMap map;
-    std::vector<std::pair<Component*, Component*>> copies;
-    std::vector<std::pair<const Object*, Object*>> made;  // original and copy, parents first
+    if (copyWork_.size() <= copyDepth_) copyWork_.push_back(std::make_unique<CopyWork>());
+    CopyWork& work = *copyWork_[copyDepth_];
+    struct Depth {
+        std::size_t& depth;
+        ~Depth() { --depth; }
+    } depth{++copyDepth_};
+    CopyMap& map = work.map;
+    auto& copies = work.copies;
+    auto& made = work.made;
+    map.clear();
+    copies.clear();
+    made.clear();
+
+    // A copy of a template may take the storage of a removed one (spareCopies_).
+    std::vector<std::unique_ptr<Object>>* spares = nullptr;
+    std::size_t nextSpare = 0;
+    if (original.template_ && !original.parent_ && !makingTemplate_ && !staging_) {
+        auto it = spareCopies_.find(&original);
+        if (it != spareCopies_.end() && !it->second.objects.empty()) {
+            SpareCopies& kept = it->second;
+            const std::size_t parts = partCount(original);
+            const std::size_t first = kept.objects.size() >= parts ? kept.objects.size() - parts : 0;
+            if (kept.parts == parts && fitsPrototype(*kept.objects[first], original)) {
+                spares = &kept.objects;
+                nextSpare = first;
+            } else {
+                kept.objects.clear();  // the template has changed shape since
+            }
+        }
+    }
+    const std::size_t firstSpare = nextSpare;
 
     // The hierarchy first, so that every reference inside it can be mapped.
     auto copyTree = [&](auto& self, const Object& src, Object* dstParent) -> Object& {
-        Object& dst = newObject(dstParent ? src.name_ : src.name_ + "(Clone)");
-        made.emplace_back(&src, &dst);
-        dst.tag_ = src.tag_;
-        dst.active_ = src.active_;
-        dst.transform_.localPosition = src.transform_.localPosition;
-        dst.transform_.localRotation = src.transform_.localRotation;
-        dst.transform_.localScale = src.transform_.localScale;
-        dst.source_ = src.source_;
-        if (dstParent) {
-            dst.parent_ = dstParent;
-            dst.scene_ = dstParent->scene_;
-            dstParent->children_.push_back(&dst);
+        Object* made_ = nullptr;
+        if (spares) {
+            made_ = &reviveObject(std::move((*spares)[nextSpare++]), src, dstParent);
+        } else {
+            Object& dst = newObject(dstParent ? src.name_ : src.name_ + "(Clone)");
+            dst.tag_ = src.tag_;
+            dst.active_ = src.active_;
+            dst.transform_.localPosition = src.transform_.localPosition;
+            dst.transform_.localRotation = src.transform_.localRotation;
+            dst.transform_.localScale = src.transform_.localScale;
+            dst.source_ = src.source_;
+            if (dstParent) {
+                dst.parent_ = dstParent;
+                dst.scene_ = dstParent->scene_;
+                dstParent->children_.push_back(&dst);
+            }
+            made_ = &dst;
         }
-        map.objects[&src] = &dst;
+        Object& dst = *made_;
+        made.emplace_back(&src, &dst);
+        map.add(&src, &dst);
         for (Object* child : src.children_)
             if (!child->destroyed_) self(self, *child, &dst);
         return dst;
     };
     Object& root = copyTree(copyTree, original, nullptr);
+    if (spares) spares->resize(firstSpare);
     root.prototype_ = original.template_ && !original.parent_ ? &original : original.prototype_;
 
     hierarchyChanged();
@@ -279,19 +399,27 @@ Object& Engine::instantiate(const Object& original, std::optional<Vec3> position
 
     // Then the components, attached without hooks until every field is copied.
     for (auto& [src, dst] : made) {
+        std::size_t k = 0;
         for (const auto& c : src->components_) {
             if (c->destroyed_) continue;
             const ComponentType& type = *c->type_;
-            if (!type.create) throw Exception("cannot copy a component of type " + type.name + ": it has no default constructor");
-            std::unique_ptr<Component> nc = type.create();
+            Component* nc = nullptr;
+            if (spares) {
+                nc = dst->components_[k++].get();  // constructed afresh when it was kept
+            } else {
+                if (!type.create) throw Exception("cannot copy a component of type " + type.name + ": it has no default constructor");
+                std::unique_ptr<Component> fresh = type.create();
+                nc = fresh.get();
+                dst->components_.push_back(std::move(fresh));
+            }
             nc->object_ = dst;
             nc->type_ = &type;
             nc->enabled_ = c->enabled_;
-            map.components[c.get()] = nc.get();
-            copies.emplace_back(c.get(), nc.get());
-            dst->components_.push_back(std::move(nc));
+            map.add(c.get(), nc);
+            copies.emplace_back(c.get(), nc);
         }
     }
+    map.seal();
     for (auto& [from, to] : copies)
         for (const FieldInfo& f : from->type_->fields) f.copy(*from, *to, map);
 
@@ -306,7 +434,9 @@ Object& Engine::instantiate(const Object& original, std::optional<Vec3> position
 void Engine::markForRemoval(Object& o) {
     if (o.destroyed_) return;
     hierarchyChanged();
-    std::vector<Object*> stack{&o};
+    std::vector<Object*>& stack = markStack_;
+    stack.clear();
+    stack.push_back(&o);
     while (!stack.empty()) {
         Object* x = stack.back();
         stack.pop_back();
@@ -380,27 +510,43 @@ std::vector<Object*> Engine::allObjects() const {
 // --- Removal at the end of the frame ---
 
 void Engine::sweepRemovals() {
+    // A hook that ends the frame again (shutdown) leaves its removals to the pass under way.
+    if (sweeping_) return;
+    sweeping_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{sweeping_};
+    // The working lists trade buffers with the pending ones, so that a pass allocates nothing
+    // once they have grown; an object or component taken in a round is marked with its number.
+    std::vector<Object*>& objects = sweepObjects_;
+    std::vector<Component*>& comps = sweepComponents_;
+    std::vector<Object*>& gone = sweepGone_;
+    std::vector<Object*>& stack = sweepStack_;
     while (!pendingRemovals_.empty() || !pendingComponentRemovals_.empty()) {
-        std::vector<Object*> objects;
+        const std::uint64_t round = ++sweepRound_;
+        objects.clear();
         objects.swap(pendingRemovals_);
-        std::vector<Component*> comps;
+        comps.clear();
         comps.swap(pendingComponentRemovals_);
 
         // Every object of the removed hierarchies, parents first.
-        std::vector<Object*> gone;
-        std::unordered_set<const Object*> seen;
+        gone.clear();
         for (Object* o : objects) {
-            std::vector<Object*> stack{o};
+            stack.clear();
+            stack.push_back(o);
             while (!stack.empty()) {
                 Object* x = stack.back();
                 stack.pop_back();
-                if (!seen.insert(x).second) continue;
+                if (x->sweptIn_ == round) continue;
+                x->sweptIn_ = round;
                 gone.push_back(x);
                 for (auto it = x->children_.rbegin(); it != x->children_.rend(); ++it) stack.push_back(*it);
             }
         }
         for (Object* o : gone)
             for (auto& c : o->components_) comps.push_back(c.get());
+        for (Component* c : comps) c->sweptIn_ = round;
 
         // Hooks first, while everything still exists; they may remove more (next round).
         for (Component* c : comps) {
@@ -412,12 +558,13 @@ void Engine::sweepRemovals() {
             }
             scheduler_.forget(*c);
             c->lifetime_.reset();  // callback lists skip it from now on
+            c->lifetimeOver_ = true;
         }
         // An object the hooks put under a dying one goes with it, in the next round; it is cut
         // loose first so that it never points at a freed parent.
         for (Object* o : gone) {
             for (Object* child : o->children_) {
-                if (seen.count(child)) continue;
+                if (child->sweptIn_ == round) continue;
                 child->parent_ = nullptr;
                 refreshSteps(*child);
                 child->destroyed_ = false;  // so that it is marked with its whole hierarchy
@@ -427,8 +574,8 @@ void Engine::sweepRemovals() {
         for (Object* o : gone) physics_->forget(*o);
 
         // Out of the lists: each removed entry leaves a gap, so the cost is that of what goes.
-        std::unordered_set<const Component*> deadComps(comps.begin(), comps.end());
-        std::unordered_set<const Object*> deadObjects(gone.begin(), gone.end());
+        auto deadObject = [&](const Object* o) { return o->sweptIn_ == round; };
+        auto deadComponent = [&](const Component* c) { return c->sweptIn_ == round; };
         bool unstarted = false, delayed = false;
         for (Component* c : comps) {
             unlist(*c);
@@ -437,23 +584,27 @@ void Engine::sweepRemovals() {
         }
         for (Object* o : gone) delayed = delayed || o->delayedRemovals_ > 0;
         if (unstarted)  // only components that have not started wait for their start step
-            std::erase_if(pendingStart_, [&](Component* c) { return deadComps.count(c) > 0; });
+            std::erase_if(pendingStart_, [&](Component* c) { return deadComponent(c); });
         if (delayed) {
             std::erase_if(delayedRemovals_, [&](const DelayedRemoval& d) {
-                return (d.object && deadObjects.count(d.object)) || (d.component && deadComps.count(d.component));
+                return (d.object && deadObject(d.object)) || (d.component && deadComponent(d.component));
             });
         }
 
         // Components removed on their own, from objects that stay.
         for (Component* c : comps) {
             Object* o = c->object_;
-            if (deadObjects.count(o)) continue;
+            if (deadObject(o)) continue;
             std::erase_if(o->components_, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
         // Whole hierarchies: unlink from surviving parents (the roots, and any object a hook moved
-        // under a parent that stays), then free.
+        // under a parent that stays), then free, or keep a copy of a template for the next one.
         for (Object* o : gone)
-            if (o->parent_ && !deadObjects.count(o->parent_)) eraseValue(o->parent_->children_, o);
+            if (o->parent_ && !deadObject(o->parent_)) eraseValue(o->parent_->children_, o);
+        for (Object* o : gone)
+            if (!o->parent_ && o->prototype_ && o->prototype_->template_ && !o->staged_ && !o->template_ &&
+                o->slot_ < objects_.size() && objects_[o->slot_].get() == o && fitsPrototype(*o, *o->prototype_))
+                keepSpareCopy(*o);
         for (Object* o : gone) {
             const std::size_t slot = o->slot_;
             if (slot < objects_.size() && objects_[slot].get() == o) {
@@ -758,10 +909,12 @@ void Engine::shutdown() {
 // --- Operations by name ---
 
 bool Engine::callOperation(Object& target, std::string_view operation, const std::optional<std::string>& text) {
-    std::vector<Component*> comps;
-    for (auto& c : target.components_) comps.push_back(c.get());
+    // The components the object has now; one that an operation adds is not called, and none
+    // leaves the list before the end of the frame, so walking it by index is safe.
+    const std::size_t count = target.components_.size();
     bool received = false;
-    for (Component* c : comps) {
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = target.components_[i].get();
         if (const OperationInfo* op = c->type_->operation(operation)) {
             received = true;
             guarded(*c, [&] { op->call(*c, text); });

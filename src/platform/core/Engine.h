@@ -59,6 +59,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -313,6 +314,11 @@ private:
     template <class F>
     void guarded(Component& c, F&& f);
     void markForRemoval(Object& o);
+    // Removed copies of templates, kept for the next copy of the same template (see instantiate).
+    bool fitsPrototype(const Object& copy, const Object& prototype) const;
+    static std::size_t partCount(const Object& o);
+    void keepSpareCopy(Object& root);
+    Object& reviveObject(std::unique_ptr<Object> part, const Object& src, Object* parent);
     void deliverPhysicsEvent(Object& self, Object& other, bool trigger);
     void hierarchyChanged() { ++hierarchyVersion_; }
 
@@ -350,6 +356,30 @@ private:
         double due;
     };
     std::vector<DelayedRemoval> delayedRemovals_;
+    // Working lists of the removal pass and of markForRemoval, kept for their capacity.
+    std::vector<Object*> sweepObjects_, sweepGone_, sweepStack_, markStack_;
+    std::vector<Component*> sweepComponents_;
+    std::uint64_t sweepRound_ = 0;
+    bool sweeping_ = false;
+    // A removed copy of a template whose parts still have the template's shape (the same objects
+    // and component types, nothing added or removed) keeps its storage for the next copy of that
+    // template: its objects, parents first as instantiate makes them, with their components
+    // constructed afresh; the template's copies follow one another in its list. A copy made from
+    // them is set up exactly as a new one (names, tags, transforms, field values, a new id, the
+    // same hooks), so only the heap traffic differs.
+    struct SpareCopies {
+        std::size_t parts = 0;  // objects in each copy
+        std::vector<std::unique_ptr<Object>> objects;
+    };
+    std::unordered_map<const Object*, SpareCopies> spareCopies_;
+    // What instantiate works with, one set for each copy under way (a hook may copy too).
+    struct CopyWork {
+        CopyMap map;
+        std::vector<std::pair<Component*, Component*>> copies;
+        std::vector<std::pair<const Object*, Object*>> made;  // original and copy, parents first
+    };
+    std::vector<std::unique_ptr<CopyWork>> copyWork_;
+    std::size_t copyDepth_ = 0;
 
     Scheduler scheduler_{time_, nextId_};
     SceneSet scenes_{*this};

@@ -148,7 +148,10 @@ Component* Object::attach(std::unique_ptr<Component> component, const ComponentT
 
 // --- Component ---
 
-std::weak_ptr<const void> lifetimeOf(const Component& component) { return component.lifetime_; }
+std::weak_ptr<const void> lifetimeOf(const Component& component) {
+    if (!component.lifetime_ && !component.lifetimeOver_) component.lifetime_ = std::make_shared<const bool>(true);
+    return component.lifetime_;
+}
 
 const std::string& Component::typeName() const { return type_->name; }
 

@@ -151,6 +151,7 @@ private:
     bool template_ = false;  // a prototype that is only ever copied
     std::uint32_t delayedRemovals_ = 0;  // removals of it waiting for their delay
     std::size_t slot_ = 0;               // its place in the engine's list of live objects
+    std::uint64_t sweptIn_ = 0;          // the engine's removal round that took it (Engine::sweepRemovals)
     Scene* scene_ = nullptr;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -24,16 +24,19 @@
 #include "platform/core/Spelling.h"
 #include "platform/json/Json.h"
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -74,18 +77,45 @@ public:
     virtual Object& templateObject(std::string_view name) = 0; // throws FieldError
 };
 
-// Maps originals to their copies while a hierarchy is copied.
+// Maps originals to their copies while a hierarchy is copied. Pairs are added while the copy is
+// made and looked up when its fields are copied; seal() sorts them for the lookups. The lists keep
+// their capacity across clear(), so that a map kept for the next copy allocates nothing.
 struct CopyMap {
-    std::unordered_map<const Object*, Object*> objects;
-    std::unordered_map<const Component*, Component*> components;
-    Object* map(Object* o) const {
-        auto it = objects.find(o);
-        return it == objects.end() ? o : it->second;
+    void add(const Object* from, Object* to) {
+        objects.emplace_back(from, to);
+        sealed = false;
     }
-    Component* map(Component* c) const {
-        auto it = components.find(c);
-        return it == components.end() ? c : it->second;
+    void add(const Component* from, Component* to) {
+        components.emplace_back(from, to);
+        sealed = false;
     }
+    void seal() {
+        std::sort(objects.begin(), objects.end());
+        std::sort(components.begin(), components.end());
+        sealed = true;
+    }
+    void clear() {
+        objects.clear();
+        components.clear();
+        sealed = true;
+    }
+    Object* map(Object* o) const { return find(objects, o, o); }
+    Component* map(Component* c) const { return find(components, c, c); }
+
+private:
+    template <class T>
+    T* find(const std::vector<std::pair<const T*, T*>>& pairs, const T* key, T* otherwise) const {
+        if (!sealed) {
+            for (const auto& [from, to] : pairs)
+                if (from == key) return to;
+            return otherwise;
+        }
+        auto it = std::lower_bound(pairs.begin(), pairs.end(), key, [](const auto& p, const T* k) { return p.first < k; });
+        return it != pairs.end() && it->first == key ? it->second : otherwise;
+    }
+    std::vector<std::pair<const Object*, Object*>> objects;
+    std::vector<std::pair<const Component*, Component*>> components;
+    bool sealed = true;
 };
 
 // A call of a named operation on an object, set in a scene file: what a button press or an
@@ -399,6 +429,10 @@ struct ComponentType {
     std::string description;  // one line for a level designer
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;  // empty when not default-constructible
+    // Makes a removed component of exactly this type a freshly constructed one again, in its own
+    // storage (the engine keeps removed copies of templates for the next copy); false, touching
+    // nothing, for another type or one that is not default-constructible.
+    bool (*renew)(Component&) = nullptr;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     HookMask hooks;
@@ -566,7 +600,16 @@ template <class C>
 ComponentType& Registry::ensure(const std::string& name) {
     ComponentType& t = entry(typeid(C), name);
     if (!t.create) {
-        if constexpr (std::is_default_constructible_v<C>) t.create = [] { return std::unique_ptr<Component>(new C()); };
+        if constexpr (std::is_default_constructible_v<C>) {
+            t.create = [] { return std::unique_ptr<Component>(new C()); };
+            t.renew = [](Component& c) {
+                if (typeid(c) != typeid(C)) return false;
+                C* p = static_cast<C*>(&c);
+                p->~C();
+                new (p) C();
+                return true;
+            };
+        }
         t.hooks = hookMaskOf<C>();
     }
     return t;

@@ -25,11 +25,11 @@ bool sameShape(const Object& a, const Object& b) {
 bool pairParts(const Object& from, Object& to, CopyMap& map) {
     if (from.name() != to.name() && from.parent()) return false;
     if (to.components().size() < from.components().size() || to.children().size() < from.children().size()) return false;
-    map.objects[&from] = &to;
+    map.add(&from, &to);
     for (std::size_t i = 0; i < from.components().size(); ++i) {
         Component* c = to.components()[i].get();
         if (&c->type() != &from.components()[i]->type()) return false;
-        map.components[from.components()[i].get()] = c;
+        map.add(from.components()[i].get(), c);
     }
     for (std::size_t i = 0; i < from.children().size(); ++i)
         if (!pairParts(*from.children()[i], *to.children()[i], map)) return false;
@@ -107,11 +107,13 @@ Engine::TemplateReload Engine::reloadTemplate(std::string_view name) {
         if (!o || o->destroyed_ || o->prototype_ != old) continue;
         CopyMap map;
         if (!pairParts(*fresh, *o, map)) continue;  // play has rebuilt it: leave it be
+        map.seal();
         applyChanges(*old, *fresh, *o, map, true);
         ++result.copiesUpdated;
     }
     CopyMap toOld;
     pairParts(*fresh, *old, toOld);
+    toOld.seal();
     applyChanges(*old, *fresh, *old, toOld, false);
 
     // The fresh prototype has served; the old one keeps the name (fields elsewhere point at it).
