@@ -1,7 +1,8 @@
 # Builds one workload, lets it run `warmup` frames, then times `frames` frames of the engine's
-# own main loop and prints "RESULT <microseconds per frame> <node count>", then quits.
+# own main loop and prints "RESULT <microseconds per frame> <node count>" and "OBJECTS <objects
+# built from the scene file>", then quits.
 #   godot3-server --path bench/peer/godot --fixed-fps 60 -- workload=mover n=1000
-#   godot3-server --path bench/peer/godot --fixed-fps 60 -- workload=level file=/tmp/level1.json
+#   godot3-server --path bench/peer/godot --fixed-fps 60 -- workload=level file=content/scenes/level1.json
 #   godot3-server --path bench/peer/godot --fixed-fps 60 -- workload=game file=content/scenes/level1.json \
 #       content=content music=content/Resources/Music/Game/game_pulse.ogg
 # "game" is the level as the player meets it: the level workload plus the soldiers' and the gun's
@@ -9,6 +10,8 @@
 # shoot bullets and show a muzzle flash), the in-game HUD's labels, buttons and bars (Controls
 # built from the same UI tree) and the music (an Ogg Vorbis track streamed by an
 # AudioStreamPlayer). With the menu's scene file it is the menu: its UI and its music.
+# Templates placed in the scene file (walls, soldiers) and copied by a template placer (the in-game
+# menu) are read from content/templates (content= defaults to the scene file's folder's parent).
 extends Node
 
 var warmup = 120
@@ -17,6 +20,10 @@ var counted = 0
 var start_us = 0
 var content = ""
 var animated = false
+# The objects built from the scene file, placed templates' copies included (not the collision
+# shapes, meshes or animation players each maps to), for comparing with our object count.
+var objects = 0
+var templates = {}
 
 func _ready():
 	var args = {}
@@ -26,13 +33,13 @@ func _ready():
 			args[kv[0].lstrip("-")] = kv[1]
 	warmup = int(args.get("warmup", "120"))
 	frames = int(args.get("frames", "600"))
+	content = args.get("content", "")
 	var workload = args.get("workload", "mover")
 	if workload == "mover":
 		build_movers(int(args.get("n", "1000")))
 	elif workload == "level":
 		build_level(args.get("file", ""))
 	elif workload == "game":
-		content = args.get("content", "")
 		animated = true
 		build_level(args.get("file", ""))
 		if args.has("music"):
@@ -62,6 +69,8 @@ func build_level(path):
 		printerr(path, ": ", parsed.error_string)
 		get_tree().quit(2)
 		return
+	if content == "":
+		content = path.get_base_dir().get_base_dir()  # content/scenes/x.json -> content
 	for o in parsed.result["objects"]:
 		add_child(make_node(o))
 
@@ -144,6 +153,7 @@ func make_control(o):
 		node.color = Color(col[0], col[1], col[2], col[3] if col.size() > 3 else 1.0)
 	else:
 		node = Control.new()
+	objects += 1
 	node.name = o.get("name", "Control")
 	node.visible = o.get("active", true)
 	var left = fields.get("left", [0, 0])
@@ -181,9 +191,40 @@ func make_shape(c, scale):
 	cs.translation = Vector3(center[0], center[1], center[2])
 	return cs
 
+# A template's JSON, read once.
+func template_json(name):
+	if not templates.has(name):
+		templates[name] = read_json(content + "/templates/" + name + ".json")
+	return templates[name]
+
+# A placed template ({"template": "Soldier", "name": "Prot1", "position": [...], "fields":
+# {"Prot": {...}}}) as the object it stands for, as our loader builds it: the template's tree with
+# the placement's name, id, tag, active, position, rotation and scale over its root's, and the
+# placement's "fields" set over the root's first component of each type, field by field.
+# Placements inside the template's children are expanded when make_node meets them.
+func expand_placement(placement):
+	var o = template_json(placement["template"]).duplicate(true)
+	for k in ["name", "id", "tag", "active", "position", "rotation", "scale"]:
+		if placement.has(k):
+			o[k] = placement[k]
+	if placement.has("fields"):
+		var components = o.get("components", [])
+		for type in placement["fields"]:
+			for c in components:
+				if c["type"] == type:
+					if not c.has("fields"):
+						c["fields"] = {}
+					for f in placement["fields"][type]:
+						c["fields"][f] = placement["fields"][type][f]
+					break
+	return o
+
 # One object of the scene file: a body when it has a collider (static, kinematic, or an area for
 # a trigger), else a plain Spatial; a mesh instance per renderer; its children below it.
 func make_node(o):
+	if o.has("template"):
+		o = expand_placement(o)
+	objects += 1
 	var collider = null
 	var moves = ""
 	var spin = null
@@ -260,7 +301,7 @@ func make_node(o):
 	for a in animators:
 		node.add_child(make_animation_player(a["controller"]))
 	if placed != "":
-		node.add_child(make_node(read_json(content + "/templates/" + placed + ".json")))
+		node.add_child(make_node(template_json(placed).duplicate(true)))
 	if moves == "enemy" and animated:
 		node.animated = true
 	return node
@@ -283,6 +324,7 @@ func _process(_delta):
 	elif counted == warmup + frames:
 		var per_frame = float(OS.get_ticks_usec() - start_us) / frames
 		print("RESULT ", per_frame, " ", get_tree().get_node_count())
+		print("OBJECTS ", objects)
 		if animated:
 			print("PLAYING ", playing_animations(self), " MUSIC ", music_playing())
 		get_tree().quit()
