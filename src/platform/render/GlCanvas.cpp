@@ -23,14 +23,18 @@ std::optional<Rect> intersect(const std::optional<Rect>& a, const Rect& b) {
 }  // namespace
 
 GlCanvas::GlCanvas(GlTextures& textures) : textures_(textures) {
-    program_ = buildProgram(kCanvasVertexShader, kCanvasFragmentShader);
-    uRect_ = glGetUniformLocation(program_, "uRect");
-    uUvRect_ = glGetUniformLocation(program_, "uUvRect");
-    uScreen_ = glGetUniformLocation(program_, "uScreen");
-    uTexture_ = glGetUniformLocation(program_, "uTexture");
-    uColor_ = glGetUniformLocation(program_, "uColor");
-    uSize_ = glGetUniformLocation(program_, "uSize");
-    uRadius_ = glGetUniformLocation(program_, "uRadius");
+    const auto make = [](Program& p, const char* fragment) {
+        p.id = buildProgram(kCanvasVertexShader, fragment);
+        p.rect = glGetUniformLocation(p.id, "uRect");
+        p.uvRect = glGetUniformLocation(p.id, "uUvRect");
+        p.screen = glGetUniformLocation(p.id, "uScreen");
+        p.texture = glGetUniformLocation(p.id, "uTexture");
+        p.color = glGetUniformLocation(p.id, "uColor");
+        p.size = glGetUniformLocation(p.id, "uSize");
+        p.radius = glGetUniformLocation(p.id, "uRadius");
+    };
+    make(rounded_, kCanvasFragmentShader);
+    make(square_, kCanvasSquareFragmentShader);
     const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -46,7 +50,8 @@ GlCanvas::~GlCanvas() {
     for (auto& [key, t] : textCache_) GlTextures::destroy(t.texture);
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteProgram(program_);
+    glDeleteProgram(rounded_.id);
+    glDeleteProgram(square_.id);
 }
 
 void GlCanvas::fillRect(const Rect& rect, Color color, int depth, float cornerRadius) {
@@ -96,12 +101,20 @@ const GlTextures::Texture& GlCanvas::textTexture(const Item& item) {
 }
 
 void GlCanvas::quad(const Rect& rect, const GlTextures::Texture& texture, Color color, float radius) {
+    radius = std::min(radius, std::min(rect.w, rect.h) / 2);
+    const Program& p = radius > 0 ? rounded_ : square_;
+    if (current_ != &p) {
+        glUseProgram(p.id);
+        current_ = &p;
+    }
     glBindTexture(GL_TEXTURE_2D, texture.id);
-    glUniform4f(uRect_, rect.x, rect.y, rect.w, rect.h);
-    glUniform4f(uUvRect_, 0, 0, 1, 1);
-    glUniform4f(uColor_, color.r, color.g, color.b, color.a);
-    glUniform2f(uSize_, rect.w, rect.h);
-    glUniform1f(uRadius_, std::min(radius, std::min(rect.w, rect.h) / 2));
+    glUniform4f(p.rect, rect.x, rect.y, rect.w, rect.h);
+    glUniform4f(p.uvRect, 0, 0, 1, 1);
+    glUniform4f(p.color, color.r, color.g, color.b, color.a);
+    if (&p == &rounded_) {
+        glUniform2f(p.size, rect.w, rect.h);
+        glUniform1f(p.radius, radius);
+    }
     glDrawArrays(GL_TRIANGLES, 0, 6);
     ++drawCalls_;
 }
@@ -161,9 +174,12 @@ void GlCanvas::draw(int width, int height) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(uScreen_, static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(uTexture_, 0);
+    for (const Program* p : {&rounded_, &square_}) {
+        glUseProgram(p->id);
+        glUniform2f(p->screen, static_cast<float>(width), static_cast<float>(height));
+        glUniform1i(p->texture, 0);
+    }
+    current_ = &square_;
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     for (const Item* item : drawOrder()) {

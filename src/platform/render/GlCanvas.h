@@ -75,8 +75,14 @@ private:
     std::vector<Rect> clips_;
     std::map<std::string, TextTexture> textCache_;
     std::int64_t frame_ = 0;
-    unsigned program_ = 0, vao_ = 0, vbo_ = 0;
-    int uRect_ = -1, uUvRect_ = -1, uScreen_ = -1, uTexture_ = -1, uColor_ = -1, uSize_ = -1, uRadius_ = -1;
+    // The rounded program and the cheaper one for square items, each with its uniforms.
+    struct Program {
+        unsigned id = 0;
+        int rect = -1, uvRect = -1, screen = -1, texture = -1, color = -1, size = -1, radius = -1;
+    };
+    Program rounded_, square_;
+    const Program* current_ = nullptr;
+    unsigned vao_ = 0, vbo_ = 0;
     int drawCalls_ = 0;
 };
 

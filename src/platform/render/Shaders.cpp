@@ -224,6 +224,17 @@ void main() {
 }
 )";
 
+// Square items (text, images, square fills): no corner distance per pixel.
+const char* const kCanvasSquareFragmentShader = R"(
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv) * uColor;
+}
+)";
+
 std::string glslSource(const char* body, bool es) {
     return std::string(es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n") + body;
 }

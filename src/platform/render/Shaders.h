@@ -19,6 +19,7 @@ extern const char* const kFxaaVertexShader;
 extern const char* const kFxaaFragmentShader;
 extern const char* const kCanvasVertexShader;
 extern const char* const kCanvasFragmentShader;
+extern const char* const kCanvasSquareFragmentShader;
 
 // "#version 330 core" or "#version 300 es" (with float precision), then the body.
 std::string glslSource(const char* body, bool es);

@@ -123,7 +123,8 @@ TEST_F(GlDrawing, TheShadersAlsoCompileAsOpenGlEs3) {
                                     std::pair{kSkyVertexShader, kSkyFragmentShader},
                                     std::pair{kShadowVertexShader, kShadowFragmentShader},
                                     std::pair{kFxaaVertexShader, kFxaaFragmentShader},
-                                    std::pair{kCanvasVertexShader, kCanvasFragmentShader}}) {
+                                    std::pair{kCanvasVertexShader, kCanvasFragmentShader},
+                                    std::pair{kCanvasVertexShader, kCanvasSquareFragmentShader}}) {
         try {
             glDeleteProgram(buildProgram(vertex, fragment, /*es*/ true));
         } catch (const Exception& e) {
@@ -375,6 +376,27 @@ TEST_F(GlDrawing, AnOpaqueFillCoversTheSamePixelsAsABlendedOneAndWhatIsDrawnLate
     EXPECT_NEAR(blended.g, 128, 2) << "half red over the white fill";
     EXPECT_EQ(at(img, 20, 70), (Px{0, 0, 255})) << "a later opaque fill covers the earlier ones";
     EXPECT_EQ(at(img, 120, 20), (Px{128, 0, 0}));
+}
+
+TEST_F(GlDrawing, RoundedAndSquareBlendedFillsKeepTheirOwnCornersWhenInterleaved) {
+    // Square items take a cheaper program than rounded ones; a run that switches between them
+    // must give each item its own rectangle, colour and corners.
+    const Color half{0, 1, 0, 0.5f};
+    const Rect rounded1{10, 10, 60, 60}, square{90, 10, 60, 60}, rounded2{170, 10, 60, 60};
+    canvas->fillRect(rounded1, half, 0, 20);
+    canvas->fillRect(square, half, 1);
+    canvas->fillRect(rounded2, half, 2, 20);
+    canvas->fillRect({10, 100, 60, 60}, half, 3);
+    const ImagePixels img = drawCanvas();
+    for (const Rect& r : {rounded1, square, rounded2}) {
+        const bool round = r.x != square.x;
+        const int x0 = static_cast<int>(r.x), y0 = static_cast<int>(r.y);
+        EXPECT_NEAR(at(img, x0 + 30, y0 + 30).g, 128, 2) << "centre of the fill at x " << r.x;
+        EXPECT_EQ(at(img, x0 + 1, y0 + 1).g > 0, !round) << "corner of the fill at x " << r.x;
+        EXPECT_EQ(at(img, x0 + 58, y0 + 58).g > 0, !round) << "far corner of the fill at x " << r.x;
+    }
+    EXPECT_NEAR(at(img, 11, 101).g, 128, 2) << "a square fill after a rounded one has its corners";
+    EXPECT_EQ(at(img, 80, 40).g, 0) << "nothing between the fills";
 }
 
 TEST_F(GlDrawing, WithoutACameraTheWindowIsClearedToTheClearColourWithoutAnyPass) {
