@@ -207,7 +207,9 @@ class Page:
                     raise ProtocolError(f"no such console line in {timeout} s")
                 self.console_changed.wait(left)
 
-    def screenshot(self, path, timeout=60):
+    def screenshot(self, path, timeout=300):
+        # A frame of a level at a phone's size in software WebGL takes long on a loaded machine, and
+        # the capture waits for one: the limit only catches a page that stopped drawing.
         data = self.call("Page.captureScreenshot", timeout=timeout, format="png")["data"]
         with open(path, "wb") as out:
             out.write(base64.b64decode(data))
