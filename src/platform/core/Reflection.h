@@ -602,7 +602,9 @@ ComponentType& Registry::ensure(const std::string& name) {
     if (!t.create) {
         if constexpr (std::is_default_constructible_v<C>) {
             t.create = [] { return std::unique_ptr<Component>(new C()); };
-            t.renew = [](Component& c) {
+            // `auto&` keeps the typeid of the dynamic type to the instantiation, where Component
+            // is complete (this header only declares it).
+            t.renew = [](auto& c) -> bool {
                 if (typeid(c) != typeid(C)) return false;
                 C* p = static_cast<C*>(&c);
                 p->~C();
