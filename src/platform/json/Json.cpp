@@ -1,5 +1,7 @@
 #include "platform/json/Json.h"
 
+#include "platform/text/Ascii.h"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -488,23 +490,6 @@ private:
         at_ += 4;
         return true;
     }
-    static void appendUtf8(std::string& out, unsigned code) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
     // One UTF-8 sequence as RFC 3629 has it (no overlong forms, no surrogates, nothing above
     // U+10FFFF), copied; false for anything else.
     bool utf8(std::string& out) {
@@ -579,7 +564,7 @@ private:
                         if (!hex4(second) || second < 0xDC00 || second > 0xDFFF) return false;
                         code = 0x10000 + ((code - 0xD800) << 10) + (second - 0xDC00);
                     }
-                    appendUtf8(out, code);
+                    text::appendUtf8(out, code);
                     break;
                 }
                 default: return false;
